@@ -1,0 +1,61 @@
+#include "storage/selection.h"
+
+#include <cstring>
+
+namespace {
+
+void upperCaseAscii(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+  }
+}
+
+// Bytes of a UTF-8 sequence that starts with `lead`, or 0 when it starts none.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 0;
+  if (lead >= 0xC0) return 2;
+  return lead < 0x80 ? 1 : 0;
+}
+
+// How many of the first `limit` bytes of `text` (which is longer) to keep so that no UTF-8
+// character is cut in two. Text that is not UTF-8 there is cut at the limit.
+std::size_t cutPoint(const char* text, std::size_t limit) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t start = limit; start > 0 && limit - start < 3;) {
+    --start;
+    const std::size_t length = sequenceLength(bytes[start]);
+    if (length == 0) continue;  // a continuation byte: the character began earlier
+    return start + length > limit ? start : limit;
+  }
+  return limit;
+}
+
+// Fills the first `limit` bytes of `field`; the bytes after them are left as they are.
+void copyText(char* field, const char* text, std::size_t limit) {
+  const std::size_t length = std::strlen(text);
+  const std::size_t kept = length <= limit ? length : cutPoint(text, limit);
+  std::memcpy(field, text, kept);
+  std::memset(field + kept, 0, limit - kept);
+}
+
+}  // namespace
+
+Selection::Selection() : title{}, owner{}, length{}, year{0} {
+  std::memcpy(title, "UNKNOWN", 7);
+  std::memcpy(owner, "UNKNOWN", 7);
+}
+
+void Selection::set(char* newTitle, char* newOwner, Duration newLength, std::int32_t newYear) {
+  upperCaseAscii(newTitle);
+  copyText(title, newTitle, kTitleMax);
+  upperCaseAscii(newOwner);
+  copyText(owner, newOwner, kOwnerMax);
+  year = newYear;
+  length = newLength;
+}
+
+std::string_view Selection::fieldText(const char* field, std::size_t width) {
+  const void* end = std::memchr(field, '\0', width);
+  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width};
+}

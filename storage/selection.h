@@ -1,0 +1,63 @@
+// One video of the collection; its storage is exactly one 108-byte record of the record file.
+//
+// Record layout (integers 32-bit little-endian, no padding):
+//   0 title[40] | 40 owner[52] | 92 hours | 96 minutes | 100 seconds | 104 year
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include "storage/duration.h"
+
+class Selection {
+ public:
+  static constexpr std::size_t kTitleField = 40;
+  static constexpr std::size_t kOwnerField = 52;
+  // The most bytes of text set() keeps; the rest of each field stays zero.
+  static constexpr std::size_t kTitleMax = 38;
+  static constexpr std::size_t kOwnerMax = 49;
+
+  // Every byte zero, then "UNKNOWN" as title and owner.
+  Selection();
+
+  // Upper-cases the 26 ASCII letters of both strings in place (the caller sees the change),
+  // then copies at most kTitleMax / kOwnerMax bytes of them, zero-filled. A cut never splits a
+  // UTF-8 character. The length is stored as given, without clamping again.
+  void set(char* title, char* owner, Duration length, std::int32_t year);
+
+  // Start of the stored text. A record read from a file may hold no zero byte in a field, so
+  // read no further than the field's width, or use titleText() / ownerText().
+  const char* getTitle() const { return title; }
+  const char* getOwner() const { return owner; }
+  // The stored text up to its first zero byte, never beyond the field.
+  std::string_view titleText() const { return fieldText(title, kTitleField); }
+  std::string_view ownerText() const { return fieldText(owner, kOwnerField); }
+
+  Duration getLength() const { return length; }
+  std::int32_t getYear() const { return year; }
+
+ private:
+  static std::string_view fieldText(const char* field, std::size_t width);
+  static constexpr void checkLayout();
+
+  char title[kTitleField];
+  char owner[kOwnerField];
+  Duration length;
+  std::int32_t year;
+};
+
+constexpr void Selection::checkLayout() {
+  static_assert(offsetof(Selection, title) == 0);
+  static_assert(offsetof(Selection, owner) == 40);
+  static_assert(offsetof(Selection, length) == 92);
+  static_assert(offsetof(Selection, year) == 104);
+}
+
+static_assert(sizeof(Selection) == 108, "a Selection is one record of the file");
+static_assert(std::is_standard_layout_v<Selection>);
+static_assert(std::is_trivially_copyable_v<Selection>);
+static_assert(std::endian::native == std::endian::little,
+              "the record file stores its integers little-endian, as they lie in memory");
