@@ -1,0 +1,257 @@
+// The layer's windows driven as a user would, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "tests/support/gui_test.h"
+#include "vcl/vcl.h"
+
+namespace {
+
+using vrtest::Click;
+using vrtest::Find;
+using vrtest::Shown;
+using vrtest::Type;
+
+// A small window of every kind of control, wired like the program's windows.
+class TSampleForm : public TForm {
+ public:
+  TLabel* NameLBL;
+  TEdit* NameEDT;
+  TButton* GoBTN;
+  TButton* CloseBTN;
+  TStatusBar* ErrorsSB;
+  int goClicks = 0;
+  std::function<void()> onGo;
+
+  void GoBTNClick(TObject*) {
+    ++goClicks;
+    if (onGo) onGo();
+  }
+  void CloseBTNClick(TObject*) { Close(); }
+
+  explicit TSampleForm(TComponent* Owner) : TForm(Owner) {
+    Caption = "Sample";
+    Left = 40;
+    Top = 30;
+    ClientWidth = 300;
+    ClientHeight = 120;
+    NameLBL = new TLabel(this);
+    NameLBL->Name = "NameLBL";
+    NameLBL->SetBounds(8, 8, 100, 20);
+    NameLBL->Caption = "Enter Name:";
+    NameEDT = new TEdit(this);
+    NameEDT->Name = "NameEDT";
+    NameEDT->SetBounds(8, 30, 150, 24);
+    NameEDT->Font = TFont{"Times New Roman", 19, fsBold, clBlue};
+    NameEDT->TabOrder = 0;
+    NameLBL->FocusControl = NameEDT;
+    GoBTN = new TButton(this);
+    GoBTN->Name = "GoBTN";
+    GoBTN->SetBounds(170, 30, 100, 30);
+    GoBTN->Caption = "&Go";
+    GoBTN->TabOrder = 1;
+    GoBTN->OnClick = TNotifyEvent(this, &TSampleForm::GoBTNClick);
+    CloseBTN = new TButton(this);
+    CloseBTN->Name = "CloseBTN";
+    CloseBTN->SetBounds(170, 64, 100, 30);
+    CloseBTN->Caption = "&Close";
+    CloseBTN->TabOrder = 2;
+    CloseBTN->OnClick = TNotifyEvent(this, &TSampleForm::CloseBTNClick);
+    ErrorsSB = new TStatusBar(this);
+    ErrorsSB->Name = "ErrorsSB";
+    ErrorsSB->SetBounds(0, 101, 300, 19);
+    AfterConstruction();
+  }
+};
+
+TEST(Form, HasTheClientAreaPositionAndFontsItWasGiven) {
+  TSampleForm form(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  QWidget* window = form.widget();
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_EQ(window->windowTitle(), "Sample");
+  EXPECT_EQ(window->size(), QSize(300, 120));
+  EXPECT_EQ(window->pos(), QPoint(40, 30));
+
+  auto* edit = Find<QLineEdit>(&form, "NameEDT");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->geometry(), QRect(8, 30, 150, 24));
+  EXPECT_EQ(edit->font().family(), "Times New Roman");
+  EXPECT_EQ(edit->font().pixelSize(), 19);
+  EXPECT_TRUE(edit->font().bold());
+  EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(0, 0, 255));
+  EXPECT_EQ(edit->maxLength(), std::numeric_limits<int>::max());
+
+  // The first control in tab order has the focus; Tab walks the order.
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  vrtest::Press(edit, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&form, "GoBTN"));
+}
+
+TEST(Form, ScreenReadersNameAnEditByItsLabel) {
+  TSampleForm form(nullptr);
+  auto* edit = Find<QLineEdit>(&form, "NameEDT");
+  ASSERT_NE(edit, nullptr);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Enter Name:");
+  for (const char* name : {"NameLBL", "GoBTN", "CloseBTN", "ErrorsSB"})
+    EXPECT_NE(Find<QWidget>(&form, name), nullptr) << name;
+}
+
+TEST(Edit, TextIsUtf8AndForeignBytesShowAsLatin1) {
+  TSampleForm form(nullptr);
+  auto* edit = Find<QLineEdit>(&form, "NameEDT");
+  form.NameEDT->Text = "Caf\xC3\xA9";  // valid UTF-8
+  EXPECT_EQ(edit->text(), QString::fromUtf8("Café"));
+  EXPECT_EQ(form.NameEDT->Text(), "Caf\xC3\xA9");
+
+  form.NameEDT->Text = "\xC9T\xC9 \x80";  // Latin-1 bytes from another system
+  EXPECT_EQ(edit->text(), QString::fromLatin1("\xC9T\xC9 \x80"));
+  EXPECT_FALSE(edit->text().contains(QChar::ReplacementCharacter));
+}
+
+TEST(Edit, TypedTextIsReadBackAsTyped) {
+  TSampleForm form(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  Type(Find<QWidget>(&form, "NameEDT"), "  two blanks, é ");
+  EXPECT_EQ(form.NameEDT->Text(), "  two blanks, \xC3\xA9 ");
+  form.NameEDT->Text = "";
+  EXPECT_TRUE(AnsiString(form.NameEDT->Text).IsEmpty());
+}
+
+TEST(StatusBar, ShowsItsSimpleTextOnlyInSimplePanelMode) {
+  TSampleForm form(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  EXPECT_EQ(Shown(form.ErrorsSB), "");
+  form.ErrorsSB->SimpleText = "Default file error!";
+  EXPECT_EQ(Shown(form.ErrorsSB), "") << "the text waits for SimplePanel";
+  form.ErrorsSB->SimplePanel = true;
+  EXPECT_EQ(Shown(form.ErrorsSB), "Default file error!");
+  form.ErrorsSB->SimplePanel = false;
+  EXPECT_EQ(Shown(form.ErrorsSB), "");
+  EXPECT_EQ(form.ErrorsSB->SimpleText(), "Default file error!") << "kept while blank";
+  form.ErrorsSB->SimplePanel = true;
+  EXPECT_EQ(Shown(form.ErrorsSB), "Default file error!");
+
+  // Docked along the bottom edge when the window is resized.
+  form.widget()->resize(400, 200);
+  EXPECT_EQ(form.ErrorsSB->widget()->geometry(), QRect(0, 181, 400, 19));
+}
+
+TEST(Handler, AnEscapingExceptionReachesTheDefaultDisplayAndTheLoopGoesOn) {
+  vrtest::ShownExceptions shown;
+  TSampleForm form(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  int step = 0;
+  form.onGo = [&] {
+    switch (step++) {
+      case 0:
+        StrToInt("12a");
+        break;
+      case 1:
+        throw std::runtime_error("out of memory");
+      case 2:
+        throw 42;  // not even an exception class
+      default:
+        form.ErrorsSB->SimpleText = "still running";
+        form.ErrorsSB->SimplePanel = true;
+    }
+  };
+  for (int i = 0; i < 4; ++i) Click(Find<QWidget>(&form, "GoBTN"));
+  ASSERT_EQ(shown.Messages().size(), 3);
+  EXPECT_TRUE(shown.Messages()[0].contains("'12a'")) << shown.Messages()[0].toStdString();
+  EXPECT_EQ(shown.Messages()[1], "out of memory");
+  EXPECT_FALSE(shown.Messages()[2].isEmpty());
+  EXPECT_EQ(form.goClicks, 4);
+  EXPECT_EQ(Shown(form.ErrorsSB), "still running");
+  EXPECT_TRUE(form.widget()->isVisible());
+}
+
+TEST(Button, EnterAndEscapeInAnEditPressNothingAndCloseNothing) {
+  TSampleForm owner(nullptr);
+  TSampleForm modal(nullptr);
+  owner.onGo = [&] { modal.ShowModal(); };
+  ASSERT_TRUE(vrtest::ShowActive(&owner));
+  vrtest::ClickThenInModal(Find<QWidget>(&owner, "GoBTN"), [&](QWidget* window) {
+    EXPECT_EQ(window, modal.widget());
+    QWidget* edit = Find<QWidget>(&modal, "NameEDT");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(edit, key);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(modal.goClicks, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), window);
+    Click(Find<QWidget>(&modal, "CloseBTN"));
+  });
+  EXPECT_FALSE(modal.widget()->isVisible());
+}
+
+TEST(Button, TheAcceleratorPressesItOnlyWhileVisible) {
+  TSampleForm form(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  auto* button = Find<QPushButton>(&form, "GoBTN");
+  EXPECT_EQ(button->text(), "&Go");
+  QWidget* edit = Find<QWidget>(&form, "NameEDT");
+  // An accelerator presses the button down at once and releases it (the click) a moment later.
+  QTest::keyClick(edit, Qt::Key_G, Qt::AltModifier);
+  EXPECT_TRUE(button->isDown());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.goClicks == 1; }));
+
+  form.GoBTN->Visible = false;
+  EXPECT_FALSE(form.GoBTN->Visible);
+  QTest::keyClick(edit, Qt::Key_G, Qt::AltModifier);
+  EXPECT_FALSE(button->isDown());
+  QApplication::processEvents();
+  EXPECT_EQ(form.goClicks, 1);
+  form.GoBTN->Visible = true;
+  EXPECT_TRUE(button->isVisible());
+}
+
+TEST(Control, VisibleIsTheControlsOwnStateEvenInAHiddenWindow) {
+  TSampleForm form(nullptr);  // never shown
+  EXPECT_FALSE(form.Visible);
+  EXPECT_TRUE(form.GoBTN->Visible);
+  form.GoBTN->Visible = false;
+  EXPECT_FALSE(form.GoBTN->Visible);
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  EXPECT_FALSE(Find<QWidget>(&form, "GoBTN")->isVisible());
+  EXPECT_TRUE(Find<QWidget>(&form, "CloseBTN")->isVisible());
+}
+
+TEST(ShowModal, ReturnsWhenClosedAndTheFormKeepsItsContents) {
+  TSampleForm owner(nullptr);
+  TSampleForm modal(nullptr);
+  int returned = 0;
+  owner.onGo = [&] {
+    modal.ShowModal();
+    ++returned;
+  };
+  ASSERT_TRUE(vrtest::ShowActive(&owner));
+  QWidget* go = Find<QWidget>(&owner, "GoBTN");
+
+  vrtest::ClickThenInModal(go, [&](QWidget* window) {
+    EXPECT_EQ(returned, 0) << "ShowModal is still running";
+    EXPECT_TRUE(window->isModal());
+    Type(Find<QWidget>(&modal, "NameEDT"), "kept");
+    Click(Find<QWidget>(&modal, "CloseBTN"));
+  });
+  EXPECT_EQ(returned, 1);
+  EXPECT_FALSE(modal.widget()->isVisible());
+
+  // The frame's close box ends the showing the same way; the contents are still there.
+  vrtest::ClickThenInModal(go, [&](QWidget* window) {
+    EXPECT_EQ(Find<QLineEdit>(&modal, "NameEDT")->text(), "kept");
+    window->close();
+  });
+  EXPECT_EQ(returned, 2);
+  EXPECT_FALSE(modal.widget()->isVisible());
+  EXPECT_TRUE(owner.widget()->isVisible()) << "closing a modal form leaves the others alone";
+  EXPECT_FALSE(Application->Terminated());
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "ui/mainf.h"
+
+#include <cstring>
+
+#include "ui/displayf.h"
+#include "ui/getf.h"
+
+FileMgr<Selection> selectionFile;
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// Who made it, for what and when; roles in place of names.
+constexpr const char* kCredits = "Student * COMP 1010 * Exercise 5 * 12 May 2003 * Instructor";
+
+void ShowMessage(TStatusBar* bar, const char* text) {
+  bar->SimpleText = text;
+  bar->SimplePanel = true;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
+  Name = "MainForm";
+  Caption = "Main Form of Final Death!";
+  Left = 321;
+  Top = 135;
+  ClientWidth = 359;  // 367 x 178 outside the frame
+  ClientHeight = 151;
+  Font = TFont{"MS Sans Serif", 11};
+
+  FileNameEDT = new TEdit(this);
+  FileNameEDT->Name = "FileNameEDT";
+  FileNameEDT->SetBounds(16, 32, 177, 26);
+  FileNameEDT->Font = TFont{"Arial", 16};
+  FileNameEDT->TabOrder = 0;
+
+  FileNameLBL = new TLabel(this);
+  FileNameLBL->Name = "FileNameLBL";
+  FileNameLBL->SetBounds(16, 8, 141, 23);
+  FileNameLBL->Caption = "Enter File Name:";
+  FileNameLBL->Font = TFont{"Tahoma", 19};
+  FileNameLBL->FocusControl = FileNameEDT;
+
+  FileNameBTN = new TButton(this);
+  FileNameBTN->Name = "FileNameBTN";
+  FileNameBTN->SetBounds(200, 32, 150, 33);
+  FileNameBTN->Caption = "&Set File Name";
+  FileNameBTN->Font = TFont{"MS Sans Serif", 16, fsBold};
+  FileNameBTN->TabOrder = 1;
+  FileNameBTN->OnClick = TNotifyEvent(this, &TMainForm::FileNameBTNClick);
+
+  GetBTN = new TButton(this);
+  GetBTN->Name = "GetBTN";
+  GetBTN->SetBounds(16, 72, 110, 41);
+  GetBTN->Caption = "&Get Selection";
+  GetBTN->Font = TFont{"MS Sans Serif", 13, fsBold};
+  GetBTN->TabOrder = 2;
+  GetBTN->OnClick = TNotifyEvent(this, &TMainForm::GetBTNClick);
+
+  DisplayBTN = new TButton(this);
+  DisplayBTN->Name = "DisplayBTN";
+  DisplayBTN->SetBounds(128, 72, 110, 41);
+  DisplayBTN->Caption = "&Display all";
+  DisplayBTN->Font = TFont{"Times New Roman", 16, fsBold};
+  DisplayBTN->TabOrder = 3;
+  DisplayBTN->OnClick = TNotifyEvent(this, &TMainForm::DisplayBTNClick);
+
+  QuitBTN = new TButton(this);
+  QuitBTN->Name = "QuitBTN";
+  QuitBTN->SetBounds(240, 72, 110, 41);
+  QuitBTN->Caption = "&Quit";
+  QuitBTN->Font = TFont{"Times New Roman", 16, fsBold};
+  QuitBTN->TabOrder = 4;
+  QuitBTN->OnClick = TNotifyEvent(this, &TMainForm::QuitBTNClick);
+
+  ErrorsSB = new TStatusBar(this);
+  ErrorsSB->Name = "ErrorsSB";
+  ErrorsSB->SetBounds(0, 132, 359, 19);
+
+  OnCreate = TNotifyEvent(this, &TMainForm::FormCreate);
+}
+
+void TMainForm::FormCreate(TObject*) {
+  GetBTN->Visible = false;
+  DisplayBTN->Visible = false;
+  ErrorsSB->SimpleText = kCredits;
+  ErrorsSB->SimplePanel = true;
+}
+
+void TMainForm::FileNameBTNClick(TObject*) {
+  char fileName[80];
+  try {
+    const AnsiString typed = FileNameEDT->Text;
+    // The buffer takes 79 bytes and the NUL; a longer name is refused whole, not cut, so
+    // nothing is bound and the user can type a shorter one.
+    if (typed.Length() >= static_cast<int>(sizeof fileName)) {
+      ShowMessage(ErrorsSB, "File Name is too long!");
+      return;
+    }
+    std::memcpy(fileName, typed.c_str(), typed.Length() + 1);
+    selectionFile.setFileName(fileName);
+    selectionFile.openWrite();
+    selectionFile.closeWrite();
+  } catch (FileNameSet&) {
+    ShowMessage(ErrorsSB, "File Name has already been set!");
+    return;
+  } catch (OpenWriteError&) {
+    ShowMessage(ErrorsSB, "Error opening file for writing!");
+    return;
+  } catch (...) {
+    ShowMessage(ErrorsSB, "Default file error!");
+    return;
+  }
+  FileNameLBL->Visible = false;
+  FileNameEDT->Visible = false;
+  FileNameBTN->Visible = false;
+  GetBTN->Visible = true;
+  DisplayBTN->Visible = true;
+}
+
+void TMainForm::GetBTNClick(TObject*) {
+  GetSelectionF->ShowModal();
+}
+
+void TMainForm::DisplayBTNClick(TObject*) {
+  DisplayAllF->ShowModal();
+}
+
+void TMainForm::QuitBTNClick(TObject*) {
+  Application->Terminate();
+}

@@ -1,0 +1,22 @@
+// The program: creates the three windows, the main one first, and runs until it is quit.
+#include "ui/displayf.h"
+#include "ui/getf.h"
+#include "ui/mainf.h"
+#include "vcl/vcl.h"
+#include "vcl/winmain.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    Application->Initialize();
+    Application->SetTitle("Video Records");
+    Application->SetIcon(":/icons/" VR_DESKTOP_ID ".svg");
+    Application->SetDesktopFileName(VR_DESKTOP_ID);
+    Application->CreateForm(MainForm);
+    Application->CreateForm(GetSelectionF);
+    Application->CreateForm(DisplayAllF);
+    Application->Run();
+  } catch (Exception& exception) {
+    Application->ShowException(&exception);
+  }
+  return 0;
+}

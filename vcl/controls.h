@@ -1,0 +1,154 @@
+#pragma once
+// The controls a window is built from: buttons, labels, edits and a status bar, each a thin
+// wrapper that owns one Qt widget. Qt itself stays inside the layer's sources; code outside gets
+// at a control's widget only through widget() (tests do, to drive it as a user would).
+
+#include <cstdint>
+
+#include "vcl/classes.h"
+#include "vcl/sysutils.h"
+
+class QWidget;
+
+// An RGB colour as 0xRRGGBB, or clWindowText for the platform's usual text colour.
+using TColor = std::uint32_t;
+inline constexpr TColor clWindowText = 0xFF000000u;
+inline constexpr TColor clBlack = 0x000000u;
+inline constexpr TColor clRed = 0xFF0000u;
+inline constexpr TColor clLime = 0x00FF00u;
+inline constexpr TColor clBlue = 0x0000FFu;
+inline constexpr TColor clAqua = 0x00FFFFu;
+
+using TFontStyles = unsigned;
+inline constexpr TFontStyles fsBold = 1u;
+inline constexpr TFontStyles fsItalic = 2u;
+
+// A font as a layout table gives it: family, character height in pixels at 96 dpi, style and
+// colour. A family the system lacks is replaced by fontconfig's usual substitute.
+struct TFont {
+  AnsiString Name = "MS Sans Serif";
+  int Height = 11;
+  TFontStyles Style = 0;
+  TColor Color = clWindowText;
+};
+
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  // Position and size in pixels within the owner's client area.
+  void SetBounds(int left, int top, int width, int height);
+  QWidget* widget() const { return widget_; }
+
+ private:
+  AnsiString GetName() const;
+  void SetName(AnsiString name);
+  bool GetVisible() const;
+  void SetVisible(bool visible);
+  TFont GetFont() const { return font_; }
+  void SetFont(TFont font);
+  int GetTabOrder() const { return tabOrder_; }
+  void SetTabOrder(int order) { tabOrder_ = order; }
+
+ public:
+  // The control's name in its window; also the widget's objectName.
+  Property<TControl, AnsiString, &TControl::GetName, &TControl::SetName> Name{this};
+  // The control's own visibility: a control of a hidden window can still be Visible.
+  Property<TControl, bool, &TControl::GetVisible, &TControl::SetVisible> Visible{this};
+  Property<TControl, TFont, &TControl::GetFont, &TControl::SetFont> Font{this};
+  // Controls with a TabOrder of 0 or more take the focus in that order; the window applies it
+  // when it is created.
+  Property<TControl, int, &TControl::GetTabOrder, &TControl::SetTabOrder> TabOrder{this};
+
+ protected:
+  // Takes ownership of widget, which the derived class creates as a child of Owner's widget.
+  TControl(TComponent* Owner, QWidget* widget);
+  static QWidget* ParentWidget(TComponent* Owner);
+
+ private:
+  QWidget* widget_;
+  TFont font_;
+  int tabOrder_ = -1;
+};
+
+// A push button. It is never a default or cancel button: Enter and Escape do not press it. The
+// '&' in its Caption marks the accelerator letter, which presses it with Alt only while it is
+// visible.
+class TButton : public TControl {
+ public:
+  explicit TButton(TComponent* Owner);
+
+  // Runs OnClick. An exception that escapes the handler stops here and goes to the application's
+  // default display; the message loop goes on.
+  void Click();
+
+  TNotifyEvent OnClick;
+
+ private:
+  AnsiString GetCaption() const;
+  void SetCaption(AnsiString caption);
+
+ public:
+  Property<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
+};
+
+// A single-line edit box with no length limit.
+class TEdit : public TControl {
+ public:
+  explicit TEdit(TComponent* Owner);
+
+ private:
+  AnsiString GetText() const;
+  void SetText(AnsiString text);
+
+ public:
+  Property<TEdit, AnsiString, &TEdit::GetText, &TEdit::SetText> Text{this};
+};
+
+// A static text. Its FocusControl is the control it labels: a screen reader announces that
+// control by the label's Caption.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* Owner);
+
+ private:
+  AnsiString GetCaption() const;
+  void SetCaption(AnsiString caption);
+  TControl* GetFocusControl() const { return focusControl_; }
+  void SetFocusControl(TControl* control);
+
+  TControl* focusControl_ = nullptr;
+
+ public:
+  Property<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
+  Property<TLabel, TControl*, &TLabel::GetFocusControl, &TLabel::SetFocusControl> FocusControl{
+      this};
+};
+
+// A status bar with no panels, docked along the bottom edge of its window (its SetBounds height
+// is kept, its width follows the window). With SimplePanel off the bar is blank; with it on,
+// SimpleText is shown across the bar. Setting SimpleText alone changes nothing that shows until
+// SimplePanel is on.
+class TStatusBar : public TControl {
+ public:
+  explicit TStatusBar(TComponent* Owner);
+
+  // Keeps the bar along the bottom of a client area of the given size.
+  void Dock(int clientWidth, int clientHeight);
+
+ private:
+  AnsiString GetSimpleText() const { return simpleText_; }
+  void SetSimpleText(AnsiString text);
+  bool GetSimplePanel() const { return simplePanel_; }
+  void SetSimplePanel(bool on);
+  void Refresh();
+
+  AnsiString simpleText_;
+  bool simplePanel_ = false;
+
+ public:
+  Property<TStatusBar, AnsiString, &TStatusBar::GetSimpleText, &TStatusBar::SetSimpleText>
+      SimpleText{this};
+  Property<TStatusBar, bool, &TStatusBar::GetSimplePanel, &TStatusBar::SetSimplePanel> SimplePanel{
+      this};
+};

@@ -1,0 +1,231 @@
+#include "vcl/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "vcl/qtext.h"
+
+TApplication* Application = nullptr;
+
+namespace vcl {
+
+// The window of a TForm: reports closing, hiding, showing and resizing back to it.
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    form_->Closing();
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) form_->Hidden();
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (focusWidget() == nullptr) form_->FocusFirst();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    form_->Resized(width(), height());
+  }
+
+ private:
+  TForm* form_;
+};
+
+}  // namespace vcl
+
+using vcl::FromQString;
+using vcl::ToQString;
+
+// --- TForm
+
+TForm::TForm(TComponent* Owner) : TControl(Owner, new vcl::FormWidget(this)) {
+  form_ = static_cast<vcl::FormWidget*>(widget());
+}
+
+TForm::~TForm() {
+  // The controls' widgets are children of the form's widget: they go first.
+  DestroyComponents();
+}
+
+void TForm::AfterConstruction() {
+  std::vector<TControl*> ordered;
+  for (TComponent* component : Components()) {
+    auto* control = dynamic_cast<TControl*>(component);
+    if (control != nullptr && control->TabOrder() >= 0) ordered.push_back(control);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (std::size_t i = 1; i < ordered.size(); ++i)
+    QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
+  firstInTabOrder_ = ordered.empty() ? nullptr : ordered.front();
+  OnCreate(this);
+}
+
+int TForm::ShowModal() {
+  if (modalLoop_ != nullptr || (Application != nullptr && Application->Terminated())) return 0;
+  form_->setWindowModality(Qt::ApplicationModal);
+  form_->show();
+  form_->activateWindow();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  if (form_->isVisible()) loop.exec(QEventLoop::DialogExec);
+  modalLoop_ = nullptr;
+  form_->setWindowModality(Qt::NonModal);
+  return 0;
+}
+
+void TForm::Show() {
+  form_->show();
+  form_->activateWindow();
+}
+
+void TForm::Close() {
+  form_->close();
+}
+
+void TForm::Closing() {
+  form_->hide();
+  if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::Hidden() {
+  if (modalLoop_ != nullptr) modalLoop_->quit();
+}
+
+void TForm::FocusFirst() {
+  if (firstInTabOrder_ != nullptr && firstInTabOrder_->Visible())
+    firstInTabOrder_->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::Resized(int clientWidth, int clientHeight) {
+  for (TComponent* component : Components()) {
+    if (auto* bar = dynamic_cast<TStatusBar*>(component)) bar->Dock(clientWidth, clientHeight);
+  }
+}
+
+AnsiString TForm::GetCaption() const {
+  return FromQString(form_->windowTitle());
+}
+void TForm::SetCaption(AnsiString caption) {
+  form_->setWindowTitle(ToQString(caption));
+}
+int TForm::GetLeft() const {
+  return form_->pos().x();
+}
+void TForm::SetLeft(int left) {
+  form_->move(left, form_->pos().y());
+}
+int TForm::GetTop() const {
+  return form_->pos().y();
+}
+void TForm::SetTop(int top) {
+  form_->move(form_->pos().x(), top);
+}
+int TForm::GetClientWidth() const {
+  return form_->width();
+}
+void TForm::SetClientWidth(int width) {
+  form_->resize(width, form_->height());
+}
+int TForm::GetClientHeight() const {
+  return form_->height();
+}
+void TForm::SetClientHeight(int height) {
+  form_->resize(form_->width(), height);
+}
+
+// --- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Run() {
+  if (terminated_ || mainForm_ == nullptr) return;
+  mainForm_->Show();
+  QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::exit(0);
+}
+
+void TApplication::ShowException(Exception* E) {
+  const AnsiString message = E != nullptr ? E->Message : AnsiString("Unknown error");
+  try {
+    if (display_) {
+      display_(message);
+      return;
+    }
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                    ToQString(message), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+  } catch (...) {
+    // The display is the last stop for an error; it must not throw one of its own.
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+}
+
+void TApplication::HandleException(TObject*) {
+  try {
+    throw;
+  } catch (Exception& e) {
+    ShowException(&e);
+  } catch (std::exception& e) {
+    Exception shown(e.what());
+    ShowException(&shown);
+  } catch (...) {
+    Exception shown("Unknown error");
+    ShowException(&shown);
+  }
+}
+
+void TApplication::SetExceptionDisplay(std::function<void(const AnsiString&)> display) {
+  display_ = std::move(display);
+}
+
+void TApplication::SetTitle(const AnsiString& title) {
+  QGuiApplication::setApplicationDisplayName(ToQString(title));
+}
+
+void TApplication::SetIcon(const AnsiString& path) {
+  QGuiApplication::setWindowIcon(QIcon(ToQString(path)));
+}
+
+void TApplication::SetDesktopFileName(const AnsiString& name) {
+  QGuiApplication::setDesktopFileName(ToQString(name));
+}
+
+// --- TApplicationRuntime
+
+struct TApplicationRuntime::Impl {
+  Impl(int& argc, char** argv) : qt(argc, argv) {}
+  QApplication qt;
+  TApplication application;  // after qt: its forms go before the Qt application does
+};
+
+TApplicationRuntime::TApplicationRuntime(int& argc, char** argv)
+    : impl_(std::make_unique<Impl>(argc, argv)) {
+  // The application's end is Terminate or the main form's close, not the last window closing.
+  QApplication::setQuitOnLastWindowClosed(false);
+  Application = &impl_->application;
+}
+
+TApplicationRuntime::~TApplicationRuntime() {
+  Application = nullptr;
+  impl_.reset();
+}

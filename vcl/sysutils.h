@@ -1,0 +1,61 @@
+#pragma once
+// Strings, the base exception class and the text/number conversions the windows use.
+// Nothing here knows Qt: a window's text is bytes, turned into screen text only in the controls.
+
+#include <cstddef>
+#include <exception>
+#include <ostream>
+#include <string>
+
+// The string type of every control text: a run of bytes (std::string inside). Controls show it as
+// UTF-8; bytes that are not valid UTF-8 (a record written on another system) are shown one for
+// one as Latin-1 characters.
+class AnsiString {
+ public:
+  AnsiString() = default;
+  AnsiString(const char* text);  // NOLINT: converts implicitly, like a literal; nullptr is empty
+  // At most maxLength bytes of text, fewer when a NUL comes first: for fixed fields that may hold
+  // no NUL at all. Never reads past text + maxLength.
+  AnsiString(const char* text, std::size_t maxLength);
+  AnsiString(std::string text) : bytes_(std::move(text)) {}  // NOLINT
+
+  const char* c_str() const { return bytes_.c_str(); }
+  const std::string& str() const { return bytes_; }
+  int Length() const { return static_cast<int>(bytes_.size()); }
+  bool IsEmpty() const { return bytes_.empty(); }
+
+  AnsiString& operator+=(const AnsiString& other) {
+    bytes_ += other.bytes_;
+    return *this;
+  }
+  friend AnsiString operator+(AnsiString a, const AnsiString& b) { return a += b; }
+  friend bool operator==(const AnsiString& a, const AnsiString& b) = default;
+  friend std::ostream& operator<<(std::ostream& out, const AnsiString& s) {
+    return out << s.bytes_;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+// Base of the layer's exceptions. One that escapes an event handler is shown by the application's
+// default display with its Message, and the message loop goes on.
+class Exception : public std::exception {
+ public:
+  explicit Exception(const AnsiString& message) : Message(message) {}
+  const char* what() const noexcept override { return Message.c_str(); }
+
+  AnsiString Message;
+};
+
+// Raised by StrToInt for text that is not an integer in range.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An optionally signed decimal integer in the 32-bit range, nothing else: no blanks, no other
+// notation. Throws EConvertError naming the rejected text.
+int StrToInt(const AnsiString& text);
+// Decimal digits, with a minus sign when negative.
+AnsiString IntToStr(int value);
