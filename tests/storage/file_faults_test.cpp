@@ -1,0 +1,218 @@
+// Real faults: torn files, a full device, a file-size limit, names that cannot be opened, files
+// that go away, and two writers at once.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "record_files.h"
+#include "storage/file_mgr.h"
+
+namespace {
+
+using namespace record_files;
+using Mgr = FileMgr<Selection>;
+using FileFaultTest = RecordFileTest;
+
+// Runs `child` in a forked process and returns its exit code (or 128 + the signal it died of),
+// so that process-wide settings it changes never reach the test process.
+int inChild(const std::function<int()>& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(child());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(FileFaultTest, ATornTailIsNeverReadAndTheNextAppendStartsOnARecordBoundary) {
+  const std::string whole = recordBytes("FIRST", "A", 1, 2, 3, 1960) + recordBytes("SECOND", "B");
+  const std::string torn = recordBytes("TORN RECORD", "CRASHED WRITER", 9, 9, 9, 1999);
+  const Selection next = makeSelection("next", "c");
+  for (std::size_t cut = 1; cut < kRecord; ++cut) {
+    SCOPED_TRACE("tail of " + std::to_string(cut) + " bytes");
+    const std::string name = path("torn" + std::to_string(cut));
+    writeFile(name, whole + torn.substr(0, cut));
+    Mgr files;
+    files.setFileName(name.c_str());
+    EXPECT_EQ(files.recordCount(), 2);
+
+    const Selection tail = expectPass(files, whole);
+    EXPECT_EQ(bytesOf(tail).substr(0, cut), torn.substr(0, cut));
+
+    files.openWrite();
+    files.writeRecord(&next, 108, -1);
+    files.closeWrite();
+    EXPECT_EQ(readFile(name), whole + bytesOf(next));
+    EXPECT_EQ(files.recordCount(), 3);
+  }
+}
+
+TEST_F(FileFaultTest, AWriteToAFullDeviceFailsAndTheStreamStaysFailed) {
+  Mgr files;
+  files.setFileName("/dev/full");
+  files.openWrite();
+  const Selection record;
+  EXPECT_EQ(thrown([&] { files.writeRecord(&record, 108, -1); }), "FileWriteError");
+  EXPECT_EQ(thrown([&] { files.writeRecord(&record, 108, -1); }), "FileNotOpened");
+  files.closeWrite();
+  EXPECT_EQ(thrown([&] { files.openWrite(); }), "OpenWriteError");
+}
+
+// A file-size limit that the record crosses part way (a short write) or meets at its first byte
+// (a refused write): the file keeps exactly the records it had, also after the limit is lifted
+// and the streams are closed, so no byte of the failed record is flushed later.
+TEST_F(FileFaultTest, AWriteCutShortByAFileSizeLimitLeavesNoPartOfTheRecord) {
+  const std::string before = recordBytes("ONE", "A") + recordBytes("TWO", "B");
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"short write", 216 + 50, ""},
+      {"refused write", 216, ""},
+      {"short write after a torn tail", 216 + 50, "TORN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path(), before + c.tail);
+    const int code = inChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit;
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      const rlim_t normal = limit.rlim_cur;
+      limit.rlim_cur = c.limit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+      Mgr files;
+      files.setFileName(path().c_str());
+      files.openWrite();
+      const Selection record;
+      const std::string failure = thrown([&] { files.writeRecord(&record, 108, -1); });
+      limit.rlim_cur = normal;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      files.closeWrite();
+      return failure == "FileWriteError" ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << "1: writeRecord did not throw FileWriteError";
+    EXPECT_EQ(readFile(path()), before);
+  }
+}
+
+TEST_F(FileFaultTest, NamesThatCannotBeOpenedFailTheirOpens) {
+  std::filesystem::create_directory(path("folder"));
+  const std::string names[] = {path("folder"), path("missing/videos.dat")};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::function<void(Mgr&)> opens[] = {
+        [](Mgr& m) { m.openWrite(); },
+        [](Mgr& m) { m.recordCount(); },
+        [](Mgr& m) { m.openRead(); },
+    };
+    const char* failures[] = {"OpenWriteError", "OpenReadError", "OpenReadError"};
+    for (int i = 0; i < 3; ++i) {
+      Mgr files;
+      files.setFileName(name.c_str());
+      EXPECT_EQ(thrown([&] { opens[i](files); }), failures[i]);
+      Selection record;
+      EXPECT_EQ(thrown([&] { files.readRecord(&record, 108); }),
+                i == 0 ? "FileReadError" : "FileNotOpened");
+    }
+  }
+  EXPECT_FALSE(exists(path("missing")));
+  EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
+}
+
+TEST_F(FileFaultTest, AFileRemovedAfterBindingCannotBeReadAndIsCreatedAgainByAWrite) {
+  Mgr files;
+  files.setFileName(path().c_str());
+  files.openWrite();
+  files.closeWrite();
+  std::filesystem::remove(path());
+
+  EXPECT_EQ(thrown([&] { files.recordCount(); }), "OpenReadError");
+  EXPECT_EQ(thrown([&] { files.openRead(); }), "OpenReadError");
+  Selection record;
+  EXPECT_EQ(thrown([&] { files.readRecord(&record, 108); }), "FileNotOpened");
+
+  const Selection stored = makeSelection("again", "a");
+  files.openWrite();
+  files.writeRecord(&stored, 108, -1);
+  files.closeWrite();
+  EXPECT_EQ(readFile(path()), bytesOf(stored));
+}
+
+TEST_F(FileFaultTest, APassGoesOnWhenTheFileIsRemovedUnderIt) {
+  writeFile(path(), recordBytes("ONE", "A") + recordBytes("TWO", "B"));
+  Mgr files;
+  files.setFileName(path().c_str());
+  files.openRead();
+  std::filesystem::remove(path());
+  Selection record;
+  EXPECT_EQ(files.readRecord(&record, 108), 0);
+  EXPECT_EQ(files.readRecord(&record, 108), 108);
+  EXPECT_EQ(record.titleText(), "TWO");
+  EXPECT_EQ(thrown([&] { files.recordCount(); }), "OpenReadError");
+}
+
+TEST_F(FileFaultTest, ATitleWithNoZeroByteReadsBackWithinItsField) {
+  std::string bytes = recordBytes("", "OWNER", 0, 0, 0, 2001);
+  bytes.replace(0, 40, std::string(40, 'T'));
+  writeFile(path(), bytes);
+  Mgr files;
+  files.setFileName(path().c_str());
+  files.openRead();
+  Selection record;
+  files.readRecord(&record, 108);
+  EXPECT_EQ(record.titleText(), std::string(40, 'T'));
+  EXPECT_EQ(record.ownerText(), "OWNER");
+  EXPECT_EQ(record.getYear(), 2001);
+}
+
+// Two copies of the program storing at once: every record lands whole, exactly once, in its
+// writer's order, and none is taken for another's torn tail.
+TEST_F(FileFaultTest, TwoProcessesAppendingAtOnceLoseNoRecord) {
+  constexpr int kEach = 300;
+  writeFile(path(), "");
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = ::fork();
+    if (writers[w] == 0) {
+      Mgr files;
+      files.setFileName(path().c_str());
+      for (int i = 0; i < kEach; ++i) {
+        const Selection record =
+            makeSelection("writer " + std::to_string(w) + " record " + std::to_string(i), "x", i);
+        files.openWrite();
+        if (thrown([&] { files.writeRecord(&record, 108, -1); }) != "none") ::_exit(1);
+        files.closeWrite();
+      }
+      ::_exit(0);
+    }
+  }
+  for (pid_t writer : writers) {
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  const std::string bytes = readFile(path());
+  ASSERT_EQ(bytes.size(), 2u * kEach * kRecord);
+  int nextOf[2] = {0, 0};
+  for (std::size_t at = 0; at < bytes.size(); at += kRecord) {
+    const Selection record = selectionFrom(bytes.substr(at, kRecord));
+    const int w = record.titleText().substr(0, 8) == "WRITER 1" ? 1 : 0;
+    const int i = nextOf[w]++;
+    ASSERT_EQ(bytesOf(record),
+              bytesOf(makeSelection("writer " + std::to_string(w) + " record " + std::to_string(i),
+                                    "x", i)))
+        << "at byte " << at;
+  }
+  EXPECT_EQ(nextOf[0], kEach);
+  EXPECT_EQ(nextOf[1], kEach);
+}
+
+}  // namespace

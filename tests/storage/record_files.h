@@ -1,0 +1,128 @@
+// Test helpers: record files built from bytes, so that a test checks the format and not the code
+// against itself, and a scratch folder per test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "storage/file_mgr.h"
+#include "storage/selection.h"
+
+namespace record_files {
+
+inline constexpr std::size_t kRecord = 108;
+
+inline void putInt(std::string& bytes, std::size_t at, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+// One record as the format lays it out; texts longer than their field are the caller's fault.
+inline std::string recordBytes(std::string_view title, std::string_view owner,
+                               std::int32_t hours = 0, std::int32_t minutes = 0,
+                               std::int32_t seconds = 0, std::int32_t year = 0) {
+  std::string bytes(kRecord, '\0');
+  bytes.replace(0, title.size(), title);
+  bytes.replace(40, owner.size(), owner);
+  putInt(bytes, 92, hours);
+  putInt(bytes, 96, minutes);
+  putInt(bytes, 100, seconds);
+  putInt(bytes, 104, year);
+  return bytes;
+}
+
+inline std::string bytesOf(const Selection& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+inline Selection selectionFrom(std::string_view bytes) {
+  Selection record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  return record;
+}
+
+inline Selection makeSelection(std::string title, std::string owner, std::int32_t year = 2000) {
+  Selection record;
+  record.set(title.data(), owner.data(), Duration(1, 2, 3), year);
+  return record;
+}
+
+inline void writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline bool exists(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The name of the exception `action` threw, or "none".
+template <typename Action>
+std::string thrown(Action&& action) {
+  try {
+    action();
+  } catch (const FileNameUnset&) {
+    return "FileNameUnset";
+  } catch (const FileNameSet&) {
+    return "FileNameSet";
+  } catch (const OpenWriteError&) {
+    return "OpenWriteError";
+  } catch (const OpenReadError&) {
+    return "OpenReadError";
+  } catch (const FileNotOpened&) {
+    return "FileNotOpened";
+  } catch (const FileWriteError&) {
+    return "FileWriteError";
+  } catch (const FileReadError&) {
+    return "FileReadError";
+  } catch (const EndOfFile&) {
+    return "EndOfFile";
+  }
+  return "none";
+}
+
+// Reads one pass over the bound file: each whole record of `bytes` at its offset, in order, then
+// EndOfFile. Returns what the last read left in its buffer (the bytes of an incomplete tail).
+inline Selection expectPass(FileMgr<Selection>& files, const std::string& bytes) {
+  files.openRead();
+  Selection record;
+  for (std::size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) {
+    EXPECT_EQ(files.readRecord(&record, kRecord), static_cast<std::int32_t>(at));
+    EXPECT_EQ(bytesOf(record), bytes.substr(at, kRecord)) << "record at byte " << at;
+  }
+  Selection tail;
+  EXPECT_EQ(thrown([&] { files.readRecord(&tail, kRecord); }), "EndOfFile");
+  return tail;
+}
+
+// A fresh folder for each test, removed afterwards.
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "records-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string path(std::string_view name = "videos.dat") const {
+    return dir_ + "/" + std::string(name);
+  }
+
+  std::string dir_;
+};
+
+}  // namespace record_files
