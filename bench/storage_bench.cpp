@@ -131,22 +131,31 @@ BENCHMARK(Count)->Arg(10)->Arg(1'000'000)->UseRealTime();
 BENCHMARK(ReadRecords)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadRaw)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each benchmark's runs, for the ratios.
+// Keeps the mean real time of each benchmark (over its repetitions), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto& [sum, count] = times_[run.run_name.function_name + argsOf(run)];
-      sum += run.GetAdjustedRealTime() * unitToNanos(run.time_unit);
-      ++count;
+      if (run.error_occurred) continue;
+      const double nanos = run.GetAdjustedRealTime() * unitToNanos(run.time_unit);
+      const std::string name = run.run_name.function_name + argsOf(run);
+      if (run.run_type == Run::RT_Iteration) {
+        auto& [sum, count] = iterations_[name];
+        sum += nanos;
+        ++count;
+      } else if (run.aggregate_name == "mean") {
+        means_[name] = nanos;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   double nanos(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? 0 : found->second.first / found->second.second;
+    if (const auto mean = means_.find(name); mean != means_.end()) return mean->second;
+    const auto found = iterations_.find(name);
+    return found == iterations_.end() ? 0 : found->second.first / found->second.second;
   }
 
  private:
@@ -166,7 +175,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  std::map<std::string, std::pair<double, int>> times_;
+  std::map<std::string, std::pair<double, int>> iterations_;
+  std::map<std::string, double> means_;
 };
 
 // Prints one comparison and says whether it holds.
