@@ -1,6 +1,80 @@
 #include "ui/displayf.h"
 
+#include "storage/file_mgr.h"
+#include "ui/mainf.h"
+
 TDisplayAllF* DisplayAllF = nullptr;
+
+namespace {
+
+// The number of the record last shown; it starts again at 0 with each new pass over the file, so
+// that it is always the record's place in the file.
+std::int32_t recordNumber = 0;
+
+void ShowMessage(TStatusBar* bar, const char* text) {
+  bar->SimpleText = text;
+  bar->SimplePanel = true;
+}
+
+TLabel* NewLabel(TForm* form, const char* name, const char* caption, int left, int top, int width,
+                 int height, TFont font) {
+  auto* label = new TLabel(form);
+  label->Name = name;
+  label->SetBounds(left, top, width, height);
+  label->Caption = caption;
+  label->Font = std::move(font);
+  return label;
+}
+
+TEdit* NewEdit(TForm* form, const char* name, int left, int top, int width, int height, TFont font,
+               int tabOrder) {
+  auto* edit = new TEdit(form);
+  edit->Name = name;
+  edit->SetBounds(left, top, width, height);
+  edit->Font = std::move(font);
+  edit->TabOrder = tabOrder;
+  return edit;
+}
+
+TButton* NewButton(TDisplayAllF* form, const char* name, const char* caption, int left, int top,
+                   int width, int height, TFont font, int tabOrder,
+                   void (TDisplayAllF::*handler)(TObject*)) {
+  auto* button = new TButton(form);
+  button->Name = name;
+  button->SetBounds(left, top, width, height);
+  button->Caption = caption;
+  button->Font = std::move(font);
+  button->TabOrder = tabOrder;
+  button->OnClick = TNotifyEvent(form, handler);
+  return button;
+}
+
+// The six value edits and NEXT, in the order they are hidden and shown.
+void ShowValues(TDisplayAllF* form, bool visible) {
+  form->titleEdit->Visible = visible;
+  form->ownerEdit->Visible = visible;
+  form->yearEdit->Visible = visible;
+  form->hourEdit->Visible = visible;
+  form->minuteEdit->Visible = visible;
+  form->secondEdit->Visible = visible;
+  form->nextBTN->Visible = visible;
+}
+
+}  // namespace
+
+RecordTexts TextsOf(const Selection& record, std::int32_t number) {
+  const Duration length = record.getLength();
+  // A record from elsewhere may fill a field without a zero byte: read no further than its width.
+  return RecordTexts{
+      .count = IntToStr(number),
+      .title = AnsiString(record.getTitle(), Selection::kTitleField),
+      .owner = AnsiString(record.getOwner(), Selection::kOwnerField),
+      .year = IntToStr(record.getYear()),
+      .hours = IntToStr(length.getHours()),
+      .minutes = IntToStr(length.getMinutes()),
+      .seconds = IntToStr(length.getSeconds()),
+  };
+}
 
 TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   Name = "DisplayAllF";
@@ -10,4 +84,106 @@ TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   ClientWidth = 563;  // 571 x 297 outside the frame
   ClientHeight = 270;
   Font = TFont{"MS Sans Serif", 11};
+
+  const TFont big{"MS Sans Serif", 19, fsBold};
+  const TFont small{"MS Sans Serif", 13, fsBold};
+  const TFont colon{"MS Sans Serif", 32, fsBold};
+  const TFont text{"Times New Roman", 19, fsBold, clBlue};
+  const TFont number{"MS Sans Serif", 19, fsBold, clRed};
+
+  closeBTN = NewButton(this, "closeBTN", "CLOSE", 448, 168, 81, 49, {"MS Sans Serif", 16, fsBold},
+                       0, &TDisplayAllF::closeBTNClick);
+  openBTN = NewButton(this, "openBTN", "OPEN FILE", 176, 192, 75, 25, {"MS Sans Serif", 11, fsBold},
+                      8, &TDisplayAllF::openBTNClick);
+  nextBTN = NewButton(this, "nextBTN", "NEXT", 264, 192, 75, 25, {"MS Sans Serif", 11, fsBold}, 7,
+                      &TDisplayAllF::nextBTNClick);
+
+  ErrorsSB = new TStatusBar(this);
+  ErrorsSB->Name = "ErrorsSB";
+  ErrorsSB->SetBounds(0, 237, 563, 33);
+  ErrorsSB->Font = TFont{"Times New Roman", 24, fsBold, clAqua};
+
+  Label1 = NewLabel(this, "Label1", "MOVIE  TITLE:", 16, 16, 141, 24, big);
+  Label2 = NewLabel(this, "Label2", "MOVIE  OWNER:", 16, 88, 163, 24, big);
+  Label4 = NewLabel(this, "Label4", "Hours:", 360, 16, 46, 16, small);
+  Label5 = NewLabel(this, "Label5", "Minutes", 424, 16, 54, 16, small);
+  Label6 = NewLabel(this, "Label6", "Seconds:", 488, 16, 66, 16, small);
+  Label7 = NewLabel(this, "Label7", "Video Count:", 360, 112, 114, 20,
+                    {"MS Sans Serif", 16, fsBold | fsItalic});
+  Label8 = NewLabel(this, "Label8", "YEAR  PRODUCED:", 16, 160, 187, 24, big);
+
+  titleEdit = NewEdit(this, "titleEdit", 16, 40, 321, 30, text, 1);
+  ownerEdit = NewEdit(this, "ownerEdit", 16, 112, 321, 30, text, 2);
+  hourEdit = NewEdit(this, "hourEdit", 360, 40, 41, 32, number, 4);
+  minuteEdit = NewEdit(this, "minuteEdit", 424, 40, 41, 32, number, 5);
+  secondEdit = NewEdit(this, "secondEdit", 488, 40, 41, 32, number, 6);
+  countEdit = NewEdit(this, "countEdit", 488, 112, 41, 30, small, 10);
+  yearEdit = NewEdit(this, "yearEdit", 16, 184, 113, 30, {"Times New Roman", 19, fsBold, clRed}, 3);
+
+  // The colons between the length's boxes, so that it reads as hours : minutes : seconds.
+  Label3 = NewLabel(this, "Label3", ":", 408, 32, 11, 37, colon);
+  Label9 = NewLabel(this, "Label9", ":", 472, 32, 11, 37, colon);
+
+  // Each edit is announced by the caption above or beside it.
+  Label1->FocusControl = titleEdit;
+  Label2->FocusControl = ownerEdit;
+  Label4->FocusControl = hourEdit;
+  Label5->FocusControl = minuteEdit;
+  Label6->FocusControl = secondEdit;
+  Label7->FocusControl = countEdit;
+  Label8->FocusControl = yearEdit;
+
+  OnCreate = TNotifyEvent(this, &TDisplayAllF::FormCreate);
+}
+
+void TDisplayAllF::FormCreate(TObject*) {
+  ShowValues(this, false);
+}
+
+void TDisplayAllF::openBTNClick(TObject*) {
+  // Shown before the open and whatever its outcome.
+  ShowValues(this, true);
+  try {
+    selectionFile.openRead();
+  } catch (FileNameUnset&) {
+    ShowMessage(ErrorsSB, "File Name is unset!");
+    return;
+  } catch (OpenReadError&) {
+    ShowMessage(ErrorsSB, "There was an error reading the file!");
+    return;
+  } catch (...) {
+    ShowMessage(ErrorsSB, "Default file error!");
+    return;
+  }
+  // The open starts a new pass from the first record.
+  recordNumber = 0;
+}
+
+void TDisplayAllF::nextBTNClick(TObject*) {
+  // A fresh record for each press: nothing a failed read left in it is ever shown.
+  Selection record;
+  try {
+    selectionFile.readRecord(&record, static_cast<std::int32_t>(sizeof record));
+    ++recordNumber;
+    const RecordTexts texts = TextsOf(record, recordNumber);
+    countEdit->Text = texts.count;
+    titleEdit->Text = texts.title;
+    ownerEdit->Text = texts.owner;
+    yearEdit->Text = texts.year;
+    hourEdit->Text = texts.hours;
+    minuteEdit->Text = texts.minutes;
+    secondEdit->Text = texts.seconds;
+  } catch (FileReadError&) {
+    ShowMessage(ErrorsSB, "There was an error reading the file!");
+  } catch (EndOfFile&) {
+    ShowMessage(ErrorsSB, "The end of the file has been reached!");
+    countEdit->Text = "END";
+  } catch (...) {
+    ShowMessage(ErrorsSB, "Default file error!");
+  }
+}
+
+void TDisplayAllF::closeBTNClick(TObject*) {
+  // Hides the window and ends the modal showing; the pass, the texts and the count stay.
+  Close();
 }
