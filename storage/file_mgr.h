@@ -59,8 +59,8 @@ class FileMgr {
   }
 
   // Opens outFile for appending, creating the file when it is missing. Throws FileNameUnset, or
-  // OpenWriteError when the open failed or an earlier failure is still on outFile (which then
-  // stays open if this open succeeded).
+  // OpenWriteError when the open failed, the folder of a new file could not be synced, or an
+  // earlier failure is still on outFile (which then stays open if this open succeeded).
   void openWrite() {
     if (!nameSet) throw FileNameUnset();
     file_mgr_detail::openForAppend(outFile, fileName);
@@ -71,8 +71,8 @@ class FileMgr {
   // `position` -1 means the end of the file; any other value is a byte offset that the stream
   // must accept, though the bytes still land at the end. Bytes after the file's last whole
   // record are dropped first, so that the record starts on a record boundary. Throws
-  // FileNotOpened when outFile is already failed, FileWriteError when the move, the write or the
-  // sync fails; the file is then as it was before the call.
+  // FileNotOpened when outFile is already failed, FileWriteError when the move, the lock, the
+  // write or the sync fails; the file then holds no byte of the record.
   void writeRecord(const void* record, std::int32_t size, std::int32_t position) {
     if (outFile.fail()) throw FileNotOpened();
     if (position == -1) {

@@ -218,6 +218,7 @@ TEST_F(FileMgrTest, BindsOneNameForTheWholeRun) {
 
 TEST_F(FileMgrTest, BindsTheFirstEightyBytesOfALongName) {
   const std::string prefix = dir_ + "/";
+  ASSERT_LT(prefix.size(), 79u) << "the scratch folder's name leaves no room";
   const std::string bound = prefix + std::string(80 - prefix.size(), 'n');
   const std::string typed = bound + std::string(20, 'x');
   Mgr files;
