@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 
 #include "vcl/forms.h"
@@ -27,6 +28,7 @@ QWidget* TControl::ParentWidget(TComponent* Owner) {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   widget_->setGeometry(left, top, width, height);
+  Fit();
 }
 
 AnsiString TControl::GetName() const {
@@ -59,6 +61,7 @@ void TControl::SetFont(TFont font) {
   }
   widget_->setPalette(palette);
   font_ = std::move(font);
+  Fit();
 }
 
 // --- TButton
@@ -113,6 +116,14 @@ AnsiString TLabel::GetCaption() const {
 void TLabel::SetCaption(AnsiString caption) {
   static_cast<QLabel*>(widget())->setText(ToQString(caption));
   if (focusControl_ != nullptr) SetFocusControl(focusControl_);
+  Fit();
+}
+
+void TLabel::Fit() {
+  QWidget* label = widget();
+  const QSize needed = label->sizeHint();
+  label->resize(std::max(label->width(), needed.width()),
+                std::max(label->height(), needed.height()));
 }
 
 void TLabel::SetFocusControl(TControl* control) {

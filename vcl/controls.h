@@ -64,6 +64,8 @@ class TControl : public TComponent {
   // Takes ownership of widget, which the derived class creates as a child of Owner's widget.
   TControl(TComponent* Owner, QWidget* widget);
   static QWidget* ParentWidget(TComponent* Owner);
+  // Runs after the bounds or the font changed.
+  virtual void Fit() {}
 
  private:
   QWidget* widget_;
@@ -106,10 +108,14 @@ class TEdit : public TControl {
 };
 
 // A static text. Its FocusControl is the control it labels: a screen reader announces that
-// control by the label's Caption.
+// control by the label's Caption. The label grows to show its whole caption when the font that
+// replaces a missing family is wider than the one it was laid out for.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* Owner);
+
+ protected:
+  void Fit() override;
 
  private:
   AnsiString GetCaption() const;

@@ -6,6 +6,8 @@ program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The tests' environment picks the offscreen platform; this one is about a real display.
+export QT_QPA_PLATFORM=xcb
 
 # shellcheck disable=SC2016  # expanded by the inner shell
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '

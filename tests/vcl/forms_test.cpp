@@ -105,6 +105,15 @@ TEST(Form, ScreenReadersNameAnEditByItsLabel) {
     EXPECT_NE(Find<QWidget>(&form, name), nullptr) << name;
 }
 
+TEST(Label, GrowsToShowItsWholeCaption) {
+  TSampleForm form(nullptr);
+  form.NameLBL->SetBounds(8, 8, 10, 5);  // laid out for a narrower font than the one shown
+  auto* label = Find<QLabel>(&form, "NameLBL");
+  EXPECT_GE(label->width(), label->sizeHint().width());
+  EXPECT_GE(label->height(), label->sizeHint().height());
+  EXPECT_EQ(label->pos(), QPoint(8, 8));
+}
+
 TEST(Edit, TextIsUtf8AndForeignBytesShowAsLatin1) {
   TSampleForm form(nullptr);
   auto* edit = Find<QLineEdit>(&form, "NameEDT");
