@@ -14,7 +14,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <array>
+#include <cctype>
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/storage/record_files.h"
 #include "tests/support/gui_test.h"
@@ -29,8 +33,8 @@ using vrtest::Find;
 constexpr const char* kIncomplete = "All data must be entered to Submit!";
 
 // The six data boxes in the order SUBMIT checks them.
-constexpr std::array<const char*, 6> kDataEdits = {"titleEdit",  "ownerEdit",  "yearEdit",
-                                                   "hourEdit",   "minuteEdit", "secondEdit"};
+constexpr std::array<const char*, 6> kDataEdits = {"titleEdit", "ownerEdit",  "yearEdit",
+                                                   "hourEdit",  "minuteEdit", "secondEdit"};
 using Typed = std::array<const char*, 6>;
 
 class EntryWindow : public testing::Test {
@@ -73,7 +77,9 @@ class EntryWindow : public testing::Test {
   void Submit() { Click(Button("Button1")); }
   void Count() { Click(Button("Button2")); }
   Typed Complete() const { return {"Casablanca", "Rick Blaine", "1942", "1", "42", "5"}; }
-  std::string CompleteRecord() const { return recordBytes("CASABLANCA", "RICK BLAINE", 1, 42, 5, 1942); }
+  std::string CompleteRecord() const {
+    return recordBytes("CASABLANCA", "RICK BLAINE", 1, 42, 5, 1942);
+  }
 
   QStringList DataTexts() {
     QStringList texts;
@@ -152,7 +158,15 @@ TEST_F(EntryWindow, FirstShowingMatchesTheLayout) {
     QWidget* widget = Find(GetSelectionF, place.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->isVisible());
-    EXPECT_EQ(widget->geometry(), place.geometry);
+    if (qobject_cast<QLabel*>(widget) != nullptr && widget != GetSelectionF->ErrorsSB->widget()) {
+      // A label grows when the font standing in for its family is wider, never shrinks or moves.
+      EXPECT_EQ(widget->pos(), place.geometry.topLeft());
+      EXPECT_GE(widget->width(), place.geometry.width());
+      EXPECT_GE(widget->height(), place.geometry.height());
+      EXPECT_GE(widget->width(), widget->sizeHint().width()) << "the whole caption shows";
+    } else {
+      EXPECT_EQ(widget->geometry(), place.geometry);
+    }
     EXPECT_EQ(CaptionOf(widget), place.caption);
     EXPECT_EQ(widget->font().family(), place.family);
     EXPECT_EQ(widget->font().pixelSize(), place.pixels);
@@ -171,9 +185,9 @@ TEST_F(EntryWindow, FirstShowingMatchesTheLayout) {
 
 TEST_F(EntryWindow, TabWalksTheBoxesThenTheButtonsThenTheCount) {
   BindAndShow();
-  const char* order[] = {"titleEdit", "ownerEdit", "yearEdit", "hourEdit",  "minuteEdit",
-                         "secondEdit", "Button1",   "Button2",  "CloseBTN", "countEdit",
-                         "titleEdit"};
+  const char* order[] = {"titleEdit",  "ownerEdit",  "yearEdit", "hourEdit",
+                         "minuteEdit", "secondEdit", "Button1",  "Button2",
+                         "CloseBTN",   "countEdit",  "titleEdit"};
   EXPECT_EQ(QApplication::focusWidget(), Edit("titleEdit")) << "the first box has the focus";
   for (std::size_t i = 1; i < std::size(order); ++i) {
     vrtest::Press(GetSelectionF->widget(), Qt::Key_Tab);
@@ -186,22 +200,33 @@ TEST_F(EntryWindow, TabWalksTheBoxesThenTheButtonsThenTheCount) {
 
 struct SubmitCase {
   const char* name;
-  Typed typed;          // title, owner, year, hours, minutes, seconds
-  std::string stored;   // the record that lands, or "" when nothing is written
-  const char* status;   // what the status bar shows afterwards
-  const char* error;    // what the application's error display shows, or ""
+  Typed typed;         // title, owner, year, hours, minutes, seconds
+  std::string stored;  // the record that lands, or "" when nothing is written
+  const char* status;  // what the status bar shows afterwards
+  const char* error;   // what the application's error display shows, or ""
 };
 
-const std::string kLong60 = "Abcdefghij" "klmnopqrst" "uvwxyzABCD" "EFGHIJKLMN" "OPQRSTUVWX" "yz0123456789";
+// 60 characters in mixed case: more than either text field keeps.
+const std::string kLong60 =
+    "Abcdefghij"
+    "klmnopqrst"
+    "uvwxyzABCD"
+    "EFGHIJKLMN"
+    "OPQRSTUVWX"
+    "yz01234567";
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 std::vector<SubmitCase> SubmitCases() {
-  const std::string longTitle = kLong60.substr(0, 60);
-  std::string upper = longTitle;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static const std::string title60 = longTitle;
   return {
-      {"Complete", {"Casablanca", "Rick Blaine", "1942", "1", "42", "5"},
-       recordBytes("CASABLANCA", "RICK BLAINE", 1, 42, 5, 1942), "", ""},
+      {"Complete",
+       {"Casablanca", "Rick Blaine", "1942", "1", "42", "5"},
+       recordBytes("CASABLANCA", "RICK BLAINE", 1, 42, 5, 1942),
+       "",
+       ""},
       {"TitleEmpty", {"", "o", "1", "1", "1", "1"}, "", kIncomplete, ""},
       {"OwnerEmpty", {"t", "", "1", "1", "1", "1"}, "", kIncomplete, ""},
       {"YearEmpty", {"t", "o", "", "1", "1", "1"}, "", kIncomplete, ""},
@@ -210,32 +235,72 @@ std::vector<SubmitCase> SubmitCases() {
       {"SecondsEmpty", {"t", "o", "1", "1", "1", ""}, "", kIncomplete, ""},
       // An empty box is caught before any number is looked at.
       {"EmptyBeforeBadNumber", {"t", "o", "x", "y", "z", ""}, "", kIncomplete, ""},
-      {"BlankTitleAndOwnerAreFilled", {" ", "  ", "2001", "0", "0", "0"},
-       recordBytes(" ", "  ", 0, 0, 0, 2001), "", ""},
+      {"BlankTitleAndOwnerAreFilled",
+       {" ", "  ", "2001", "0", "0", "0"},
+       recordBytes(" ", "  ", 0, 0, 0, 2001),
+       "",
+       ""},
       {"BlankYear", {"t", "o", " ", "1", "1", "1"}, "", "", "' ' is not a valid integer value"},
-      {"BlanksAroundHours", {"t", "o", "1", " 1", "1", "1"}, "", "",
+      {"BlanksAroundHours",
+       {"t", "o", "1", " 1", "1", "1"},
+       "",
+       "",
        "' 1' is not a valid integer value"},
-      {"YearIsConvertedFirst", {"t", "o", "abc", "def", "1", "1"}, "", "",
+      {"YearIsConvertedFirst",
+       {"t", "o", "abc", "def", "1", "1"},
+       "",
+       "",
        "'abc' is not a valid integer value"},
-      {"HoursBeforeMinutes", {"t", "o", "1", "h", "m", "s"}, "", "",
+      {"HoursBeforeMinutes",
+       {"t", "o", "1", "h", "m", "s"},
+       "",
+       "",
        "'h' is not a valid integer value"},
-      {"MinutesBeforeSeconds", {"t", "o", "1", "1", "1.5", "s"}, "", "",
+      {"MinutesBeforeSeconds",
+       {"t", "o", "1", "1", "1.5", "s"},
+       "",
+       "",
        "'1.5' is not a valid integer value"},
-      {"SecondsLast", {"t", "o", "1", "1", "1", "0x10"}, "", "",
+      {"SecondsLast",
+       {"t", "o", "1", "1", "1", "0x10"},
+       "",
+       "",
        "'0x10' is not a valid integer value"},
-      {"YearAbove32Bits", {"t", "o", "2147483648", "1", "1", "1"}, "", "",
+      {"YearAbove32Bits",
+       {"t", "o", "2147483648", "1", "1", "1"},
+       "",
+       "",
        "'2147483648' is not a valid integer value"},
-      {"ExtremeYears", {"t", "o", "-2147483648", "0", "0", "0"},
-       recordBytes("T", "O", 0, 0, 0, INT32_MIN), "", ""},
-      {"AboveRangeBecomesZero", {"t", "o", "1999", "24", "60", "75"},
-       recordBytes("T", "O", 0, 0, 0, 1999), "", ""},
-      {"TopOfRangeIsKept", {"t", "o", "1999", "23", "59", "59"},
-       recordBytes("T", "O", 23, 59, 59, 1999), "", ""},
-      {"NegativesAreStoredAsTyped", {"t", "o", "-1999", "-5", "-1", "-59"},
-       recordBytes("T", "O", -5, -1, -59, -1999), "", ""},
-      {"SixtyCharactersAreCut", {title60.c_str(), title60.c_str(), "1", "1", "1", "1"},
-       recordBytes(upper.substr(0, 38), upper.substr(0, 49), 1, 1, 1, 1), "", ""},
+      {"ExtremeYears",
+       {"t", "o", "-2147483648", "0", "0", "0"},
+       recordBytes("T", "O", 0, 0, 0, INT32_MIN),
+       "",
+       ""},
+      {"AboveRangeBecomesZero",
+       {"t", "o", "1999", "24", "60", "75"},
+       recordBytes("T", "O", 0, 0, 0, 1999),
+       "",
+       ""},
+      {"TopOfRangeIsKept",
+       {"t", "o", "1999", "23", "59", "59"},
+       recordBytes("T", "O", 23, 59, 59, 1999),
+       "",
+       ""},
+      {"NegativesAreStoredAsTyped",
+       {"t", "o", "-1999", "-5", "-1", "-59"},
+       recordBytes("T", "O", -5, -1, -59, -1999),
+       "",
+       ""},
+      {"SixtyCharactersAreCut",
+       {kLong60.c_str(), kLong60.c_str(), "1", "1", "1", "1"},
+       recordBytes(Upper(kLong60.substr(0, 38)), Upper(kLong60.substr(0, 49)), 1, 1, 1, 1),
+       "",
+       ""},
   };
+}
+
+void PrintTo(const SubmitCase& row, std::ostream* out) {
+  *out << row.name;
 }
 
 class EntrySubmit : public EntryWindow, public testing::WithParamInterface<SubmitCase> {};
