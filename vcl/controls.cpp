@@ -119,7 +119,13 @@ void TLabel::SetCaption(AnsiString caption) {
   Fit();
 }
 
+void TLabel::SetAutoSize(bool on) {
+  autoSize_ = on;
+  Fit();
+}
+
 void TLabel::Fit() {
+  if (!autoSize_) return;
   QWidget* label = widget();
   const QSize needed = label->sizeHint();
   label->resize(std::max(label->width(), needed.width()),

@@ -108,8 +108,8 @@ class TEdit : public TControl {
 };
 
 // A static text. Its FocusControl is the control it labels: a screen reader announces that
-// control by the label's Caption. The label grows to show its whole caption when the font that
-// replaces a missing family is wider than the one it was laid out for.
+// control by the label's Caption. With AutoSize on (the default), the label grows to show its whole
+// caption when the font that replaces a missing family is wider than the one it was laid out for.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* Owner);
@@ -122,13 +122,17 @@ class TLabel : public TControl {
   void SetCaption(AnsiString caption);
   TControl* GetFocusControl() const { return focusControl_; }
   void SetFocusControl(TControl* control);
+  bool GetAutoSize() const { return autoSize_; }
+  void SetAutoSize(bool on);
 
   TControl* focusControl_ = nullptr;
+  bool autoSize_ = true;
 
  public:
   Property<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
   Property<TLabel, TControl*, &TLabel::GetFocusControl, &TLabel::SetFocusControl> FocusControl{
       this};
+  Property<TLabel, bool, &TLabel::GetAutoSize, &TLabel::SetAutoSize> AutoSize{this};
 };
 
 // A status bar with no panels, docked along the bottom edge of its window (its SetBounds height

@@ -105,13 +105,17 @@ TEST(Form, ScreenReadersNameAnEditByItsLabel) {
     EXPECT_NE(Find<QWidget>(&form, name), nullptr) << name;
 }
 
-TEST(Label, GrowsToShowItsWholeCaption) {
+TEST(Label, GrowsToShowItsWholeCaptionUnlessAutoSizeIsOff) {
   TSampleForm form(nullptr);
   form.NameLBL->SetBounds(8, 8, 10, 5);  // laid out for a narrower font than the one shown
   auto* label = Find<QLabel>(&form, "NameLBL");
   EXPECT_GE(label->width(), label->sizeHint().width());
   EXPECT_GE(label->height(), label->sizeHint().height());
   EXPECT_EQ(label->pos(), QPoint(8, 8));
+
+  form.NameLBL->AutoSize = false;
+  form.NameLBL->SetBounds(8, 8, 10, 5);
+  EXPECT_EQ(label->geometry(), QRect(8, 8, 10, 5));
 }
 
 TEST(Edit, TextIsUtf8AndForeignBytesShowAsLatin1) {
