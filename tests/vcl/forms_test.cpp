@@ -267,4 +267,27 @@ TEST(ShowModal, ReturnsWhenClosedAndTheFormKeepsItsContents) {
   EXPECT_FALSE(Application->Terminated());
 }
 
+// Start-up: an exception from a form's OnCreate reaches whoever called CreateForm (the program's
+// entry point, which shows it and ends with 0).
+class TFailingForm : public TForm {
+ public:
+  explicit TFailingForm(TComponent* Owner) : TForm(Owner) {
+    OnCreate = TNotifyEvent([](TObject*) { throw Exception("cannot start"); });
+  }
+};
+
+TEST(Application, AnExceptionFromOnCreateReachesTheCreator) {
+  TFailingForm* failing = nullptr;
+  try {
+    Application->CreateForm(failing);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (Exception& e) {
+    vrtest::ShownExceptions shown;
+    Application->ShowException(&e);
+    EXPECT_EQ(shown.Messages(), QStringList{"cannot start"});
+  }
+  ASSERT_NE(failing, nullptr);
+  EXPECT_FALSE(failing->widget()->isVisible());
+}
+
 }  // namespace
