@@ -99,7 +99,10 @@ AnsiString TEdit::GetText() const {
   return FromQString(static_cast<QLineEdit*>(widget())->text());
 }
 void TEdit::SetText(AnsiString text) {
-  static_cast<QLineEdit*>(widget())->setText(ToQString(text));
+  auto* edit = static_cast<QLineEdit*>(widget());
+  edit->setText(ToQString(text));
+  // A text set by the program is read from its start, also when it is wider than the box.
+  edit->setCursorPosition(0);
 }
 
 // --- TLabel

@@ -288,6 +288,8 @@ TEST_F(BrowseWindow, ShowsAnyStoredBytesSafelyAndAsStored) {
     EXPECT_EQ(Values(), Shown({QString::number(++number), row.title, row.owner, row.year, row.hours,
                                row.minutes, row.seconds}))
         << row.what;
+    EXPECT_EQ(static_cast<QLineEdit*>(Control("titleEdit"))->cursorPosition(), 0)
+        << "a long title is shown from its start";
   }
   Next();
   EXPECT_EQ(Status(), kEnd);
