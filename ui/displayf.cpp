@@ -2,6 +2,7 @@
 
 #include "storage/file_mgr.h"
 #include "ui/mainf.h"
+#include "ui/status_message.h"
 
 TDisplayAllF* DisplayAllF = nullptr;
 
@@ -10,11 +11,6 @@ namespace {
 // The number of the record last shown; it starts again at 0 with each new pass over the file, so
 // that it is always the record's place in the file.
 std::int32_t recordNumber = 0;
-
-void ShowMessage(TStatusBar* bar, const char* text) {
-  bar->SimpleText = text;
-  bar->SimplePanel = true;
-}
 
 TLabel* NewLabel(TForm* form, const char* name, const char* caption, int left, int top, int width,
                  int height, TFont font) {
@@ -146,13 +142,13 @@ void TDisplayAllF::openBTNClick(TObject*) {
   try {
     selectionFile.openRead();
   } catch (FileNameUnset&) {
-    ShowMessage(ErrorsSB, "File Name is unset!");
+    ShowStatus(ErrorsSB, "File Name is unset!");
     return;
   } catch (OpenReadError&) {
-    ShowMessage(ErrorsSB, "There was an error reading the file!");
+    ShowStatus(ErrorsSB, "There was an error reading the file!");
     return;
   } catch (...) {
-    ShowMessage(ErrorsSB, "Default file error!");
+    ShowStatus(ErrorsSB, "Default file error!");
     return;
   }
   // The open starts a new pass from the first record.
@@ -174,12 +170,12 @@ void TDisplayAllF::nextBTNClick(TObject*) {
     minuteEdit->Text = texts.minutes;
     secondEdit->Text = texts.seconds;
   } catch (FileReadError&) {
-    ShowMessage(ErrorsSB, "There was an error reading the file!");
+    ShowStatus(ErrorsSB, "There was an error reading the file!");
   } catch (EndOfFile&) {
-    ShowMessage(ErrorsSB, "The end of the file has been reached!");
+    ShowStatus(ErrorsSB, "The end of the file has been reached!");
     countEdit->Text = "END";
   } catch (...) {
-    ShowMessage(ErrorsSB, "Default file error!");
+    ShowStatus(ErrorsSB, "Default file error!");
   }
 }
 

@@ -7,6 +7,7 @@
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
 #include "ui/mainf.h"
+#include "ui/status_message.h"
 
 TGetSelectionF* GetSelectionF = nullptr;
 
@@ -46,11 +47,6 @@ TLabel* MakeLabel(TForm* form, const char* name, const char* caption, int left, 
   if (font != nullptr) label->Font = *font;
   if (labelled != nullptr) label->FocusControl = labelled;
   return label;
-}
-
-void ShowStatus(TStatusBar* bar, const char* text) {
-  bar->SimpleText = text;
-  bar->SimplePanel = true;
 }
 
 }  // namespace

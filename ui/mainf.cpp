@@ -4,6 +4,7 @@
 
 #include "ui/displayf.h"
 #include "ui/getf.h"
+#include "ui/status_message.h"
 
 FileMgr<Selection> selectionFile;
 TMainForm* MainForm = nullptr;
@@ -12,11 +13,6 @@ namespace {
 
 // Who made it, for what and when; roles in place of names.
 constexpr const char* kCredits = "Student * COMP 1010 * Exercise 5 * 12 May 2003 * Instructor";
-
-void ShowMessage(TStatusBar* bar, const char* text) {
-  bar->SimpleText = text;
-  bar->SimplePanel = true;
-}
 
 }  // namespace
 
@@ -95,7 +91,7 @@ void TMainForm::FileNameBTNClick(TObject*) {
     // The buffer takes 79 bytes and the NUL; a longer name is refused whole, not cut, so
     // nothing is bound and the user can type a shorter one.
     if (typed.Length() >= static_cast<int>(sizeof fileName)) {
-      ShowMessage(ErrorsSB, "File Name is too long!");
+      ShowStatus(ErrorsSB, "File Name is too long!");
       return;
     }
     std::memcpy(fileName, typed.c_str(), typed.Length() + 1);
@@ -103,13 +99,13 @@ void TMainForm::FileNameBTNClick(TObject*) {
     selectionFile.openWrite();
     selectionFile.closeWrite();
   } catch (FileNameSet&) {
-    ShowMessage(ErrorsSB, "File Name has already been set!");
+    ShowStatus(ErrorsSB, "File Name has already been set!");
     return;
   } catch (OpenWriteError&) {
-    ShowMessage(ErrorsSB, "Error opening file for writing!");
+    ShowStatus(ErrorsSB, "Error opening file for writing!");
     return;
   } catch (...) {
-    ShowMessage(ErrorsSB, "Default file error!");
+    ShowStatus(ErrorsSB, "Default file error!");
     return;
   }
   FileNameLBL->Visible = false;

@@ -1,0 +1,11 @@
+// How every window reports the outcome of a failed action.
+#pragma once
+
+#include "vcl/vcl.h"
+
+// The text goes in first, then the bar switches to showing that one text across its width, so
+// the previous message is never shown in the new mode. A later success leaves it standing.
+inline void ShowStatus(TStatusBar* bar, const char* text) {
+  bar->SimpleText = text;
+  bar->SimplePanel = true;
+}
