@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# A new user's whole road, on a real X server with no window manager, driven only through that
+# server as a person drives it: clicks at the controls' places, typing, Alt+letter accelerators.
+# What the windows show is read back the way a user can take it away, through the clipboard
+# (Ctrl+A, Ctrl+C in an edit); the record file is compared byte for byte with records laid out
+# here from the format alone.
+#
+# Run one binds a new file, stores three videos, counts them, pages the browse window to its end
+# and quits with Alt+Q. Run two binds the same file by clicks, finds the three, adds a fourth,
+# counts four and quits with a click on "Quit". Both runs must end with exit code 0.
+#
+# Usage: road_test.sh PROGRAM
+set -euo pipefail
+export LC_ALL=C
+program=$(realpath "$1")
+work=$(mktemp -d)
+xvfb=
+driven=
+cleanup() {
+  [ -z "$driven" ] || kill "$driven" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s program.log ]; then
+    echo "--- the program's output:" >&2
+    cat program.log >&2
+  fi
+  exit 1
+}
+
+# Every wait is on a condition, bounded by this many seconds.
+limit=30
+
+# Runs the command until it succeeds; fails after the limit.
+wait_until() {
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# --- The record file, from the format: 108-byte records, no header. A title has at most 38
+# bytes in a 40-byte field, an owner at most 49 in 52, zero-filled; then hours, minutes, seconds
+# and year as 32-bit little-endian two's-complement integers.
+
+text_field() {  # TEXT MAX WIDTH
+  [ ${#1} -le "$2" ] || fail "test error: '$1' is longer than $2 bytes"
+  printf '%s' "$1"
+  head -c $(($3 - ${#1})) /dev/zero
+}
+
+int32() {
+  local v=$(($1 & 0xFFFFFFFF))
+  # shellcheck disable=SC2059  # the format is the four bytes as escapes
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) \
+    $((v >> 16 & 255)) $((v >> 24 & 255)))"
+}
+
+record() {  # TITLE OWNER HOURS MINUTES SECONDS YEAR
+  text_field "$1" 38 40
+  text_field "$2" 49 52
+  int32 "$3"
+  int32 "$4"
+  int32 "$5"
+  int32 "$6"
+}
+
+# What the file must hold once each video is stored, as stored (upper case, cut, clamped).
+record "STAR WARS" "ALICE SMITH" 2 1 9 1977 >expected
+# Typed "The Good, the Bad and the Ugly (Extended Cut)" and 24:30:60: the first 38 bytes in
+# capitals; the hour and the second above their range become 0, the minute stays.
+long_title="THE GOOD, THE BAD AND THE UGLY (EXTEND"
+record "$long_title" "BOB O'NEILL" 0 30 0 1966 >>expected
+record "ALIEN" "CAROL" 1 57 0 1979 >>expected
+record "BLADE RUNNER" "DAVE" 1 57 12 -1982 >expected4
+cat expected expected4 >expected-after-two-runs
+
+# --- The display.
+
+# Xvfb writes its display number to the pipe once it accepts clients.
+mkfifo display
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+xvfb=$!
+read -r number <display || true
+[ -n "${number:-}" ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=:$number
+# The tests' environment may pick the offscreen platform; this test is about a real display.
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work
+
+main_title="Main Form of Final Death!"
+entry_title="Get the happy, feel - nice data!"
+browse_title="Display the super feel - nice data!"
+
+visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+hidden() { ! visible "$1"; }
+
+# Waits for the window to be mapped, gives it the keyboard (there is no window manager to do
+# that) and prints its id.
+window() {
+  local id
+  id=$(timeout "$limit" xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
+    fail "no window \"$1\""
+  xdotool windowfocus --sync "$id"
+  echo "$id"
+}
+
+# A click at a point of a window's client area; the points below are the controls' centres.
+click() {  # WINDOW X Y
+  xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+}
+
+# Clicks into an edit and types there.
+type_into() {  # WINDOW X Y TEXT
+  click "$1" "$2" "$3"
+  xdotool type --delay 1 -- "$4"
+}
+
+key() { xdotool key --clearmodifiers "$@"; }
+
+clipboard_is() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+
+# Copies an edit's whole text and expects it to read TEXT. Each check below expects something
+# other than the one before, so a copy not made yet cannot pass for this one.
+shows() {  # WINDOW X Y TEXT WHAT
+  click "$1" "$2" "$3"
+  key ctrl+a ctrl+c
+  wait_until clipboard_is "$4" ||
+    fail "$5 reads '$(timeout 5 xclip -o -selection clipboard 2>/dev/null)', not '$4'"
+}
+
+size_is() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
+
+start_program() {
+  timeout 120 "$program" >program.log 2>&1 &
+  driven=$!
+}
+
+# Waits for the program to end and expects exit code 0.
+program_ends() {
+  local status=0
+  wait "$driven" || status=$?
+  driven=
+  [ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+  hidden "$main_title" || fail "the main window is still shown"
+}
+
+# Binds a file name in the main window and presses "Set File Name", by its accelerator or by a
+# click. The accelerator clicks a moment later, so its press is over only once the new file is
+# there; a click is over before the next input is taken, as that input waits in line behind it.
+bind_file() {  # MAIN NAME alt+s|click
+  type_into "$1" 104 45 "$2"  # FileNameEDT
+  if [ "$3" = alt+s ]; then
+    key alt+s
+    wait_until test -e "$2" || fail "Set File Name made no file"
+  else
+    click "$1" 275 48  # FileNameBTN
+  fi
+}
+
+# Stores one video from the entry window with SUBMIT, and waits for the file to grow to SIZE.
+store() {  # ENTRY TITLE OWNER YEAR HOURS MINUTES SECONDS SIZE
+  type_into "$1" 76 50 "$2"   # titleEdit
+  type_into "$1" 76 106 "$3"  # ownerEdit
+  type_into "$1" 76 162 "$4"  # yearEdit
+  type_into "$1" 172 50 "$5"  # hourEdit
+  type_into "$1" 236 50 "$6"  # minuteEdit
+  type_into "$1" 300 50 "$7"  # secondEdit
+  click "$1" 197 164          # SUBMIT
+  wait_until size_is videos.dat "$8" || fail "SUBMIT did not store '$2' ($(stat -c %s videos.dat) bytes)"
+}
+
+count_shows() {  # ENTRY N
+  click "$1" 285 164  # COUNT
+  shows "$1" 304 106 "$2" "the video count"
+}
+
+# --- Run one: a new file, three videos, the count, the browse window to its end, Alt+Q.
+
+start_program
+main=$(window "$main_title")
+bind_file "$main" videos.dat alt+s
+size_is videos.dat 0 || fail "a new file must start empty"
+
+key alt+g
+entry=$(window "$entry_title")
+store "$entry" "Star Wars" "Alice Smith" 1977 2 1 9 108
+store "$entry" "The Good, the Bad and the Ugly (Extended Cut)" "Bob O'Neill" 1966 24 30 60 216
+store "$entry" "Alien" "Carol" 1979 1 57 0 324
+count_shows "$entry" 3
+click "$entry" 380 108  # CLOSE
+wait_until hidden "$entry_title" || fail "CLOSE left the entry window shown"
+
+main=$(window "$main_title")
+key alt+d
+browse=$(window "$browse_title")
+click "$browse" 213 204  # OPEN FILE
+click "$browse" 301 204  # NEXT
+shows "$browse" 176 55 "STAR WARS" "the first title"
+shows "$browse" 508 127 "1" "the first record's number"
+click "$browse" 301 204
+shows "$browse" 176 55 "$long_title" "the long title"
+shows "$browse" 380 56 "0" "the clamped hours"
+shows "$browse" 444 56 "30" "the minutes"
+shows "$browse" 508 127 "2" "the second record's number"
+click "$browse" 301 204
+shows "$browse" 176 127 "CAROL" "the third owner"
+shows "$browse" 64 199 "1979" "the third year"
+click "$browse" 301 204  # past the last record: the end message, and END for the number
+shows "$browse" 508 127 "END" "the record number at the end"
+shows "$browse" 176 55 "ALIEN" "the title at the end"
+click "$browse" 488 192  # CLOSE
+wait_until hidden "$browse_title" || fail "CLOSE left the browse window shown"
+
+main=$(window "$main_title")
+key alt+q
+program_ends
+cmp expected videos.dat || fail "the file after run one differs from the format's records"
+
+# --- Run two: the same file reads back; one more video, four counted; Quit by a click.
+
+start_program
+main=$(window "$main_title")
+bind_file "$main" videos.dat click
+size_is videos.dat 324 || fail "binding an existing file changed it"
+key alt+g
+entry=$(window "$entry_title")
+count_shows "$entry" 3
+store "$entry" "Blade Runner" "Dave" -1982 1 57 12 432
+count_shows "$entry" 4
+click "$entry" 380 108  # CLOSE
+wait_until hidden "$entry_title" || fail "CLOSE left the entry window shown"
+main=$(window "$main_title")
+click "$main" 295 92  # Quit
+program_ends
+cmp expected-after-two-runs videos.dat || fail "the file after run two differs from the format's records"
+
+echo "two runs: 3 videos stored, counted and paged to the end; 1 more added, 4 counted; exit 0"
