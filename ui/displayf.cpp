@@ -1,6 +1,7 @@
 #include "ui/displayf.h"
 
 #include "storage/file_mgr.h"
+#include "ui/form_layout.h"
 #include "ui/mainf.h"
 #include "ui/status_message.h"
 
@@ -11,39 +12,6 @@ namespace {
 // The number of the record last shown; it starts again at 0 with each new pass over the file, so
 // that it is always the record's place in the file.
 std::int32_t recordNumber = 0;
-
-TLabel* NewLabel(TForm* form, const char* name, const char* caption, int left, int top, int width,
-                 int height, TFont font) {
-  auto* label = new TLabel(form);
-  label->Name = name;
-  label->SetBounds(left, top, width, height);
-  label->Caption = caption;
-  label->Font = std::move(font);
-  return label;
-}
-
-TEdit* NewEdit(TForm* form, const char* name, int left, int top, int width, int height, TFont font,
-               int tabOrder) {
-  auto* edit = new TEdit(form);
-  edit->Name = name;
-  edit->SetBounds(left, top, width, height);
-  edit->Font = std::move(font);
-  edit->TabOrder = tabOrder;
-  return edit;
-}
-
-TButton* NewButton(TDisplayAllF* form, const char* name, const char* caption, int left, int top,
-                   int width, int height, TFont font, int tabOrder,
-                   void (TDisplayAllF::*handler)(TObject*)) {
-  auto* button = new TButton(form);
-  button->Name = name;
-  button->SetBounds(left, top, width, height);
-  button->Caption = caption;
-  button->Font = std::move(font);
-  button->TabOrder = tabOrder;
-  button->OnClick = TNotifyEvent(form, handler);
-  return button;
-}
 
 // The six value edits and NEXT, in the order they are hidden and shown.
 void ShowValues(TDisplayAllF* form, bool visible) {
@@ -87,17 +55,14 @@ TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   const TFont text{"Times New Roman", 19, fsBold, clBlue};
   const TFont number{"MS Sans Serif", 19, fsBold, clRed};
 
-  closeBTN = NewButton(this, "closeBTN", "CLOSE", 448, 168, 81, 49, {"MS Sans Serif", 16, fsBold},
-                       0, &TDisplayAllF::closeBTNClick);
-  openBTN = NewButton(this, "openBTN", "OPEN FILE", 176, 192, 75, 25, {"MS Sans Serif", 11, fsBold},
-                      8, &TDisplayAllF::openBTNClick);
-  nextBTN = NewButton(this, "nextBTN", "NEXT", 264, 192, 75, 25, {"MS Sans Serif", 11, fsBold}, 7,
-                      &TDisplayAllF::nextBTNClick);
+  closeBTN =
+      NewButton(this, "closeBTN", "CLOSE", 448, 168, 81, 49, {"MS Sans Serif", 16, fsBold}, 0);
+  openBTN =
+      NewButton(this, "openBTN", "OPEN FILE", 176, 192, 75, 25, {"MS Sans Serif", 11, fsBold}, 8);
+  nextBTN = NewButton(this, "nextBTN", "NEXT", 264, 192, 75, 25, {"MS Sans Serif", 11, fsBold}, 7);
 
-  ErrorsSB = new TStatusBar(this);
-  ErrorsSB->Name = "ErrorsSB";
-  ErrorsSB->SetBounds(0, 237, 563, 33);
-  ErrorsSB->Font = TFont{"Times New Roman", 24, fsBold, clAqua};
+  ErrorsSB =
+      NewStatusBar(this, "ErrorsSB", 0, 237, 563, 33, TFont{"Times New Roman", 24, fsBold, clAqua});
 
   Label1 = NewLabel(this, "Label1", "MOVIE  TITLE:", 16, 16, 141, 24, big);
   Label2 = NewLabel(this, "Label2", "MOVIE  OWNER:", 16, 88, 163, 24, big);
@@ -105,16 +70,17 @@ TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   Label5 = NewLabel(this, "Label5", "Minutes", 424, 16, 54, 16, small);
   Label6 = NewLabel(this, "Label6", "Seconds:", 488, 16, 66, 16, small);
   Label7 = NewLabel(this, "Label7", "Video Count:", 360, 112, 114, 20,
-                    {"MS Sans Serif", 16, fsBold | fsItalic});
+                    TFont{"MS Sans Serif", 16, fsBold | fsItalic});
   Label8 = NewLabel(this, "Label8", "YEAR  PRODUCED:", 16, 160, 187, 24, big);
 
-  titleEdit = NewEdit(this, "titleEdit", 16, 40, 321, 30, text, 1);
-  ownerEdit = NewEdit(this, "ownerEdit", 16, 112, 321, 30, text, 2);
-  hourEdit = NewEdit(this, "hourEdit", 360, 40, 41, 32, number, 4);
-  minuteEdit = NewEdit(this, "minuteEdit", 424, 40, 41, 32, number, 5);
-  secondEdit = NewEdit(this, "secondEdit", 488, 40, 41, 32, number, 6);
-  countEdit = NewEdit(this, "countEdit", 488, 112, 41, 30, small, 10);
-  yearEdit = NewEdit(this, "yearEdit", 16, 184, 113, 30, {"Times New Roman", 19, fsBold, clRed}, 3);
+  titleEdit = NewEdit(this, "titleEdit", 16, 40, 321, 30, 1, text);
+  ownerEdit = NewEdit(this, "ownerEdit", 16, 112, 321, 30, 2, text);
+  hourEdit = NewEdit(this, "hourEdit", 360, 40, 41, 32, 4, number);
+  minuteEdit = NewEdit(this, "minuteEdit", 424, 40, 41, 32, 5, number);
+  secondEdit = NewEdit(this, "secondEdit", 488, 40, 41, 32, 6, number);
+  countEdit = NewEdit(this, "countEdit", 488, 112, 41, 30, 10, small);
+  yearEdit =
+      NewEdit(this, "yearEdit", 16, 184, 113, 30, 3, TFont{"Times New Roman", 19, fsBold, clRed});
 
   // The colons between the length's boxes, so that it reads as hours : minutes : seconds.
   Label3 = NewLabel(this, "Label3", ":", 408, 32, 11, 37, colon);
@@ -129,6 +95,9 @@ TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   Label7->FocusControl = countEdit;
   Label8->FocusControl = yearEdit;
 
+  closeBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::closeBTNClick);
+  openBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::openBTNClick);
+  nextBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::nextBTNClick);
   OnCreate = TNotifyEvent(this, &TDisplayAllF::FormCreate);
 }
 

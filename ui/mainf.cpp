@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ui/displayf.h"
+#include "ui/form_layout.h"
 #include "ui/getf.h"
 #include "ui/status_message.h"
 
@@ -25,55 +26,23 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
   ClientHeight = 151;
   Font = TFont{"MS Sans Serif", 11};
 
-  FileNameEDT = new TEdit(this);
-  FileNameEDT->Name = "FileNameEDT";
-  FileNameEDT->SetBounds(16, 32, 177, 26);
-  FileNameEDT->Font = TFont{"Arial", 16};
-  FileNameEDT->TabOrder = 0;
+  FileNameEDT = NewEdit(this, "FileNameEDT", 16, 32, 177, 26, 0, TFont{"Arial", 16});
+  FileNameLBL = NewLabel(this, "FileNameLBL", "Enter File Name:", 16, 8, 141, 23,
+                         TFont{"Tahoma", 19}, FileNameEDT);
+  FileNameBTN = NewButton(this, "FileNameBTN", "&Set File Name", 200, 32, 150, 33,
+                          TFont{"MS Sans Serif", 16, fsBold}, 1);
+  GetBTN = NewButton(this, "GetBTN", "&Get Selection", 16, 72, 110, 41,
+                     TFont{"MS Sans Serif", 13, fsBold}, 2);
+  DisplayBTN = NewButton(this, "DisplayBTN", "&Display all", 128, 72, 110, 41,
+                         TFont{"Times New Roman", 16, fsBold}, 3);
+  QuitBTN = NewButton(this, "QuitBTN", "&Quit", 240, 72, 110, 41,
+                      TFont{"Times New Roman", 16, fsBold}, 4);
+  ErrorsSB = NewStatusBar(this, "ErrorsSB", 0, 132, 359, 19);
 
-  FileNameLBL = new TLabel(this);
-  FileNameLBL->Name = "FileNameLBL";
-  FileNameLBL->SetBounds(16, 8, 141, 23);
-  FileNameLBL->Caption = "Enter File Name:";
-  FileNameLBL->Font = TFont{"Tahoma", 19};
-  FileNameLBL->FocusControl = FileNameEDT;
-
-  FileNameBTN = new TButton(this);
-  FileNameBTN->Name = "FileNameBTN";
-  FileNameBTN->SetBounds(200, 32, 150, 33);
-  FileNameBTN->Caption = "&Set File Name";
-  FileNameBTN->Font = TFont{"MS Sans Serif", 16, fsBold};
-  FileNameBTN->TabOrder = 1;
   FileNameBTN->OnClick = TNotifyEvent(this, &TMainForm::FileNameBTNClick);
-
-  GetBTN = new TButton(this);
-  GetBTN->Name = "GetBTN";
-  GetBTN->SetBounds(16, 72, 110, 41);
-  GetBTN->Caption = "&Get Selection";
-  GetBTN->Font = TFont{"MS Sans Serif", 13, fsBold};
-  GetBTN->TabOrder = 2;
   GetBTN->OnClick = TNotifyEvent(this, &TMainForm::GetBTNClick);
-
-  DisplayBTN = new TButton(this);
-  DisplayBTN->Name = "DisplayBTN";
-  DisplayBTN->SetBounds(128, 72, 110, 41);
-  DisplayBTN->Caption = "&Display all";
-  DisplayBTN->Font = TFont{"Times New Roman", 16, fsBold};
-  DisplayBTN->TabOrder = 3;
   DisplayBTN->OnClick = TNotifyEvent(this, &TMainForm::DisplayBTNClick);
-
-  QuitBTN = new TButton(this);
-  QuitBTN->Name = "QuitBTN";
-  QuitBTN->SetBounds(240, 72, 110, 41);
-  QuitBTN->Caption = "&Quit";
-  QuitBTN->Font = TFont{"Times New Roman", 16, fsBold};
-  QuitBTN->TabOrder = 4;
   QuitBTN->OnClick = TNotifyEvent(this, &TMainForm::QuitBTNClick);
-
-  ErrorsSB = new TStatusBar(this);
-  ErrorsSB->Name = "ErrorsSB";
-  ErrorsSB->SetBounds(0, 132, 359, 19);
-
   OnCreate = TNotifyEvent(this, &TMainForm::FormCreate);
 }
 
