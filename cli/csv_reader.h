@@ -1,0 +1,41 @@
+// Reads a CSV file (RFC 4180, by libcsv in its strict mode) row by row through a buffer of fixed
+// size, numbering each row by the line it starts on. Nothing around a field is trimmed: blanks
+// are part of it. Blank lines are skipped; a UTF-8 byte order mark at the start is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CsvRow {
+  std::size_t line = 0;  // the line the row starts on; the first line is 1
+  std::vector<std::string> fields;
+};
+
+class CsvReader {
+ public:
+  // The longest field taken; a longer one is refused rather than held in memory.
+  static constexpr std::size_t kFieldMax = 1 << 20;
+
+  // Opens `name`: a regular file or a pipe. Throws CliError naming the file.
+  explicit CsvReader(const std::string& name);
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+  ~CsvReader();
+
+  // Bytes in the file, 0 for a pipe.
+  std::uint64_t size() const { return size_; }
+
+  // Calls `each` for every row in order, and `progress` with the bytes read so far after each
+  // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
+  // or a read error; whatever `each` throws goes through.
+  void read(const std::function<void(const CsvRow&)>& each,
+            const std::function<void(std::uint64_t)>& progress);
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};

@@ -1,0 +1,69 @@
+#include "cli/record_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "cli/cli_error.h"
+
+RecordReader::RecordReader(const std::string& name)
+    : name_(name), buffer_(new Selection[kBufferRecords]) {
+  // O_NONBLOCK so that a pipe with no writer cannot hold the open; it is refused below anyway.
+  fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw systemError(name_, errno);
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    throw systemError(name_, error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd_);
+    if (S_ISDIR(status.st_mode)) throw systemError(name_, EISDIR);
+    throw CliError(name_ + ": not a regular file");
+  }
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  records_ = size / sizeof(Selection);
+  tail_ = size % sizeof(Selection);
+}
+
+RecordReader::~RecordReader() {
+  ::close(fd_);
+}
+
+const Selection* RecordReader::next() {
+  if (at_ == inBuffer_) {
+    if (delivered_ == records_) return nullptr;
+    fill();
+  }
+  ++delivered_;
+  return &buffer_[at_++];
+}
+
+void RecordReader::rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) != 0) throw systemError(name_, errno);
+  delivered_ = 0;
+  inBuffer_ = at_ = 0;
+}
+
+void RecordReader::fill() {
+  const std::uint64_t left = records_ - delivered_;
+  const std::size_t want =
+      sizeof(Selection) * static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferRecords));
+  auto* bytes = reinterpret_cast<char*>(buffer_.get());
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd_, bytes + got, want - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw systemError(name_, errno);
+    }
+    if (n == 0) throw CliError(name_ + ": the file became shorter while it was read");
+    got += static_cast<std::size_t>(n);
+  }
+  inBuffer_ = want / sizeof(Selection);
+  at_ = 0;
+}
