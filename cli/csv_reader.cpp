@@ -124,6 +124,8 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
   RowCollector rows;
   const auto handOn = [&] {
     for (std::size_t i = 0; i < rows.ready; ++i) each(rows.rows[i]);
+    // The row still being read goes first, where the next fields of it will land.
+    if (rows.ready < rows.rows.size()) std::swap(rows.rows[0], rows.rows[rows.ready]);
     rows.ready = 0;
     if (!rows.fault.empty()) throw CliError(name_ + ": " + rows.fault);
   };

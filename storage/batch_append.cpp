@@ -90,7 +90,11 @@ BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
     : recordSize_(recordSize), buffer_(new char[kBufferRecords * recordSize]) {
   bool created = false;
   fd_ = openOrCreate(name, created);
-  if (fd_ < 0) throw failure("cannot open it for writing", errno);
+  if (fd_ < 0) {
+    // What a FIFO without a reader or a socket gives a non-blocking open.
+    if (errno == ENXIO) throw BatchAppendError("not a regular file");
+    throw failure("cannot open it for writing", errno);
+  }
   struct stat status;
   if (::fstat(fd_, &status) != 0) {
     const int error = errno;
