@@ -1,5 +1,8 @@
 #include "cli/export_formats.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "cli/output.h"
@@ -11,37 +14,79 @@
 
 namespace {
 
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Eight bytes at a time, since this runs over both texts of every record exported.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Non-zero when a byte of `word` is `c`. (It may mark more bytes than that above a real match,
+// but never a word without one.)
+constexpr std::uint64_t matches(std::uint64_t word, unsigned char c) {
+  const std::uint64_t x = word ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHighBits;
+}
+
+struct TextScan {
+  bool ascii = true;
+  bool quote = false;  // holds a byte that makes RFC 4180 quote the field
+};
+
+TextScan scan(std::string_view text) {
+  std::uint64_t high = 0, special = 0;
+  const auto take = [&](std::uint64_t word) {
+    high |= word;
+    special |= matches(word, ',') | matches(word, '"') | matches(word, '\r') | matches(word, '\n');
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    take(word);
+  }
+  std::uint64_t last = 0;  // zero bytes match none of the four
+  std::memcpy(&last, text.data() + at, text.size() - at);
+  take(last);
+  return {(high & kHighBits) == 0, special != 0};
+}
+
 // Quoted when RFC 4180 needs it, and also when blanks at either end would be taken off by a
-// reader that trims unquoted fields.
-bool needsQuotes(std::string_view text) {
-  if (text.empty()) return false;
-  if (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t') {
-    return true;
+// reader that trims unquoted fields. `text` is UTF-8.
+char* writeCsvUtf8(char* out, std::string_view text, bool quote) {
+  quote = quote || (!text.empty() && (isBlank(text.front()) || isBlank(text.back())));
+  if (!quote) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
-  return text.find_first_of(",\"\r\n") != std::string_view::npos;
+  *out++ = '"';
+  for (const char c : text) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
 }
 
-void appendCsvText(std::string& out, std::string_view field, std::string& scratch) {
-  scratch.clear();
-  appendAsUtf8(scratch, field);
-  if (!needsQuotes(scratch)) {
-    out += scratch;
-    return;
-  }
-  out += '"';
-  for (const char c : scratch) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+char* writeCsvText(char* out, std::string_view field) {
+  const TextScan scanned = scan(field);
+  if (scanned.ascii) return writeCsvUtf8(out, field, scanned.quote);  // UTF-8 already: no copy
+  std::string utf8;
+  appendAsUtf8(utf8, field);
+  return writeCsvUtf8(out, utf8, scan(utf8).quote);
 }
 
-void appendJsonText(std::string& out, std::string_view field, std::string& scratch) {
+char* writeInt(char* out, std::int32_t value) {
+  return std::to_chars(out, out + 11, value).ptr;
+}
+
+void appendJsonText(std::string& out, std::string_view field) {
   static constexpr char kHex[] = "0123456789abcdef";
-  scratch.clear();
-  appendAsUtf8(scratch, field);
+  std::string utf8;
+  appendAsUtf8(utf8, field);
   out += '"';
-  for (const char c : scratch) {
+  for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"':
@@ -78,33 +123,33 @@ void appendJsonText(std::string& out, std::string_view field, std::string& scrat
   out += '"';
 }
 
-std::string& scratchText() {
-  static thread_local std::string scratch;
-  return scratch;
-}
-
 }  // namespace
 
-void appendCsvRecord(std::string& out, const Selection& record) {
-  std::string& scratch = scratchText();
-  appendCsvText(out, record.titleText(), scratch);
-  out += ',';
-  appendCsvText(out, record.ownerText(), scratch);
+char* writeCsvRecord(char* out, const Selection& record) {
+  out = writeCsvText(out, record.titleText());
+  *out++ = ',';
+  out = writeCsvText(out, record.ownerText());
   const Duration length = record.getLength();
   for (const std::int32_t value :
        {length.getHours(), length.getMinutes(), length.getSeconds(), record.getYear()}) {
-    out += ',';
-    appendInt(out, value);
+    *out++ = ',';
+    out = writeInt(out, value);
   }
-  out += "\r\n";
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+void appendCsvRecord(std::string& out, const Selection& record) {
+  char line[kCsvRecordMax];
+  out.append(line, writeCsvRecord(line, record));
 }
 
 void appendJsonRecord(std::string& out, const Selection& record) {
-  std::string& scratch = scratchText();
   out += "{\"title\": ";
-  appendJsonText(out, record.titleText(), scratch);
+  appendJsonText(out, record.titleText());
   out += ", \"owner\": ";
-  appendJsonText(out, record.ownerText(), scratch);
+  appendJsonText(out, record.ownerText());
   const Duration length = record.getLength();
   out += ", \"hours\": ";
   appendInt(out, length.getHours());
@@ -128,14 +173,15 @@ void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
   } else {
     out.write("[");
   }
+  std::string json;
   while (const Selection* record = records.next()) {
     if (format == ExportFormat::csv) {
-      appendCsvRecord(out.text(), *record);
+      out.wrote(writeCsvRecord(out.room(kCsvRecordMax), *record));
     } else {
-      out.write(records.delivered() == 1 ? "\n  " : ",\n  ");
-      appendJsonRecord(out.text(), *record);
+      json = records.delivered() == 1 ? "\n  " : ",\n  ";
+      appendJsonRecord(json, *record);
+      out.write(json);
     }
-    out.maybeFlush();
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }
   if (format == ExportFormat::json) out.write(records.delivered() == 0 ? "]\n" : "\n]\n");

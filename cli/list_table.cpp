@@ -67,10 +67,13 @@ void listRecords(RecordReader& records, Output& out) {
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }
   records.rewind();
-  widths.append(out.text(), Row{"No.", "Title", "Owner", "Length", "Year"});
+  std::string line;
+  widths.append(line, Row{"No.", "Title", "Owner", "Length", "Year"});
+  out.write(line);
   while (const Selection* record = records.next()) {
-    widths.append(out.text(), rowOf(records.delivered(), *record));
-    out.maybeFlush();
+    line.clear();
+    widths.append(line, rowOf(records.delivered(), *record));
+    out.write(line);
     if (records.delivered() % 4096 == 0) {
       progress.update(records.recordCount() + records.delivered());
     }

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "cli/cli_error.h"
 
-Output::Output(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-  text_.reserve(kFlushAt + 4096);
-}
+Output::Output(int fd, std::string name)
+    : fd_(fd), name_(std::move(name)), buffer_(new char[kBuffer]) {}
 
 Output::~Output() {
   try {
@@ -18,17 +18,27 @@ Output::~Output() {
   }
 }
 
+void Output::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == kBuffer) flush();
+    const std::size_t part = std::min(bytes.size(), kBuffer - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), part);
+    used_ += part;
+    bytes.remove_prefix(part);
+  }
+}
+
 void Output::flush() {
   std::size_t done = 0;
-  while (done < text_.size()) {
-    const ssize_t written = ::write(fd_, text_.data() + done, text_.size() - done);
+  while (done < used_) {
+    const ssize_t written = ::write(fd_, buffer_.get() + done, used_ - done);
     if (written < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      text_.clear();
+      used_ = 0;
       throw systemError(name_, error);
     }
     done += static_cast<std::size_t>(written);
   }
-  text_.clear();
+  used_ = 0;
 }

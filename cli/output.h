@@ -2,6 +2,8 @@
 // a closed pipe) reported as a CliError instead of lost.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,22 +13,25 @@ class Output {
   explicit Output(int fd = 1, std::string name = "standard output");
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
-  // Flushes what is left; an error there is lost, so callers call flush() themselves.
+  // Hands on what is left; an error there is lost, so callers call flush() themselves.
   ~Output();
 
-  // Where to append; flushed once it passes the buffer's size.
-  std::string& text() { return text_; }
-  void write(std::string_view bytes) { text_.append(bytes); }
-  // Hands the buffer to the system once it is full; call after each unit of output.
-  void maybeFlush() {
-    if (text_.size() >= kFlushAt) flush();
+  void write(std::string_view bytes);
+  // Room for at most `most` bytes (at most kBuffer), to be followed by wrote() with the end of
+  // what was put there; for formatting in place, without a copy.
+  char* room(std::size_t most) {
+    if (kBuffer - used_ < most) flush();
+    return buffer_.get() + used_;
   }
+  void wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  // Hands the buffer to the system. Throws CliError naming the output.
   void flush();
 
- private:
-  static constexpr std::size_t kFlushAt = 256 * 1024;
+  static constexpr std::size_t kBuffer = 256 * 1024;
 
+ private:
   int fd_;
   std::string name_;
-  std::string text_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };

@@ -61,7 +61,6 @@ bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
     for (const std::string& finding : findings) {
       out.write("record " + std::to_string(records.delivered()) + ": " + finding + "\n");
     }
-    out.maybeFlush();
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }
   const std::uint64_t count = records.recordCount();

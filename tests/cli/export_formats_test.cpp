@@ -27,6 +27,11 @@ const Case kCases[] = {
     {"comma, quotes and a line end", recordBytes("A, \"B\"", "X\r\nY"),
      "\"A, \"\"B\"\"\",\"X\r\nY\",0,0,0,0\r\n",
      R"({"title": "A, \"B\"", "owner": "X\r\nY", "hours": 0, "minutes": 0, "seconds": 0, "year": 0})"},
+    {"a comma and a Latin-1 letter past the first eight bytes",
+     recordBytes("SIXTEEN LETTERS, AND MORE", "FIRST WORD CLEAN \xC9"),
+     "\"SIXTEEN LETTERS, AND MORE\",FIRST WORD CLEAN \xC3\x89,0,0,0,0\r\n",
+     "{\"title\": \"SIXTEEN LETTERS, AND MORE\", \"owner\": \"FIRST WORD CLEAN \xC3\x89\", "
+     "\"hours\": 0, \"minutes\": 0, \"seconds\": 0, \"year\": 0}"},
     {"blanks at the ends are quoted so that no reader trims them", recordBytes(" A", "B\t"),
      "\" A\",\"B\t\",0,0,0,0\r\n",
      R"({"title": " A", "owner": "B\t", "hours": 0, "minutes": 0, "seconds": 0, "year": 0})"},
