@@ -27,7 +27,7 @@ class Output {
   // Hands the buffer to the system. Throws CliError naming the output.
   void flush();
 
-  static constexpr std::size_t kBuffer = 256 * 1024;
+  static constexpr std::size_t kBuffer = 1024 * 1024;
 
  private:
   int fd_;

@@ -31,7 +31,7 @@ class RecordReader {
   void rewind();
 
  private:
-  static constexpr std::size_t kBufferRecords = 4096;
+  static constexpr std::size_t kBufferRecords = 8192;
 
   void fill();
 

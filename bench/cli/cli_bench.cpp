@@ -26,7 +26,7 @@ extern char** environ;
 namespace {
 
 constexpr int kRecords = 1'000'000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr double kExportRatio = 10;
 constexpr double kImportRatio = 5;
 
