@@ -1,5 +1,6 @@
 #include "cli/csv_import.h"
 
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -33,6 +34,7 @@ std::string columnList() {
 }  // namespace
 
 RowConverter::RowConverter(const std::string& csvName, const CsvRow& header) : csvName_(csvName) {
+  static_assert(std::size(kColumns) == kColumnCount, "one column of a row per column exported");
   const auto faultInHeader = [&](const std::string& what) {
     return CliError(csvName_ + ": line " + std::to_string(header.line) + ": " + what +
                     " (the header names the columns " + columnList() + ")");

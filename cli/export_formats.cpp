@@ -165,9 +165,11 @@ void appendJsonRecord(std::string& out, const Selection& record) {
 void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
   Progress progress("exporting", records.recordCount());
   if (format == ExportFormat::csv) {
+    bool first = true;
     for (const char* column : kColumns) {
-      if (column != kColumns[0]) out.write(",");
+      if (!first) out.write(",");
       out.write(column);
+      first = false;
     }
     out.write("\r\n");
   } else {
