@@ -41,6 +41,8 @@ RowConverter::RowConverter(const std::string& csvName, const CsvRow& header) : c
   };
   constexpr std::size_t kUnseen = ~std::size_t{0};
   at_.fill(kUnseen);
+  // Past the kept fields there can only be more unknown or repeated columns.
+  if (header.count > header.fields.size()) throw faultInHeader("too many columns");
   for (std::size_t field = 0; field < header.fields.size(); ++field) {
     const std::string& name = header.fields[field];
     int column = 0;
@@ -73,9 +75,9 @@ std::int32_t RowConverter::number(const CsvRow& row, int column) const {
 }
 
 Selection RowConverter::convert(const CsvRow& row) {
-  if (row.fields.size() != kColumnCount) {
+  if (row.count != kColumnCount) {
     throw CliError(csvName_ + ": line " + std::to_string(row.line) + ": " +
-                   std::to_string(row.fields.size()) + " fields where the header has " +
+                   std::to_string(row.count) + " fields where the header has " +
                    std::to_string(kColumnCount));
   }
   for (const int column : {title, owner, year, hours, minutes, seconds}) {

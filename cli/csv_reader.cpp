@@ -56,7 +56,7 @@ class RowCollector {
     CsvRow& row = current();
     if (fieldsInRow_ < row.fields.size()) {
       row.fields[fieldsInRow_].assign(text);
-    } else {
+    } else if (fieldsInRow_ < CsvRow::kFieldsKept) {
       row.fields.emplace_back(text);
     }
     ++fieldsInRow_;
@@ -66,7 +66,8 @@ class RowCollector {
     if (fieldsInRow_ > 0 && fault.empty()) {
       CsvRow& row = current();
       row.line = line;
-      row.fields.resize(fieldsInRow_);
+      row.count = fieldsInRow_;
+      row.fields.resize(std::min(fieldsInRow_, CsvRow::kFieldsKept));
       ++ready;
     }
     fieldsInRow_ = 0;

@@ -10,8 +10,13 @@
 #include <vector>
 
 struct CsvRow {
-  std::size_t line = 0;  // the line the row starts on; the first line is 1
-  std::vector<std::string> fields;
+  // A row of a million commas must not take a million strings: fields past this many are
+  // counted, not kept.
+  static constexpr std::size_t kFieldsKept = 64;
+
+  std::size_t line = 0;             // the line the row starts on; the first line is 1
+  std::size_t count = 0;            // fields in the row
+  std::vector<std::string> fields;  // the first kFieldsKept of them
 };
 
 class CsvReader {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/storage/record_files.h"
@@ -184,6 +185,30 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out, "18 records stored in " + path("copy.dat") + "\n");
   EXPECT_EQ(readFile(path("copy.dat")), original);
+}
+
+// A CSV from a pipe (`<(...)` in a shell): opened without waiting, then read until its end.
+TEST_F(CliRunTest, ImportReadsACsvFromAPipe) {
+  ASSERT_EQ(::mkfifo(path("csv").c_str(), 0600), 0);
+  // Waits for the program to open its end, with a deadline, so that a failed run cannot leave
+  // the writer blocked for ever.
+  std::thread writer([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int fd;
+    while ((fd = ::open(path("csv").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    const std::string csv = "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n";
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+      ::close(fd);
+    }
+  });
+  const CliRun run = runCli({"import", path("csv"), path()});
+  writer.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(path()), recordBytes("A", "B", 1, 2, 3, 4));
 }
 
 TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
