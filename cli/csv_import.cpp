@@ -102,28 +102,20 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
   // Opened once the header is known to be good, so that a wrong CSV touches no record file.
   std::optional<BatchAppend> batch;
   std::uint64_t stored = 0;
-  csv.read(
-      [&](const CsvRow& row) {
-        if (!converter) {
-          converter.emplace(csvName, row);
-          try {
-            batch.emplace(recordName.c_str(), sizeof(Selection));
-          } catch (const BatchAppendError& e) {
-            throw CliError(recordName + ": " + e.what());
-          }
-          return;
-        }
-        const Selection record = converter->convert(row);
-        try {
-          batch->add(&record);
-        } catch (const BatchAppendError& e) {
-          throw CliError(recordName + ": " + e.what());
-        }
-        ++stored;
-      },
-      [&](std::uint64_t done) { progress.update(done); });
-  if (!converter) throw CliError(csvName + ": no header row (" + columnList() + ")");
   try {
+    csv.read(
+        [&](const CsvRow& row) {
+          if (!converter) {
+            converter.emplace(csvName, row);
+            batch.emplace(recordName.c_str(), sizeof(Selection));
+            return;
+          }
+          const Selection record = converter->convert(row);
+          batch->add(&record);
+          ++stored;
+        },
+        [&](std::uint64_t done) { progress.update(done); });
+    if (!converter) throw CliError(csvName + ": no header row (" + columnList() + ")");
     batch->commit();
   } catch (const BatchAppendError& e) {
     throw CliError(recordName + ": " + e.what());
