@@ -74,12 +74,13 @@ std::size_t displayWidth(std::string_view utf8) {
 }
 
 std::string messageText(std::string_view field, std::size_t most) {
-  if (field.size() <= most) return terminalText(field);
-  // Not inside a UTF-8 character, or the rest would read as Latin-1.
-  std::size_t cut = most;
-  for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80;
-       ++i) {
-    --cut;
+  // Counted in characters, so that the cut never falls inside one.
+  const bool utf8 = isUtf8(field);
+  std::size_t cut = 0;
+  for (std::size_t characters = 0; cut < field.size(); ++cut) {
+    const bool starts = !utf8 || (static_cast<unsigned char>(field[cut]) & 0xC0) != 0x80;
+    if (starts && characters++ == most) break;
   }
-  return terminalText(field.substr(0, cut)) + "...";
+  if (cut == field.size()) return terminalText(field);
+  return terminalText(field.substr(0, cut)) + "\u2026";
 }

@@ -10,5 +10,6 @@
 std::string terminalText(std::string_view field);
 // Columns that UTF-8 text takes on a terminal (East Asian wide characters take two).
 std::size_t displayWidth(std::string_view utf8);
-// terminalText of at most the first `most` bytes, "..." marking a cut: for error messages.
-std::string messageText(std::string_view field, std::size_t most = 40);
+// terminalText of at most the first `most` characters, an ellipsis marking a cut: enough of a
+// rejected text in an error message to recognise it.
+std::string messageText(std::string_view field, std::size_t most = 32);

@@ -57,10 +57,13 @@ TEST(TerminalText, WidthCountsColumnsNotBytes) {
 }
 
 TEST(TerminalText, MessagesQuoteAtMostTheirLimitAndNeverHalfACharacter) {
-  EXPECT_EQ(messageText("SHORT"), "SHORT");
-  EXPECT_EQ(messageText(std::string(100, 'A')), std::string(40, 'A') + "...");
-  // 39 ASCII bytes and then a two-byte letter across the limit: the letter goes whole.
-  EXPECT_EQ(messageText(std::string(39, 'A') + "\xC3\x8B" + "B"), std::string(39, 'A') + "...");
+  const std::string ellipsis = "\xE2\x80\xA6";
+  EXPECT_EQ(messageText(std::string(32, 'A')), std::string(32, 'A'));
+  EXPECT_EQ(messageText(std::string(1 << 20, 'A')), std::string(32, 'A') + ellipsis);
+  std::string letters;  // 33 two-byte letters: 32 are kept whole
+  for (int i = 0; i < 33; ++i) letters += "\xC3\x8B";
+  EXPECT_EQ(messageText(letters), letters.substr(0, 64) + ellipsis);
+  EXPECT_EQ(messageText(std::string(40, '\xC9')).size(), 32 * 2 + ellipsis.size()) << "Latin-1";
 }
 
 }  // namespace
