@@ -11,7 +11,7 @@
 class Progress {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  // Writes what it shows through `show`.
+  // Where the line goes.
   using Sink = std::function<void(const std::string&)>;
 
   // For standard error: shows itself only when it is a terminal.
