@@ -51,15 +51,31 @@ TEST_F(FileFaultTest, ATornTailIsNeverReadAndTheNextAppendStartsOnARecordBoundar
   }
 }
 
-TEST_F(FileFaultTest, AWriteToAFullDeviceFailsAndTheStreamStaysFailed) {
-  Mgr files;
-  files.setFileName("/dev/full");
-  files.openWrite();
-  const Selection record;
-  EXPECT_EQ(thrown([&] { files.writeRecord(&record, 108, -1); }), "FileWriteError");
-  EXPECT_EQ(thrown([&] { files.writeRecord(&record, 108, -1); }), "FileNotOpened");
-  files.closeWrite();
-  EXPECT_EQ(thrown([&] { files.openWrite(); }), "OpenWriteError");
+// A write refused by a file-size limit of 0 fails outFile for the rest of the run: the limit
+// is lifted before the last open, which succeeds and still reports the earlier failure.
+TEST_F(FileFaultTest, AFailedWriteLeavesTheOutputFailedForTheRestOfTheRun) {
+  writeFile(path(), "");
+  const int code = inChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t normal = limit.rlim_cur;
+    limit.rlim_cur = 0;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    Mgr files;
+    files.setFileName(path().c_str());
+    files.openWrite();
+    const Selection record;
+    std::string seen = thrown([&] { files.writeRecord(&record, 108, -1); });
+    seen += " " + thrown([&] { files.writeRecord(&record, 108, -1); });
+    files.closeWrite();
+    limit.rlim_cur = normal;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    seen += " " + thrown([&] { files.openWrite(); });
+    return seen == "FileWriteError FileNotOpened OpenWriteError" ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readFile(path()), "");
 }
 
 // A file-size limit that the record crosses part way (a short write) or meets at its first byte
