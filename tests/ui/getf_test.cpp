@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -327,6 +328,21 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EntrySubmit, testing::ValuesIn(SubmitCases()),
                          [](const testing::TestParamInfo<SubmitCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A paste of 2 MB that is no number: the message quotes its start only, and nothing is stored.
+TEST_F(EntryWindow, AHugePasteIntoYearMadeIsQuotedByItsStart) {
+  BindAndShow();
+  Fill({"Casablanca", "Rick Blaine", "", "1", "42", "5"});
+  const QString pasted = "Nineteen forty-two, " + QString(2 << 20, 'x');
+  QApplication::clipboard()->setText(pasted);
+  Edit("yearEdit")->setFocus(Qt::OtherFocusReason);
+  vrtest::Press(Edit("yearEdit"), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Edit("yearEdit")->text().size(), pasted.size());
+  Submit();
+  EXPECT_EQ(errors_.Messages(),
+            QStringList{"'" + pasted.left(32) + QChar(0x2026) + "' is not a valid integer value"});
+  EXPECT_EQ(FileBytes(), "");
+}
 
 TEST_F(EntryWindow, ABadNumberCanBeMendedAndSubmittedAgain) {
   BindAndShow();
