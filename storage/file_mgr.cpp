@@ -23,15 +23,8 @@ bool exists(const char* name) {
 // later, after the failure was reported.
 bool appendWhole(int fd, const void* record, std::size_t size, std::size_t recordSize) {
   const io::WriteLock lock(fd);
-  struct stat status;
-  if (!lock.held() || ::fstat(fd, &status) != 0) return false;
-  off_t end = status.st_size;
-  // Bytes past the last whole record (a write torn by a crash) are no record; appending after
-  // them would put this record and every later one out of step.
-  if (end % static_cast<off_t>(recordSize) != 0) {
-    end -= end % static_cast<off_t>(recordSize);
-    if (!io::cutTo(fd, end)) return false;
-  }
+  off_t end;
+  if (!lock.held() || !io::dropTornTail(fd, recordSize, end)) return false;
   if (io::writeOnce(fd, record, size) && io::syncData(fd)) return true;
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
   // what was written stays: a part of a record is a torn tail, which the next append drops.

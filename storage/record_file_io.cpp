@@ -61,7 +61,7 @@ WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
     if (now >= deadline) return;
     std::this_thread::sleep_for(
         std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    pause = std::min(pause * 2, std::chrono::milliseconds(10));
   }
 }
 
@@ -92,6 +92,17 @@ bool syncFolderOf(const char* name) {
   } while (result != 0 && errno == EINTR);
   const bool synced = result == 0;
   return ::close(fd) == 0 && synced;
+}
+
+bool dropTornTail(int fd, std::size_t recordSize, off_t& end) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return false;
+  end = status.st_size;
+  const off_t torn = end % static_cast<off_t>(recordSize);
+  if (torn == 0) return true;
+  // Appending after a torn tail would put this record and every later one out of step.
+  end -= torn;
+  return cutTo(fd, end);
 }
 
 bool syncData(int fd) {

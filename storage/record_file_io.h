@@ -52,6 +52,12 @@ std::string folderToSync(const char* name);
 // a crash. False when the folder cannot be found, opened or synced.
 bool syncFolderOf(const char* name);
 
+// With the WriteLock held: measures the file and cuts off the bytes after its last whole record
+// of `recordSize` bytes (a write torn by a crash, which is no record), so that an append starts
+// on a record boundary. `end` receives the size after the cut: where to cut back to should the
+// append fail.
+bool dropTornTail(int fd, std::size_t recordSize, off_t& end);
+
 // fdatasync: the file's data, and the size that reaches it, are on the disk.
 bool syncData(int fd);
 
