@@ -17,8 +17,8 @@ namespace record_file_io {
 // descriptor is close-on-exec and blocking. Never waits for another process: the open itself is
 // non-blocking, so a FIFO with no one at its other end, or a device, cannot hold it up. Anything
 // that is not a regular file once opened (a FIFO, a socket, a device, a folder) is refused:
-// -1, with errno EINVAL when the open itself succeeded. On success returns the descriptor, which
-// the caller closes.
+// -1, with errno EINVAL (or the open's own errno when the open failed: ENXIO for a FIFO opened
+// for writing with no reader, say). On success returns the descriptor, which the caller closes.
 int openRegular(const char* name, int flags, mode_t mode = 0666);
 
 // How long an appender waits for another's write lock: well above the time our own writers hold
