@@ -8,22 +8,25 @@
 #include <cerrno>
 
 #include "cli/cli_error.h"
+#include "storage/record_file_io.h"
 
 RecordReader::RecordReader(const std::string& name)
     : name_(name), buffer_(new Selection[kBufferRecords]) {
-  // O_NONBLOCK so that a pipe with no writer cannot hold the open; it is refused below anyway.
-  fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw systemError(name_, errno);
+  fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
   struct stat status;
+  if (fd_ < 0) {
+    const int error = errno;
+    if (error != EINVAL) throw systemError(name_, error);
+    // Opened, but no regular file: a folder is named as one, anything else by what it is not.
+    if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      throw systemError(name_, EISDIR);
+    }
+    throw CliError(name_ + ": not a regular file");
+  }
   if (::fstat(fd_, &status) != 0) {
     const int error = errno;
     ::close(fd_);
     throw systemError(name_, error);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd_);
-    if (S_ISDIR(status.st_mode)) throw systemError(name_, EISDIR);
-    throw CliError(name_ + ": not a regular file");
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
   records_ = size / sizeof(Selection);

@@ -9,10 +9,12 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include "storage/record_file_io.h"
 
 // What failed and why, as a sentence ("not a regular file", "writing: No space left on device").
 class BatchAppendError : public std::runtime_error {
@@ -22,12 +24,10 @@ class BatchAppendError : public std::runtime_error {
 
 class BatchAppend {
  public:
-  // How long another writer may hold the lock before the batch gives up.
-  static constexpr std::chrono::seconds kLockWait{10};
-
   // Opens `name` write-only for appending, creating it (0666 less the umask, its folder synced)
-  // when it is missing and never truncating it; refuses anything but a regular file; takes the
-  // write lock; and cuts off the bytes after the last whole record of `recordSize` bytes (a torn
+  // when it is missing and never truncating it; refuses anything but a regular file without
+  // waiting on it; takes the write lock, waiting at most record_file_io::kLockWait for another
+  // writer; and cuts off the bytes after the last whole record of `recordSize` bytes (a torn
   // tail), which stays cut. Throws BatchAppendError; a file it created then stays, empty.
   BatchAppend(const char* name, std::size_t recordSize);
   BatchAppend(const BatchAppend&) = delete;
@@ -52,6 +52,7 @@ class BatchAppend {
   void rollBack() noexcept;
 
   int fd_ = -1;
+  std::optional<record_file_io::WriteLock> lock_;
   std::size_t recordSize_;
   off_t sizeBefore_ = 0;
   bool committed_ = false;

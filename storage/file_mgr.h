@@ -1,5 +1,7 @@
 // The record file manager: binds one file name per run, appends records at the end of that
-// file, counts its whole records and reads them back in order from the first.
+// file, counts its whole records and reads them back in order from the first. The file must be
+// a regular file (symbolic links followed): anything else fails its open, and no open ever waits
+// for another process.
 //
 // Every failure is thrown as one of the eight empty types below and is never returned. The two
 // streams keep their failure flags between calls: a failed open, move or write leaves outFile
@@ -11,31 +13,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <ios>
+#include <limits>
+
+#include "storage/descriptor_stream.h"
 
 class FileNameUnset {};   // no file name is bound
 class FileNameSet {};     // a file name is already bound
 class OpenWriteError {};  // after opening, outFile is bad or failed
 class OpenReadError {};   // after opening, inFile is bad or failed
 class FileNotOpened {};   // the stream was bad or failed before the transfer started
-class FileWriteError {};  // the move, write or sync failed; no byte of the record stays
+class FileWriteError {};  // the move, lock, write or sync failed
 class FileReadError {};   // the read failed without reaching the end of the file
 class EndOfFile {};       // the file ended before the record was complete
 
 namespace file_mgr_detail {
 
 // Opens write-only in append mode, creating the file (0666 less the umask) but never truncating
-// it, and syncs the folder when the file was created. Flags set before the open stay set.
-void openForAppend(std::ofstream& stream, const char* name);
-// Opens read-only at the first byte; a folder is refused. Flags set before the open stay set.
-void openForReading(std::ifstream& stream, const char* name);
+// it, and syncs the folder of the file when it was created. Sets fail when the stream is open,
+// the name is no regular file or cannot be opened, or that sync fails. Flags set before stay set.
+void openForAppend(OutStream& stream, const char* name);
+// Opens read-only at the first byte; as openForAppend, refuses all but a regular file.
+void openForReading(InStream& stream, const char* name);
 // The read position; sets fail when there is none (the stream is not open).
-std::streamoff position(std::ifstream& stream);
+std::streamoff position(InStream& stream);
 // The size of the file open in `stream`, or -1 with fail set.
-std::streamoff size(std::ifstream& stream);
-// Appends `size` bytes whole or not at all, synced to the disk; sets bad on any failure.
-void append(std::ofstream& stream, const void* record, std::int32_t size, std::size_t recordSize);
+std::streamoff size(InStream& stream);
+// Appends `size` bytes in one write under the write lock, synced to the disk, after cutting off
+// a torn tail; sets bad on any failure, the written bytes then cut back when the file allows.
+void append(OutStream& stream, const void* record, std::int32_t size, std::size_t recordSize);
 
 }  // namespace file_mgr_detail
 
@@ -59,8 +65,9 @@ class FileMgr {
   }
 
   // Opens outFile for appending, creating the file when it is missing. Throws FileNameUnset, or
-  // OpenWriteError when the open failed, the folder of a new file could not be synced, or an
-  // earlier failure is still on outFile (which then stays open if this open succeeded).
+  // OpenWriteError when the open failed (the name is no regular file, say), the folder of a new
+  // file could not be synced, or an earlier failure is still on outFile (which then stays open if
+  // this open succeeded).
   void openWrite() {
     if (!nameSet) throw FileNameUnset();
     file_mgr_detail::openForAppend(outFile, fileName);
@@ -71,8 +78,11 @@ class FileMgr {
   // `position` -1 means the end of the file; any other value is a byte offset that the stream
   // must accept, though the bytes still land at the end. Bytes after the file's last whole
   // record are dropped first, so that the record starts on a record boundary. Throws
-  // FileNotOpened when outFile is already failed, FileWriteError when the move, the lock, the
-  // write or the sync fails; the file then holds no byte of the record.
+  // FileNotOpened when outFile is already failed, FileWriteError when the move fails, another
+  // process keeps the write lock for longer than record_file_io::kLockWait, or the write or the
+  // sync fails. What was written is then cut back; should that cut fail too, it stays, and a
+  // part of a record is a torn tail as a writer killed mid-write leaves: never counted or read,
+  // and dropped by the next append.
   void writeRecord(const void* record, std::int32_t size, std::int32_t position) {
     if (outFile.fail()) throw FileNotOpened();
     if (position == -1) {
@@ -91,12 +101,13 @@ class FileMgr {
 
   // The number of whole records in the file; no record is read. While a pass holds inFile open
   // the file is measured through a stream of its own, so the pass goes on undisturbed. Throws
-  // FileNameUnset, or OpenReadError when the file cannot be opened or measured (on a closed
-  // inFile, also when an earlier failure is still on it; inFile then stays open).
+  // FileNameUnset, or OpenReadError when the file cannot be opened or measured, or holds more
+  // records than the result can count (on a closed inFile, also when an earlier failure is still
+  // on it; inFile then stays open).
   std::int32_t recordCount() {
     if (!nameSet) throw FileNameUnset();
     if (inFile.is_open()) {
-      std::ifstream own;
+      file_mgr_detail::InStream own;
       return countThrough(own);
     }
     return countThrough(inFile);
@@ -115,11 +126,12 @@ class FileMgr {
   // Reads the next `size` bytes into `buffer` and returns the offset they began at. Throws
   // FileNotOpened when inFile is already failed (after EndOfFile, say), EndOfFile when the file
   // ends first (the bytes that were there are in `buffer`), FileReadError on any other failure,
-  // a read before openRead included.
+  // a read before openRead included, and, reading nothing, when the offset does not fit the
+  // result; each failure leaves inFile failed.
   std::int32_t readRecord(void* buffer, std::int32_t size) {
     if (inFile.fail()) throw FileNotOpened();
     const std::streamoff start = file_mgr_detail::position(inFile);
-    if (size < 0) {
+    if (size < 0 || start > std::numeric_limits<std::int32_t>::max()) {
       inFile.setstate(std::ios::failbit);
     } else {
       inFile.read(static_cast<char*>(buffer), size);
@@ -132,17 +144,19 @@ class FileMgr {
   }
 
  private:
-  std::int32_t countThrough(std::ifstream& stream) {
+  std::int32_t countThrough(file_mgr_detail::InStream& stream) {
     file_mgr_detail::openForReading(stream, fileName);
     if (stream.fail()) throw OpenReadError();
     const std::streamoff bytes = file_mgr_detail::size(stream);
     stream.close();
     if (bytes < 0) throw OpenReadError();
-    return static_cast<std::int32_t>(static_cast<std::uint64_t>(bytes) / sizeof(T));
+    const std::uint64_t records = static_cast<std::uint64_t>(bytes) / sizeof(T);
+    if (records > std::numeric_limits<std::int32_t>::max()) throw OpenReadError();
+    return static_cast<std::int32_t>(records);
   }
 
-  std::ofstream outFile;
-  std::ifstream inFile;
+  file_mgr_detail::OutStream outFile;
+  file_mgr_detail::InStream inFile;
   bool nameSet = false;
   char fileName[kNameMax + 1] = " ";  // one blank until a name is bound; never used as a name
 };

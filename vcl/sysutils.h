@@ -55,7 +55,8 @@ class EConvertError : public Exception {
 };
 
 // An optionally signed decimal integer in the 32-bit range, nothing else: no blanks, no other
-// notation. Throws EConvertError naming the rejected text.
+// notation. Throws EConvertError naming the rejected text: its first 32 characters, then an
+// ellipsis when there is more, so that a long paste still gives a short message.
 int StrToInt(const AnsiString& text);
 // Decimal digits, with a minus sign when negative.
 AnsiString IntToStr(int value);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -110,30 +111,62 @@ TEST_F(BatchAppendTest, OnlyARegularFileTakesRecords) {
   }
 }
 
-TEST_F(BatchAppendTest, WaitsForAnotherWritersLock) {
+// Starts a batch in a child process while this one may hold the lock; `started` gets a pipe
+// that yields what the batch threw ("" when it got the lock) once the child has an answer.
+pid_t batchInChild(const std::string& name, int& started) {
+  int result[2];
+  if (::pipe(result) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(result[0]);
+    std::string error;
+    try {
+      BatchAppend batch(name.c_str(), kRecord);
+    } catch (const BatchAppendError& e) {
+      error = e.what();
+    }
+    error += '\n';
+    ::_exit(::write(result[1], error.data(), error.size()) == ssize_t(error.size()) ? 0 : 1);
+  }
+  ::close(result[1]);
+  started = result[0];
+  return pid;
+}
+
+// What the child said within `deadline`, or "hung" (the child is then killed).
+std::string answerOf(pid_t pid, int pipe, std::chrono::milliseconds deadline) {
+  pollfd ready{pipe, POLLIN, 0};
+  std::string answer = "hung";
+  if (::poll(&ready, 1, static_cast<int>(deadline.count())) == 1) {
+    char bytes[256];
+    const ssize_t got = ::read(pipe, bytes, sizeof bytes);
+    answer = got > 0 ? std::string(bytes, static_cast<std::size_t>(got) - 1) : "no answer";
+  } else {
+    ::kill(pid, SIGKILL);
+  }
+  ::close(pipe);
+  ::waitpid(pid, nullptr, 0);
+  return answer;
+}
+
+TEST_F(BatchAppendTest, WaitsForAnotherWritersLockButNotForEver) {
   writeFile(path(), "");
   const int held = ::open(path().c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ready[0]);
-    BatchAppend batch(path().c_str(), kRecord);  // blocks here until the lock is free
-    ::_exit(::write(ready[1], "x", 1) == 1 ? 0 : 1);
-  }
-  ::close(ready[1]);
-  // The child cannot have the lock while this process holds it: nothing comes yet.
-  pollfd waiting{ready[0], POLLIN, 0};
+
+  int pipe;
+  pid_t pid = batchInChild(path(), pipe);
+  // The child cannot have the lock while this process holds it: no answer comes yet.
+  pollfd waiting{pipe, POLLIN, 0};
   EXPECT_EQ(::poll(&waiting, 1, 200), 0);
   ::flock(held, LOCK_UN);
-  char byte;
-  EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(answerOf(pid, pipe, std::chrono::seconds(30)), "");
+
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  pid = batchInChild(path(), pipe);
+  EXPECT_EQ(answerOf(pid, pipe, record_file_io::kLockWait + std::chrono::seconds(30)),
+            "another writer keeps its lock");
   ::close(held);
-  ::close(ready[0]);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 // Real faults: torn files, a full device, a file-size limit, names that cannot be opened, files
 // that go away, and two writers at once.
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +33,17 @@ int inChild(const std::function<int()>& child) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Writes past `bytes` fail (EFBIG, SIGXFSZ ignored) instead of killing the process: for a child
+// process only. `normal` receives the limit before. False when the limit cannot be set.
+bool limitFileSize(rlim_t bytes, rlim_t* normal = nullptr) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit;
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  if (normal != nullptr) *normal = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 TEST_F(FileFaultTest, ATornTailIsNeverReadAndTheNextAppendStartsOnARecordBoundary) {
@@ -51,15 +69,26 @@ TEST_F(FileFaultTest, ATornTailIsNeverReadAndTheNextAppendStartsOnARecordBoundar
   }
 }
 
-TEST_F(FileFaultTest, AWriteToAFullDeviceFailsAndTheStreamStaysFailed) {
-  Mgr files;
-  files.setFileName("/dev/full");
-  files.openWrite();
-  const Selection record;
-  EXPECT_EQ(thrown([&] { files.writeRecord(&record, 108, -1); }), "FileWriteError");
-  EXPECT_EQ(thrown([&] { files.writeRecord(&record, 108, -1); }), "FileNotOpened");
-  files.closeWrite();
-  EXPECT_EQ(thrown([&] { files.openWrite(); }), "OpenWriteError");
+// A write refused by a file-size limit of 0 fails outFile for the rest of the run: the limit
+// is lifted before the last open, which succeeds and still reports the earlier failure.
+TEST_F(FileFaultTest, AFailedWriteLeavesTheOutputFailedForTheRestOfTheRun) {
+  writeFile(path(), "");
+  const int code = inChild([&] {
+    rlim_t normal;
+    if (!limitFileSize(0, &normal)) return 2;
+    Mgr files;
+    files.setFileName(path().c_str());
+    files.openWrite();
+    const Selection record;
+    std::string seen = thrown([&] { files.writeRecord(&record, 108, -1); });
+    seen += " " + thrown([&] { files.writeRecord(&record, 108, -1); });
+    files.closeWrite();
+    limitFileSize(normal);
+    seen += " " + thrown([&] { files.openWrite(); });
+    return seen == "FileWriteError FileNotOpened OpenWriteError" ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readFile(path()), "");
 }
 
 // A file-size limit that the record crosses part way (a short write) or meets at its first byte
@@ -81,24 +110,85 @@ TEST_F(FileFaultTest, AWriteCutShortByAFileSizeLimitLeavesNoPartOfTheRecord) {
     SCOPED_TRACE(c.what);
     writeFile(path(), before + c.tail);
     const int code = inChild([&] {
-      ::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit;
-      ::getrlimit(RLIMIT_FSIZE, &limit);
-      const rlim_t normal = limit.rlim_cur;
-      limit.rlim_cur = c.limit;
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+      rlim_t normal;
+      if (!limitFileSize(c.limit, &normal)) return 2;
       Mgr files;
       files.setFileName(path().c_str());
       files.openWrite();
       const Selection record;
       const std::string failure = thrown([&] { files.writeRecord(&record, 108, -1); });
-      limit.rlim_cur = normal;
-      ::setrlimit(RLIMIT_FSIZE, &limit);
+      limitFileSize(normal);
       files.closeWrite();
       return failure == "FileWriteError" ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << "1: writeRecord did not throw FileWriteError";
     EXPECT_EQ(readFile(path()), before);
+  }
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kThisArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kThisArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kThisArch = 0;
+#endif
+
+// From now on every ftruncate of this process fails with EIO, as on a file system that cannot
+// cut; false when the kernel takes no such filter.
+bool refuseCuts() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kThisArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return kThisArch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A write cut short while the file refuses every cut: the failure is still reported, the part
+// written stays as a torn tail, which is never counted or read, and the next append drops it.
+// A torn tail that cannot be cut fails the write before any byte is written.
+TEST_F(FileFaultTest, WhenTheCutBackFailsTheWriteStillFailsAndTheNextAppendDropsTheTornPart) {
+  const std::string before = recordBytes("ONE", "A") + recordBytes("TWO", "B");
+  struct Case {
+    const char* what;
+    std::string tail;
+    std::size_t left;  // bytes the failed write leaves
+  };
+  const Case cases[] = {
+      {"short write", "", 216 + 50},
+      {"torn tail before the write", "TORN", 216 + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path(), before + c.tail);
+    const int code = inChild([&] {
+      if (!limitFileSize(216 + 50) || !refuseCuts()) return 2;
+      Mgr files;
+      files.setFileName(path().c_str());
+      files.openWrite();
+      const Selection record = makeSelection("failed", "x");
+      return thrown([&] { files.writeRecord(&record, 108, -1); }) == "FileWriteError" ? 0 : 1;
+    });
+    if (code == 2) GTEST_SKIP() << "no seccomp filter to refuse the cut";
+    EXPECT_EQ(code, 0) << "1: writeRecord did not throw FileWriteError";
+    EXPECT_EQ(readFile(path()).size(), c.left);
+
+    Mgr files;
+    files.setFileName(path().c_str());
+    EXPECT_EQ(files.recordCount(), 2);
+    expectPass(files, before);
+    const Selection next = makeSelection("next", "c");
+    files.openWrite();
+    files.writeRecord(&next, 108, -1);
+    files.closeWrite();
+    EXPECT_EQ(readFile(path()), before + bytesOf(next));
   }
 }
 

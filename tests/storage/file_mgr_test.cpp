@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "record_files.h"
 
@@ -16,9 +17,9 @@ namespace {
 using namespace record_files;
 using Mgr = FileMgr<Selection>;
 
-// Descriptors this process holds on `path` with access `mode`: whether a stream has it open.
-int descriptorsOn(const std::string& path, int mode) {
-  int count = 0;
+// The open flags of each descriptor this process holds on `path`.
+std::vector<int> flagsOfDescriptorsOn(const std::string& path) {
+  std::vector<int> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
@@ -26,11 +27,16 @@ int descriptorsOn(const std::string& path, int mode) {
     std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
     for (std::string key; info >> key;) {
       std::string flags;
-      if (key == "flags:" && info >> flags && (std::stoi(flags, nullptr, 8) & O_ACCMODE) == mode) {
-        ++count;
-      }
+      if (key == "flags:" && info >> flags) found.push_back(std::stoi(flags, nullptr, 8));
     }
   }
+  return found;
+}
+
+// Descriptors this process holds on `path` with access `mode`: whether a stream has it open.
+int descriptorsOn(const std::string& path, int mode) {
+  int count = 0;
+  for (const int flags : flagsOfDescriptorsOn(path)) count += (flags & O_ACCMODE) == mode;
   return count;
 }
 
@@ -339,6 +345,21 @@ TEST_F(FileMgrTest, NegativeSizesMoveNoBytes) {
   EXPECT_EQ(thrown([&] { files.readRecord(&record, -108); }), "FileReadError");
   EXPECT_EQ(bytesOf(record), recordBytes("UNKNOWN", "UNKNOWN"));
   EXPECT_EQ(readFile(path()), recordBytes("KEPT", "A"));
+}
+
+// A program started from this one inherits no descriptor of the record file, and reads and
+// writes wait for the disk: the non-blocking open that checks the file is undone.
+TEST_F(FileMgrTest, TheFileIsOpenCloseOnExecAndBlocking) {
+  Mgr files;
+  files.setFileName(path().c_str());
+  files.openWrite();
+  files.openRead();
+  const std::vector<int> flags = flagsOfDescriptorsOn(path());
+  ASSERT_EQ(flags.size(), 2u);
+  for (const int f : flags) {
+    EXPECT_TRUE(f & O_CLOEXEC) << std::oct << f;
+    EXPECT_FALSE(f & O_NONBLOCK) << std::oct << f;
+  }
 }
 
 }  // namespace

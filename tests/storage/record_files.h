@@ -3,8 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -92,6 +97,45 @@ std::string thrown(Action&& action) {
     return "EndOfFile";
   }
   return "none";
+}
+
+// What `action` threw, run in a forked process: "hung" when it took longer than `deadline`
+// (the process is then killed), so that a test of an operation that must not block cannot hang.
+template <typename Action>
+std::string thrownWithin(std::chrono::milliseconds deadline, Action&& action) {
+  int result[2];
+  if (::pipe(result) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(result[0]);
+    const std::string name = thrown(action);
+    const bool told = ::write(result[1], name.data(), name.size()) == ssize_t(name.size());
+    ::_exit(told ? 0 : 1);
+  }
+  ::close(result[1]);
+  std::string name;
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    pollfd ready = {result[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+      ::kill(pid, SIGKILL);
+      name = "hung";
+      break;
+    }
+    char bytes[64];
+    const ssize_t got = ::read(result[0], bytes, sizeof bytes);
+    if (got > 0) {
+      name.append(bytes, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(result[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return name;
 }
 
 // Reads one pass over the bound file: each whole record of `bytes` at its offset, in order, then

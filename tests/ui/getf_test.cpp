@@ -5,8 +5,11 @@
 #include "ui/getf.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -326,6 +329,21 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EntrySubmit, testing::ValuesIn(SubmitCases()),
                            return std::string(info.param.name);
                          });
 
+// A paste of 2 MB that is no number: the message quotes its start only, and nothing is stored.
+TEST_F(EntryWindow, AHugePasteIntoYearMadeIsQuotedByItsStart) {
+  BindAndShow();
+  Fill({"Casablanca", "Rick Blaine", "", "1", "42", "5"});
+  const QString pasted = "Nineteen forty-two, " + QString(2 << 20, 'x');
+  QApplication::clipboard()->setText(pasted);
+  Edit("yearEdit")->setFocus(Qt::OtherFocusReason);
+  vrtest::Press(Edit("yearEdit"), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Edit("yearEdit")->text().size(), pasted.size());
+  Submit();
+  EXPECT_EQ(errors_.Messages(),
+            QStringList{"'" + pasted.left(32) + QChar(0x2026) + "' is not a valid integer value"});
+  EXPECT_EQ(FileBytes(), "");
+}
+
 TEST_F(EntryWindow, ABadNumberCanBeMendedAndSubmittedAgain) {
   BindAndShow();
   Typed typed = Complete();
@@ -410,8 +428,35 @@ TEST_F(EntryWindow, WithNoNameBoundBothActionsSaySo) {
 
 // --- Files that refuse the record
 
-TEST_F(EntryWindow, AFullDeviceStoresNothingAndKeepsTheText) {
-  BindAndShow("/dev/full");  // opens for appending; every write to it fails
+// Lowers the process's file-size limit to `bytes` while it lives, with SIGXFSZ ignored, so that a
+// write past it fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &normal_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = normal_;
+    lowered.rlim_cur = bytes;
+    set_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &normal_);
+    ::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  rlimit normal_{};
+  sighandler_t previous_;
+  bool set_ = false;
+};
+
+TEST_F(EntryWindow, ARefusedWriteStoresNothingAndKeepsTheText) {
+  BindAndShow();
+  const FileSizeLimit full(0);  // every write to the file fails
+  ASSERT_TRUE(full.set());
   const Typed typed = {kLong60.c_str(), "Mixed Case Owner", "1942", "1", "2", "3"};
   Fill(typed);
   Submit();
@@ -422,6 +467,7 @@ TEST_F(EntryWindow, AFullDeviceStoresNothingAndKeepsTheText) {
   EXPECT_EQ(Status(), "Error opening file for writing!");
   EXPECT_EQ(DataTexts(), TextsOf(typed));
   EXPECT_TRUE(errors_.Messages().isEmpty());
+  EXPECT_EQ(FileBytes(), "");
 }
 
 TEST_F(EntryWindow, AFolderInPlaceOfTheFileRefusesBothActions) {

@@ -27,6 +27,42 @@ TEST(StrToInt, RejectsEverythingElseNamingTheText) {
   }
 }
 
+// A long text is quoted by its first 32 characters and an ellipsis, cut before a character's
+// first byte; bytes that are no UTF-8 are cut within 128 bytes.
+TEST(StrToInt, QuotesOnlyTheStartOfALongText) {
+  const std::string e = "\u00e9";          // two bytes in UTF-8
+  const std::string smile = "\U0001F600";  // four
+  auto times = [](const std::string& piece, int n) {
+    std::string whole;
+    for (int i = 0; i < n; ++i) whole += piece;
+    return whole;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"32 characters, whole", std::string(32, 'x'), std::string(32, 'x')},
+      {"33 characters", std::string(33, 'x'), std::string(32, 'x') + "\u2026"},
+      {"33 digits out of range", std::string(33, '9'), std::string(32, '9') + "\u2026"},
+      {"2 MB", std::string(2 << 20, 'x'), std::string(32, 'x') + "\u2026"},
+      {"two-byte characters", times(e, 40), times(e, 32) + "\u2026"},
+      {"four-byte characters", times(smile, 33), times(smile, 32) + "\u2026"},
+      {"no UTF-8 at all", std::string(1000, '\x80'), std::string(128, '\x80') + "\u2026"},
+      {"a character across the byte bound", std::string(127, '\x80') + e + "x",
+       std::string(127, '\x80') + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    try {
+      StrToInt(c.text);
+      ADD_FAILURE() << "accepted " << c.what;
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.Message, "'" + c.quoted + "' is not a valid integer value") << c.what;
+    }
+  }
+}
+
 TEST(StrToInt, ItsErrorIsAnException) {
   EXPECT_THROW(StrToInt("x"), Exception);
 }

@@ -1,0 +1,71 @@
+// The POSIX steps every appender of a record file takes: opening only a regular file, the
+// bounded write lock, the data and folder syncs and the cut back to a record boundary. Each call
+// retries when a signal interrupts it and reports failure by its result, with errno as the
+// failing call left it; none throws.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace record_file_io {
+
+// Opens `name` (symbolic links followed) with `flags`, which must hold the access mode and may
+// add O_APPEND and O_CREAT (then `mode` less the umask is the new file's permission). The
+// descriptor is close-on-exec and blocking. Never waits for another process: the open itself is
+// non-blocking, so a FIFO with no one at its other end, or a device, cannot hold it up. Anything
+// that is not a regular file once opened (a FIFO, a socket, a device, a folder) is refused:
+// -1, with errno EINVAL (or the open's own errno when the open failed: ENXIO for a FIFO opened
+// for writing with no reader, say). On success returns the descriptor, which the caller closes.
+int openRegular(const char* name, int flags, mode_t mode = 0666);
+
+// How long an appender waits for another's write lock: well above the time our own writers hold
+// it (one write and one sync of a record, or an import's records with their one sync).
+inline constexpr std::chrono::milliseconds kLockWait{3000};
+
+// An exclusive flock on `fd`, held from construction until destruction, taken only if no other
+// open file holds it within `wait`. Held by every writer of the record file from the size check
+// to the last cut, so that none takes another's write in progress for a torn tail. Advisory: it
+// keeps no reader or other program out.
+class WriteLock {
+ public:
+  explicit WriteLock(int fd, std::chrono::milliseconds wait = kLockWait);
+  ~WriteLock();
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  // False when the lock was not taken within the wait or flock failed.
+  bool held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+// The folder whose entry names the file `name` leads to: `name`'s own folder ("." for a bare
+// name), or, when `name` is a symbolic link, the folder of the file at the end of its links.
+// Empty when a link cannot be resolved.
+std::string folderToSync(const char* name);
+
+// Syncs folderToSync(name) to the disk, so that a file just created there keeps its name after
+// a crash. False when the folder cannot be found, opened or synced.
+bool syncFolderOf(const char* name);
+
+// With the WriteLock held: measures the file and cuts off the bytes after its last whole record
+// of `recordSize` bytes (a write torn by a crash, which is no record), so that an append starts
+// on a record boundary. `end` receives the size after the cut: where to cut back to should the
+// append fail.
+bool dropTornTail(int fd, std::size_t recordSize, off_t& end);
+
+// fdatasync: the file's data, and the size that reaches it, are on the disk.
+bool syncData(int fd);
+
+// ftruncate to `length` bytes: drops everything after it.
+bool cutTo(int fd, off_t length);
+
+// One write(2) of `size` bytes at `bytes`; true when all of them were written. One call, so that
+// a writer killed part way leaves at most one torn tail.
+bool writeOnce(int fd, const void* bytes, std::size_t size);
+
+}  // namespace record_file_io

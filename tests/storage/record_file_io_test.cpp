@@ -1,0 +1,51 @@
+// The primitives every appender shares, where the file manager's tests cannot show them.
+#include "storage/record_file_io.h"
+
+#include <filesystem>
+#include <string>
+
+#include "record_files.h"
+#include "storage/file_mgr.h"
+
+namespace {
+
+using namespace record_files;
+using RecordFileIoTest = RecordFileTest;
+namespace fs = std::filesystem;
+
+// A new file's name is kept by syncing the folder that holds its entry: through a symbolic
+// link that is the folder at the end of the links, not the link's own.
+TEST_F(RecordFileIoTest, TheFolderToSyncIsThatOfTheFileTheNameLeadsTo) {
+  fs::create_directory(path("links"));
+  fs::create_directory(path("files"));
+  const std::string files = fs::canonical(path("files")).string();
+  fs::create_symlink(path("files/new.dat"), path("links/absolute"));
+  fs::create_symlink("../files/new.dat", path("links/relative"));
+  fs::create_symlink(path("links/absolute"), path("links/chain"));
+
+  // Created through the link as "Set File Name" does: the file lands in the other folder.
+  FileMgr<Selection> manager;
+  manager.setFileName(path("links/absolute").c_str());
+  manager.openWrite();
+  manager.closeWrite();
+  ASSERT_TRUE(fs::is_regular_file(path("files/new.dat")));
+
+  struct Case {
+    std::string name;
+    std::string folder;
+  } cases[] = {
+      {path("links/absolute"), files},
+      {path("links/relative"), files},
+      {path("links/chain"), files},
+      {path("files/new.dat"), path("files")},
+      {"videos.dat", "."},
+      {"/videos.dat", "/"},
+      {path("links/dangling"), ""},
+  };
+  fs::create_symlink(path("missing/x.dat"), path("links/dangling"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(record_file_io::folderToSync(c.name.c_str()), c.folder) << c.name;
+  }
+}
+
+}  // namespace
