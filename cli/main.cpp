@@ -69,7 +69,11 @@ int main(int argc, char** argv) {
       const std::uint64_t stored = importCsv(csv, file);
       out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " +
                 file + "\n");
-      out.flush();
+      try {
+        out.flush();
+      } catch (const CliError&) {
+        // The records are stored: a failure here must not make a script import them again.
+      }
       return 0;
     }
     RecordReader records(file);

@@ -185,6 +185,12 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out, "18 records stored in " + path("copy.dat") + "\n");
   EXPECT_EQ(readFile(path("copy.dat")), original);
+
+  // Stored is stored: a report that cannot be written does not make the import a failure.
+  const CliRun unreported = runCli({"import", path("out.csv"), path("again.dat")},
+                                   [] { ::dup2(::open("/dev/full", O_WRONLY), 1); });
+  EXPECT_EQ(unreported.status, 0) << unreported.err;
+  EXPECT_EQ(readFile(path("again.dat")), original);
 }
 
 // A CSV from a pipe (`<(...)` in a shell): opened without waiting, then read until its end.
