@@ -1,6 +1,7 @@
 // `import`: appends one record per row of a CSV whose header names the columns of an export
 // (in any order, without regard to case), with the entry window's rules for each row. All or
-// nothing: the first bad row, or any failure to write, leaves the record file as it was.
+// nothing: the first bad row, or any failure to write, leaves the record file as it was, but for
+// a torn tail, which every writer drops first.
 #pragma once
 
 #include <array>
