@@ -56,20 +56,19 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   xdotool key --clearmodifiers alt+s
   wait_until test -e videos.dat || fail "Set File Name made no file"
 
-  xdotool key --clearmodifiers alt+g
-  entry=$(window "Get the happy, feel - nice data!")
-  captions_are "$entry" "Get the happy, feel - nice data!"
-  transient_for "$entry" "$main"
-  xdotool mousemove --sync --window "$entry" 380 108 click 1  # CLOSE
-  wait_until hidden "Get the happy, feel - nice data!" || fail "CLOSE left the entry window"
-
-  main=$(window "Main Form of Final Death!")
-  xdotool key --clearmodifiers alt+d
-  browse=$(window "Display the super feel - nice data!")
-  captions_are "$browse" "Display the super feel - nice data!"
-  transient_for "$browse" "$main"
-  xdotool mousemove --sync --window "$browse" 488 192 click 1  # CLOSE
-  wait_until hidden "Display the super feel - nice data!" || fail "CLOSE left the browse window"
+  # Opens a modal window by its accelerator in the main window, checks it and closes it.
+  modal_window() {  # ACCELERATOR CAPTION CLOSE_X CLOSE_Y
+    local main modal
+    main=$(window "Main Form of Final Death!")
+    xdotool key --clearmodifiers "$1"
+    modal=$(window "$2")
+    captions_are "$modal" "$2"
+    transient_for "$modal" "$main"
+    xdotool mousemove --sync --window "$modal" "$3" "$4" click 1  # CLOSE
+    wait_until hidden "$2" || fail "CLOSE left \"$2\" shown"
+  }
+  modal_window alt+g "Get the happy, feel - nice data!" 380 108
+  modal_window alt+d "Display the super feel - nice data!" 488 192
 
   main=$(window "Main Form of Final Death!")
   xdotool key --clearmodifiers alt+q
