@@ -40,11 +40,12 @@ QPalette TextColourPalette(TColor color) {
   return palette;
 }
 
-// A click that comes from outside while a modal window blocks this one: Qt filters the input
-// events of a blocked window, but not an accessibility action, which clicks the button directly.
-bool BlockedByModalWindow(const QWidget* widget) {
+// Whether a press from outside may reach the button: only while it is on screen and no modal
+// window blocks its own. Qt filters the input events of hidden and blocked windows, but not an
+// accessibility action, which clicks the button directly.
+bool TakesPresses(const QWidget* button) {
   const QWidget* modal = QApplication::activeModalWidget();
-  return modal != nullptr && modal != widget->window();
+  return button->isVisible() && (modal == nullptr || modal == button->window());
 }
 
 // An edit box that never takes a letter typed with Alt or Ctrl held down: such a chord is an
@@ -124,7 +125,7 @@ TButton::TButton(TComponent* Owner) : TControl(Owner, new QPushButton(ParentWidg
   button->setAutoDefault(false);
   button->setDefault(false);
   QObject::connect(button, &QPushButton::clicked, button, [this, button] {
-    if (!BlockedByModalWindow(button)) Click();
+    if (TakesPresses(button)) Click();
   });
 }
 

@@ -77,8 +77,9 @@ class TControl : public TComponent {
 
 // A push button. It is never a default or cancel button: Enter and Escape do not press it. The
 // '&' in its Caption marks the accelerator letter, which presses it with Alt only while it is
-// visible. While a modal window other than its own is up, nothing from outside presses it: not
-// the mouse, a key, its accelerator or an accessibility action.
+// visible. Nothing from outside presses it while it is hidden (its window included) or a modal
+// window other than its own is up: not the mouse, a key, its accelerator or an accessibility
+// action.
 class TButton : public TControl {
  public:
   explicit TButton(TComponent* Owner);

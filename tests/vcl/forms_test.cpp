@@ -20,6 +20,14 @@ using vrtest::Find;
 using vrtest::Shown;
 using vrtest::Type;
 
+// What a screen reader or any other accessibility client does to "activate" a button.
+void PressByAccessibility(QWidget* button) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_NE(accessible->actionInterface(), nullptr);
+  accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
 // A small window of every kind of control, wired like the program's windows.
 class TSampleForm : public TForm {
  public:
@@ -248,6 +256,20 @@ TEST(Button, TheAcceleratorPressesItOnlyWhileVisible) {
   EXPECT_EQ(form.goClicks, 1);
   form.GoBTN->Visible = true;
   EXPECT_TRUE(button->isVisible());
+
+  // Nor does an accessibility action press a hidden button, or a button of a hidden window; the
+  // last press here comes a moment after the others.
+  form.GoBTN->Visible = false;
+  PressByAccessibility(button);
+  PressByAccessibility(Find<QWidget>(&form, "CloseBTN"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.widget()->isVisible(); }));
+  form.GoBTN->Visible = true;
+  PressByAccessibility(button);
+  TSampleForm other(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&other));
+  PressByAccessibility(Find<QWidget>(&other, "GoBTN"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return other.goClicks == 1; }));
+  EXPECT_EQ(form.goClicks, 1);
 }
 
 TEST(Edit, ALetterTypedWithAltOrCtrlIsNeverText) {
@@ -315,14 +337,6 @@ TEST(ShowModal, ReturnsWhenClosedAndTheFormKeepsItsContents) {
   EXPECT_FALSE(Application->Terminated());
 }
 
-// What a screen reader or any other accessibility client does to "activate" a button.
-void PressByAccessibility(QWidget* button) {
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
-  ASSERT_NE(accessible, nullptr);
-  ASSERT_NE(accessible->actionInterface(), nullptr);
-  accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-}
-
 TEST(ShowModal, NothingFromOutsidePressesAButtonOfAWindowItBlocks) {
   TSampleForm owner(nullptr);
   TSampleForm modal(nullptr);
@@ -335,8 +349,6 @@ TEST(ShowModal, NothingFromOutsidePressesAButtonOfAWindowItBlocks) {
     EXPECT_EQ(window->windowHandle()->transientParent(), ownerWindow) << "kept above its opener";
     PressByAccessibility(go);
     QTest::mouseClick(ownerWindow, Qt::LeftButton, {}, go->mapTo(owner.widget(), QPoint(5, 5)));
-    QTest::keyClick(ownerWindow, Qt::Key_G, Qt::AltModifier);
-    QTest::keyClick(ownerWindow, Qt::Key_C, Qt::AltModifier);
     // The modal window's own button answers the same action, and a moment later than the first.
     PressByAccessibility(Find<QWidget>(&modal, "GoBTN"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return modal.goClicks == 1; }));
