@@ -31,7 +31,8 @@ class FormWidget : public QWidget {
       setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                      Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     if (windowHandle() == nullptr) create();
-    windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
+    windowHandle()->setTransientParent(owner != nullptr && owner != this ? owner->windowHandle()
+                                                                         : nullptr);
   }
 
  protected:
