@@ -1,6 +1,8 @@
 #include "vcl/controls.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -15,9 +17,67 @@
 using vcl::FromQString;
 using vcl::ToQString;
 
+namespace {
+
+// The light theme the design's fixed text colours were chosen on: Qt's own light palette, a
+// window's face and an edit's white.
+const QColor kLightFace(0xEF, 0xEF, 0xEF);
+const QColor kLightBase(0xFF, 0xFF, 0xFF);
+
+// A control with the platform's text colour follows its window's palette, whatever the theme. A
+// fixed text colour brings the light background it was designed on with it, so that a dark theme
+// cannot put blue or red text on a dark box.
+QPalette TextColourPalette(TColor color) {
+  QPalette palette;  // no role of its own: everything comes from the window
+  if (color == clWindowText) return palette;
+  const QColor colour(static_cast<int>((color >> 16) & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                      static_cast<int>(color & 0xFF));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(role, colour);
+  palette.setColor(QPalette::Window, kLightFace);
+  palette.setColor(QPalette::Button, kLightFace);
+  palette.setColor(QPalette::Base, kLightBase);
+  return palette;
+}
+
+// Whether a press from outside may reach the button: only while it is on screen and no modal
+// window blocks its own. Qt filters the input events of hidden and blocked windows, but not an
+// accessibility action, which clicks the button directly.
+bool TakesPresses(const QWidget* button) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return button->isVisible() && (modal == nullptr || modal == button->window());
+}
+
+// An edit box that never takes a letter typed with Alt or Ctrl held down: such a chord is an
+// accelerator, and one that no button of this window answers is dropped rather than typed. Its
+// editing commands (Ctrl+C, Alt+Left, ...) still work.
+class EditWidget : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == 0 ||
+        event->text().isEmpty()) {
+      QLineEdit::keyPressEvent(event);
+      return;
+    }
+    QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                      event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                      event->isAutoRepeat(), event->count());
+    QLineEdit::keyPressEvent(&command);
+    event->setAccepted(command.isAccepted());
+  }
+};
+
+}  // namespace
+
 TControl::TControl(TComponent* Owner, QWidget* widget) : TComponent(Owner), widget_(widget) {}
 
 TControl::~TControl() {
+  // The owned controls' widgets are children of this one: their controls go first, so that each
+  // widget is deleted once, by its own control.
+  DestroyComponents();
   delete widget_;
 }
 
@@ -51,15 +111,9 @@ void TControl::SetFont(TFont font) {
   qfont.setBold((font.Style & fsBold) != 0);
   qfont.setItalic((font.Style & fsItalic) != 0);
   widget_->setFont(qfont);
-  QPalette palette = widget_->palette();
-  if (font.Color != clWindowText) {
-    const QColor colour(static_cast<int>((font.Color >> 16) & 0xFF),
-                        static_cast<int>((font.Color >> 8) & 0xFF),
-                        static_cast<int>(font.Color & 0xFF));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-      palette.setColor(role, colour);
-  }
-  widget_->setPalette(palette);
+  widget_->setPalette(TextColourPalette(font.Color));
+  // A label draws on its window's face unless it fills its own.
+  if (!widget_->isWindow()) widget_->setAutoFillBackground(font.Color != clWindowText);
   font_ = std::move(font);
   Fit();
 }
@@ -70,7 +124,9 @@ TButton::TButton(TComponent* Owner) : TControl(Owner, new QPushButton(ParentWidg
   auto* button = static_cast<QPushButton*>(widget());
   button->setAutoDefault(false);
   button->setDefault(false);
-  QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
+  QObject::connect(button, &QPushButton::clicked, button, [this, button] {
+    if (TakesPresses(button)) Click();
+  });
 }
 
 void TButton::Click() {
@@ -91,7 +147,7 @@ void TButton::SetCaption(AnsiString caption) {
 
 // --- TEdit
 
-TEdit::TEdit(TComponent* Owner) : TControl(Owner, new QLineEdit(ParentWidget(Owner))) {
+TEdit::TEdit(TComponent* Owner) : TControl(Owner, new EditWidget(ParentWidget(Owner))) {
   static_cast<QLineEdit*>(widget())->setMaxLength(std::numeric_limits<int>::max());
 }
 

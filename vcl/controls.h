@@ -24,7 +24,9 @@ inline constexpr TFontStyles fsBold = 1u;
 inline constexpr TFontStyles fsItalic = 2u;
 
 // A font as a layout table gives it: family, character height in pixels at 96 dpi, style and
-// colour. A family the system lacks is replaced by fontconfig's usual substitute.
+// colour. A family the system lacks is replaced by fontconfig's usual substitute. A control with a
+// colour of its own keeps the light background that colour was chosen on, whatever the desktop's
+// theme; with clWindowText it takes its window's colours again.
 struct TFont {
   AnsiString Name = "MS Sans Serif";
   int Height = 11;
@@ -75,13 +77,15 @@ class TControl : public TComponent {
 
 // A push button. It is never a default or cancel button: Enter and Escape do not press it. The
 // '&' in its Caption marks the accelerator letter, which presses it with Alt only while it is
-// visible.
+// visible. Nothing from outside presses it while it is hidden (its window included) or a modal
+// window other than its own is up: not the mouse, a key, its accelerator or an accessibility
+// action.
 class TButton : public TControl {
  public:
   explicit TButton(TComponent* Owner);
 
-  // Runs OnClick. An exception that escapes the handler stops here and goes to the application's
-  // default display; the message loop goes on.
+  // Runs OnClick, modal window or not. An exception that escapes the handler stops here and goes
+  // to the application's default display; the message loop goes on.
   void Click();
 
   TNotifyEvent OnClick;
@@ -94,7 +98,8 @@ class TButton : public TControl {
   Property<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
 };
 
-// A single-line edit box with no length limit.
+// A single-line edit box with no length limit. A letter typed with Alt or Ctrl held down is an
+// accelerator, never text: one that no button answers is dropped.
 class TEdit : public TControl {
  public:
   explicit TEdit(TComponent* Owner);

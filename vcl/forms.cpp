@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -21,6 +22,18 @@ namespace vcl {
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
+
+  // Makes the window a dialog of owner's window, so that a window manager or a Wayland compositor
+  // keeps it above that one (WM_TRANSIENT_FOR, xdg_toplevel.set_parent); both read it when the
+  // window is mapped. The frame keeps its title, system menu, size boxes and close box.
+  void BecomeDialogOf(QWidget* owner) {
+    if (windowType() != Qt::Dialog)
+      setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (windowHandle() == nullptr) create();
+    windowHandle()->setTransientParent(owner != nullptr && owner != this ? owner->windowHandle()
+                                                                         : nullptr);
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -55,10 +68,7 @@ TForm::TForm(TComponent* Owner) : TControl(Owner, new vcl::FormWidget(this)) {
   form_ = static_cast<vcl::FormWidget*>(widget());
 }
 
-TForm::~TForm() {
-  // The controls' widgets are children of the form's widget: they go first.
-  DestroyComponents();
-}
+TForm::~TForm() = default;
 
 void TForm::AfterConstruction() {
   std::vector<TControl*> ordered;
@@ -76,6 +86,10 @@ void TForm::AfterConstruction() {
 
 int TForm::ShowModal() {
   if (modalLoop_ != nullptr || (Application != nullptr && Application->Terminated())) return 0;
+  // Above the main form, or above whichever window opened it when that is the main form itself.
+  TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  form_->BecomeDialogOf(main != nullptr && main != this ? main->widget()
+                                                        : QApplication::activeWindow());
   form_->setWindowModality(Qt::ApplicationModal);
   form_->show();
   form_->activateWindow();
@@ -137,13 +151,17 @@ void TForm::SetTop(int top) {
 int TForm::GetClientWidth() const {
   return form_->width();
 }
+// The designed client size is also the smallest: shrinking the window would put the status bar
+// over the controls.
 void TForm::SetClientWidth(int width) {
+  form_->setMinimumWidth(width);
   form_->resize(width, form_->height());
 }
 int TForm::GetClientHeight() const {
   return form_->height();
 }
 void TForm::SetClientHeight(int height) {
+  form_->setMinimumHeight(height);
   form_->resize(form_->width(), height);
 }
 
@@ -171,8 +189,8 @@ void TApplication::ShowException(Exception* E) {
       display_(message);
       return;
     }
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                    ToQString(message), QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
   } catch (...) {
     // The display is the last stop for an error; it must not throw one of its own.
@@ -198,8 +216,11 @@ void TApplication::SetExceptionDisplay(std::function<void(const AnsiString&)> di
   display_ = std::move(display);
 }
 
+// The application's name, not its display name: Qt appends a display name to every window's
+// title, and each window's caption is its own.
 void TApplication::SetTitle(const AnsiString& title) {
-  QGuiApplication::setApplicationDisplayName(ToQString(title));
+  title_ = title;
+  QCoreApplication::setApplicationName(ToQString(title));
 }
 
 void TApplication::SetIcon(const AnsiString& path) {

@@ -27,8 +27,9 @@ class TForm : public TControl {
   // to the caller.
   void AfterConstruction();
 
-  // Shows the form application-modal and returns once it is closed or hidden; no other window
-  // takes input meanwhile. The result is 0; no caller uses it.
+  // Shows the form application-modal, as a dialog kept above the main form, and returns once it
+  // is closed or hidden; no other window takes input meanwhile. The result is 0; no caller uses
+  // it.
   int ShowModal();
   void Show();
   // Hides the form, ending a modal showing; the main form's Close ends the application.
@@ -64,7 +65,7 @@ class TForm : public TControl {
   // The window's outer position on the screen, frame included.
   Property<TForm, int, &TForm::GetLeft, &TForm::SetLeft> Left{this};
   Property<TForm, int, &TForm::GetTop, &TForm::SetTop> Top{this};
-  // The client area, inside the frame, in pixels at 96 dpi.
+  // The client area, inside the frame, in pixels at 96 dpi; also the smallest the user can make it.
   Property<TForm, int, &TForm::GetClientWidth, &TForm::SetClientWidth> ClientWidth{this};
   Property<TForm, int, &TForm::GetClientHeight, &TForm::SetClientHeight> ClientHeight{this};
 };
@@ -104,8 +105,9 @@ class TApplication : public TComponent {
   // function brings the box back.
   void SetExceptionDisplay(std::function<void(const AnsiString& message)> display);
 
-  // What the desktop knows the program by: window title, icon (a file or resource path) and the
-  // name of its .desktop entry, without the suffix.
+  // What the desktop knows the program by: its name (also the title of the exception display;
+  // the windows' captions stay their own), icon (a file or resource path) and the name of its
+  // .desktop entry, without the suffix.
   void SetTitle(const AnsiString& title);
   void SetIcon(const AnsiString& path);
   void SetDesktopFileName(const AnsiString& name);
@@ -114,6 +116,7 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   std::function<void(const AnsiString&)> display_;
+  AnsiString title_;
 };
 
 extern TApplication* Application;

@@ -33,7 +33,8 @@
 // No button is ever a default or cancel button, so Enter and Escape in an edit do nothing.
 //
 // Link `vcl`; a program also links `vcl_main`, whose main makes the TApplicationRuntime and
-// calls the program's WinMain (vcl/winmain.h).
+// calls the program's WinMain (vcl/winmain.h). Qt's headers do not come with it: code on the
+// layer cannot include them.
 
 #include "vcl/classes.h"
 #include "vcl/controls.h"

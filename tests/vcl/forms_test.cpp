@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <stdexcept>
 
 #include "tests/support/gui_test.h"
@@ -17,6 +19,14 @@ using vrtest::Click;
 using vrtest::Find;
 using vrtest::Shown;
 using vrtest::Type;
+
+// What a screen reader or any other accessibility client does to "activate" a button.
+void PressByAccessibility(QWidget* button) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_NE(accessible->actionInterface(), nullptr);
+  accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
 
 // A small window of every kind of control, wired like the program's windows.
 class TSampleForm : public TForm {
@@ -78,6 +88,7 @@ TEST(Form, HasTheClientAreaPositionAndFontsItWasGiven) {
   EXPECT_EQ(window->windowTitle(), "Sample");
   EXPECT_EQ(window->size(), QSize(300, 120));
   EXPECT_EQ(window->pos(), QPoint(40, 30));
+  EXPECT_EQ(window->minimumSize(), QSize(300, 120)) << "the status bar never covers a control";
 
   auto* edit = Find<QLineEdit>(&form, "NameEDT");
   ASSERT_NE(edit, nullptr);
@@ -103,6 +114,28 @@ TEST(Form, ScreenReadersNameAnEditByItsLabel) {
   EXPECT_EQ(accessible->text(QAccessible::Name), "Enter Name:");
   for (const char* name : {"NameLBL", "GoBTN", "CloseBTN", "ErrorsSB"})
     EXPECT_NE(Find<QWidget>(&form, name), nullptr) << name;
+}
+
+TEST(Control, AControlOwnedByAnotherIsDestroyedOnceWithIt) {
+  TSampleForm form(nullptr);
+  auto* button = new TButton(&form);
+  auto* label = new TLabel(button);  // its widget is a child of the button's
+  QPointer<QWidget> labelWidget = label->widget();
+  EXPECT_EQ(labelWidget->parentWidget(), button->widget());
+  delete button;
+  EXPECT_TRUE(labelWidget.isNull());
+  new TLabel(new TButton(&form));  // and once more when the form goes
+}
+
+TEST(Font, TheWindowTextColourFollowsTheThemeAgainAfterAFixedOne) {
+  TSampleForm form(nullptr);
+  auto* edit = Find<QLineEdit>(&form, "NameEDT");
+  const QPalette theme = QApplication::palette(edit);
+  ASSERT_NE(edit->palette().color(QPalette::Text), theme.color(QPalette::Text));
+  form.NameEDT->Font = TFont{"Times New Roman", 19, fsBold, clWindowText};
+  EXPECT_EQ(edit->palette().color(QPalette::Text), theme.color(QPalette::Text));
+  EXPECT_EQ(edit->palette().color(QPalette::Base), theme.color(QPalette::Base));
+  EXPECT_FALSE(edit->autoFillBackground());
 }
 
 TEST(Label, GrowsToShowItsWholeCaptionUnlessAutoSizeIsOff) {
@@ -223,6 +256,43 @@ TEST(Button, TheAcceleratorPressesItOnlyWhileVisible) {
   EXPECT_EQ(form.goClicks, 1);
   form.GoBTN->Visible = true;
   EXPECT_TRUE(button->isVisible());
+
+  // Nor does an accessibility action press a hidden button, or a button of a hidden window; the
+  // last press here comes a moment after the others.
+  form.GoBTN->Visible = false;
+  PressByAccessibility(button);
+  PressByAccessibility(Find<QWidget>(&form, "CloseBTN"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.widget()->isVisible(); }));
+  form.GoBTN->Visible = true;
+  PressByAccessibility(button);
+  TSampleForm other(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&other));
+  PressByAccessibility(Find<QWidget>(&other, "GoBTN"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return other.goClicks == 1; }));
+  EXPECT_EQ(form.goClicks, 1);
+}
+
+TEST(Edit, ALetterTypedWithAltOrCtrlIsNeverText) {
+  TSampleForm form(nullptr);
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  QWidget* edit = Find<QWidget>(&form, "NameEDT");
+  Type(edit, "ab");
+  // No button answers X: the chord is dropped. Alt+G still presses Go.
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } chords[] = {{Qt::Key_X, Qt::AltModifier},
+                {Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier},
+                {Qt::Key_X, Qt::ControlModifier},
+                {Qt::Key_X, Qt::ControlModifier | Qt::AltModifier},
+                {Qt::Key_G, Qt::AltModifier}};
+  for (const auto& chord : chords) QTest::keyClick(edit, chord.key, chord.modifiers);
+  EXPECT_EQ(form.NameEDT->Text(), "ab");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.goClicks == 1; }));
+  // Editing commands are chords too, and keep working.
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(form.NameEDT->Text(), "");
 }
 
 TEST(Control, VisibleIsTheControlsOwnStateEvenInAHiddenWindow) {
@@ -265,6 +335,31 @@ TEST(ShowModal, ReturnsWhenClosedAndTheFormKeepsItsContents) {
   EXPECT_FALSE(modal.widget()->isVisible());
   EXPECT_TRUE(owner.widget()->isVisible()) << "closing a modal form leaves the others alone";
   EXPECT_FALSE(Application->Terminated());
+}
+
+TEST(ShowModal, NothingFromOutsidePressesAButtonOfAWindowItBlocks) {
+  TSampleForm owner(nullptr);
+  TSampleForm modal(nullptr);
+  owner.onGo = [&] { modal.ShowModal(); };
+  ASSERT_TRUE(vrtest::ShowActive(&owner));
+  QWidget* go = Find<QWidget>(&owner, "GoBTN");
+  QWindow* ownerWindow = owner.widget()->windowHandle();
+
+  vrtest::ClickThenInModal(go, [&](QWidget* window) {
+    EXPECT_EQ(window->windowHandle()->transientParent(), ownerWindow) << "kept above its opener";
+    PressByAccessibility(go);
+    QTest::mouseClick(ownerWindow, Qt::LeftButton, {}, go->mapTo(owner.widget(), QPoint(5, 5)));
+    // The modal window's own button answers the same action, and a moment later than the first.
+    PressByAccessibility(Find<QWidget>(&modal, "GoBTN"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modal.goClicks == 1; }));
+    EXPECT_EQ(owner.goClicks, 1) << "only the click that opened the modal window";
+    EXPECT_TRUE(owner.widget()->isVisible());
+    Click(Find<QWidget>(&modal, "CloseBTN"));
+  });
+  // Once the modal window is gone, the same action presses the button again.
+  owner.onGo = nullptr;
+  PressByAccessibility(go);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return owner.goClicks == 2; }));
 }
 
 // Start-up: an exception from a form's OnCreate reaches whoever called CreateForm (the program's
