@@ -5,6 +5,11 @@
 #include "vcl/vcl.h"
 #include "vcl/winmain.h"
 
+const TProgramAbout ProgramAbout{
+    "video-records", VR_VERSION,
+    "Keeps records of a personal video collection: name a data file, enter videos one at a time,\n"
+    "count them and page through them from the first."};
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     Application->Initialize();
