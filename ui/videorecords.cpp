@@ -14,7 +14,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     Application->Initialize();
     Application->SetTitle("Video Records");
-    Application->SetIcon(":/icons/" VR_DESKTOP_ID ".svg");
+    Application->SetIcon(":/icons/icon");
     Application->SetDesktopFileName(VR_DESKTOP_ID);
     Application->CreateForm(MainForm);
     Application->CreateForm(GetSelectionF);

@@ -9,6 +9,9 @@
 #include "vcl/sysutils.h"
 
 class QWidget;
+namespace vcl {
+class LabelWidget;
+}
 
 // An RGB colour as 0xRRGGBB, or clWindowText for the platform's usual text colour.
 using TColor = std::uint32_t;
@@ -109,7 +112,8 @@ class TEdit : public TControl {
 
 // A static text. Its FocusControl is the control it labels: a screen reader announces that
 // control by the label's Caption. With AutoSize on (the default), the label grows to show its whole
-// caption when the font that replaces a missing family is wider than the one it was laid out for.
+// caption when the font that replaces a missing family is wider than the one it was laid out for;
+// it is measured once it is about to show, or at once when it has shown before.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* Owner);
@@ -118,6 +122,7 @@ class TLabel : public TControl {
   void Fit() override;
 
  private:
+  friend class vcl::LabelWidget;
   AnsiString GetCaption() const;
   void SetCaption(AnsiString caption);
   TControl* GetFocusControl() const { return focusControl_; }

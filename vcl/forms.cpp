@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -203,7 +208,18 @@ void TApplication::SetTitle(const AnsiString& title) {
 }
 
 void TApplication::SetIcon(const AnsiString& path) {
-  QGuiApplication::setWindowIcon(QIcon(ToQString(path)));
+  const QFileInfo given(ToQString(path));
+  const QFileInfoList files =
+      given.isDir() ? QDir(given.filePath()).entryInfoList(QDir::Files) : QFileInfoList{given};
+  QIcon icon;
+  for (const QFileInfo& file : files) {
+    // Read as the format the name says: left to guess, Qt loads every image plugin to ask it.
+    QImageReader reader(file.filePath(), file.suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  QGuiApplication::setWindowIcon(icon);
 }
 
 void TApplication::SetDesktopFileName(const AnsiString& name) {

@@ -104,8 +104,9 @@ class TApplication : public TComponent {
   // function brings the box back.
   void SetExceptionDisplay(std::function<void(const AnsiString& message)> display);
 
-  // What the desktop knows the program by: window title, icon (a file or resource path) and the
-  // name of its .desktop entry, without the suffix.
+  // What the desktop knows the program by: window title, icon (an image file or resource path,
+  // or a folder of them, one for each size, each read as its suffix says) and the name of its
+  // .desktop entry, without the suffix.
   void SetTitle(const AnsiString& title);
   void SetIcon(const AnsiString& path);
   void SetDesktopFileName(const AnsiString& name);

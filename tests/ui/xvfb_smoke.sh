@@ -4,6 +4,7 @@
 # - its window's class (WM_CLASS, read with xprop) is the one the desktop entry names in
 #   StartupWMClass, so that a dock ties the window to the entry and its icon; the program is
 #   started by another name, so the class cannot come from the file name;
+# - it carries its icon (_NET_WM_ICON) at the sizes a dock and a title bar ask for;
 # - Qt's own options are taken, not refused: -platform wins over a QT_QPA_PLATFORM that names
 #   another platform (else no window would appear on the server), and -style is accepted.
 #
@@ -31,9 +32,13 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     [ -n "$window" ] || { echo "no main window" >&2; exit 1; }
     # WM_CLASS(STRING) = "instance", "class"
     class=$(xprop -id "$window" WM_CLASS | sed -n "s/^WM_CLASS(STRING) = \"[^\"]*\", \"\(.*\)\"$/\1/p")
+    icons=$(xprop -id "$window" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | sort | tr "\n" " ")
     xdotool windowfocus --sync "$window"
     xdotool key --clearmodifiers alt+q
     [ "$class" = "$expected" ] || { echo "window class \"$class\", the entry names \"$expected\"" >&2; exit 1; }
+    for size in 16 32 64 128; do
+      grep -qF "Icon ($size x $size)" <<<"$icons" || { echo "no $size px icon, only: $icons" >&2; exit 1; }
+    done
   ) &
   driver=$!
   set +e
