@@ -112,8 +112,8 @@ class TEdit : public TControl {
 
 // A static text. Its FocusControl is the control it labels: a screen reader announces that
 // control by the label's Caption. With AutoSize on (the default), the label grows to show its whole
-// caption when the font that replaces a missing family is wider than the one it was laid out for;
-// it is measured once it is about to show, or at once when it has shown before.
+// caption when the font that replaces a missing family is wider than the one it was laid out for.
+// It is measured when Qt first polishes it, just before it first shows, and at once after that.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* Owner);
