@@ -5,11 +5,16 @@
 #include "vcl/vcl.h"
 #include "vcl/winmain.h"
 
+const TProgramAbout ProgramAbout{
+    "video-records", VR_VERSION,
+    "Keeps records of a personal video collection: name a data file, enter videos one at a time,\n"
+    "count them and page through them from the first."};
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     Application->Initialize();
     Application->SetTitle("Video Records");
-    Application->SetIcon(":/icons/" VR_DESKTOP_ID ".svg");
+    Application->SetIcon(":/icons/icon");
     Application->SetDesktopFileName(VR_DESKTOP_ID);
     Application->CreateForm(MainForm);
     Application->CreateForm(GetSelectionF);

@@ -1,6 +1,7 @@
 #include "vcl/controls.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,12 +51,30 @@ bool TakesPresses(const QWidget* button) {
 
 // An edit box that never takes a letter typed with Alt or Ctrl held down: such a chord is an
 // accelerator, and one that no button of this window answers is dropped rather than typed. Its
-// editing commands (Ctrl+C, Alt+Left, ...) still work.
+// editing commands (Ctrl+C, Alt+Left, ...) still work. It also lays its text out in a new font
+// only once it is polished, just before it first shows: the layout loads the font, which the
+// windows made hidden at start-up need not do yet.
 class EditWidget : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
 
  protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange && !testAttribute(Qt::WA_WState_Polished)) {
+      fontPending_ = true;
+      return;
+    }
+    QLineEdit::changeEvent(event);
+  }
+  bool event(QEvent* event) override {
+    const bool handled = QLineEdit::event(event);
+    if (event->type() == QEvent::Polish && fontPending_) {
+      fontPending_ = false;
+      QEvent fontChange(QEvent::FontChange);
+      QLineEdit::changeEvent(&fontChange);
+    }
+    return handled;
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if ((event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == 0 ||
         event->text().isEmpty()) {
@@ -68,6 +87,9 @@ class EditWidget : public QLineEdit {
     QLineEdit::keyPressEvent(&command);
     event->setAccepted(command.isAccepted());
   }
+
+ private:
+  bool fontPending_ = false;
 };
 
 }  // namespace
@@ -163,7 +185,28 @@ void TEdit::SetText(AnsiString text) {
 
 // --- TLabel
 
-TLabel::TLabel(TComponent* Owner) : TControl(Owner, new QLabel(ParentWidget(Owner))) {
+namespace vcl {
+
+// A label that says when it is polished, which Qt does just before it first shows.
+class LabelWidget : public QLabel {
+ public:
+  LabelWidget(QWidget* parent, TLabel* label) : QLabel(parent), label_(label) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish) label_->Fit();
+    return handled;
+  }
+
+ private:
+  TLabel* label_;
+};
+
+}  // namespace vcl
+
+TLabel::TLabel(TComponent* Owner)
+    : TControl(Owner, new vcl::LabelWidget(ParentWidget(Owner), this)) {
   auto* label = static_cast<QLabel*>(widget());
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
@@ -186,6 +229,9 @@ void TLabel::SetAutoSize(bool on) {
 void TLabel::Fit() {
   if (!autoSize_) return;
   QWidget* label = widget();
+  // Measuring the caption loads its font. A label not yet polished is measured when it is, just
+  // before it first shows, so that the windows made hidden at start-up load no fonts.
+  if (!label->testAttribute(Qt::WA_WState_Polished)) return;
   const QSize needed = label->sizeHint();
   label->resize(std::max(label->width(), needed.width()),
                 std::max(label->height(), needed.height()));

@@ -9,6 +9,9 @@
 #include "vcl/sysutils.h"
 
 class QWidget;
+namespace vcl {
+class LabelWidget;
+}
 
 // An RGB colour as 0xRRGGBB, or clWindowText for the platform's usual text colour.
 using TColor = std::uint32_t;
@@ -115,6 +118,7 @@ class TEdit : public TControl {
 // A static text. Its FocusControl is the control it labels: a screen reader announces that
 // control by the label's Caption. With AutoSize on (the default), the label grows to show its whole
 // caption when the font that replaces a missing family is wider than the one it was laid out for.
+// It is measured when Qt first polishes it, just before it first shows, and at once after that.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* Owner);
@@ -123,6 +127,7 @@ class TLabel : public TControl {
   void Fit() override;
 
  private:
+  friend class vcl::LabelWidget;
   AnsiString GetCaption() const;
   void SetCaption(AnsiString caption);
   TControl* GetFocusControl() const { return focusControl_; }

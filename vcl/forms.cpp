@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -216,15 +221,26 @@ void TApplication::SetExceptionDisplay(std::function<void(const AnsiString&)> di
   display_ = std::move(display);
 }
 
-// The application's name, not its display name: Qt appends a display name to every window's
-// title, and each window's caption is its own.
+// Neither the application's display name, which Qt appends to every window's title while each
+// window's caption is its own, nor its name, which the layer's main sets to the command's name so
+// that the window class matches the desktop entry.
 void TApplication::SetTitle(const AnsiString& title) {
   title_ = title;
-  QCoreApplication::setApplicationName(ToQString(title));
 }
 
 void TApplication::SetIcon(const AnsiString& path) {
-  QGuiApplication::setWindowIcon(QIcon(ToQString(path)));
+  const QFileInfo given(ToQString(path));
+  const QFileInfoList files =
+      given.isDir() ? QDir(given.filePath()).entryInfoList(QDir::Files) : QFileInfoList{given};
+  QIcon icon;
+  for (const QFileInfo& file : files) {
+    // Read as the format the name says: left to guess, Qt loads every image plugin to ask it.
+    QImageReader reader(file.filePath(), file.suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  QGuiApplication::setWindowIcon(icon);
 }
 
 void TApplication::SetDesktopFileName(const AnsiString& name) {

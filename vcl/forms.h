@@ -105,8 +105,9 @@ class TApplication : public TComponent {
   // function brings the box back.
   void SetExceptionDisplay(std::function<void(const AnsiString& message)> display);
 
-  // What the desktop knows the program by: its name (also the title of the exception display;
-  // the windows' captions stay their own), icon (a file or resource path) and the name of its
+  // What the desktop knows the program by: its title (the title of the exception display; the
+  // windows' captions stay their own), icon (an image file or resource path, or a folder of them,
+  // one for each size, each read as its suffix says) and the name of its
   // .desktop entry, without the suffix.
   void SetTitle(const AnsiString& title);
   void SetIcon(const AnsiString& path);

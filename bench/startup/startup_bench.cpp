@@ -1,12 +1,14 @@
-// The program's start-up against a minimal Qt Widgets program that shows one empty window, on the
-// X display in $DISPLAY, in one run:
-//   time from starting the process until its window is mapped   at most 1.3 times the minimal one's
-//   peak resident memory of a run (start, first paint, close)   at most 10 MiB above the minimal
-//   one's
-// Each program starts --runs times (10), the two taking turns, after one unmeasured start each
-// to warm the caches. A run ends with the close request a window manager sends to the window,
-// and must end with exit code 0. Prints a table and the two figures, and exits 1 when one is out
-// of bounds.
+// The program's start-up against two Qt Widgets programs of our own, on the X display in
+// $DISPLAY, in one run:
+//   plain window    the main window's controls built directly in Qt Widgets, same fonts and texts
+//   minimal window  one empty window, which never starts Qt's font machinery
+// measuring
+//   time from starting the process until its window is mapped   at most 1.15 times the plain one's
+//   peak resident memory of a run (start, first paint, close)   at most 5 MiB above the plain one's
+// The ratio against the minimal window is shown as well, with no bound. Each program starts
+// --runs times (10), the three taking turns, after one unmeasured start each to warm the caches.
+// A run ends with the close request a window manager sends to the window, and must end with exit
+// code 0. Prints a table and the figures, and exits 1 when a bound is missed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -41,7 +43,12 @@ constexpr auto kPatience = std::chrono::seconds(30);
 struct Sample {
   double startMs;
   double peakMiB;
+  double cpuMs;  // user and system time of the whole run: less swayed by a busy machine
 };
+
+double Ms(const timeval& time) {
+  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+}
 
 // The connection that watches windows appear and sends them the close request.
 class Display {
@@ -197,13 +204,15 @@ Sample runOnce(Display& display, const std::string& program, const std::string& 
     std::exit(2);
   }
   return Sample{std::chrono::duration<double, std::milli>(mapped - started).count(),
-                static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
+                static_cast<double>(usage.ru_maxrss) / 1024.0,  // ru_maxrss is in KiB
+                Ms(usage.ru_utime) + Ms(usage.ru_stime)};
 }
 
 struct Summary {
   double meanMs = 0;
   double minMs = 0;
   double meanPeakMiB = 0;
+  double meanCpuMs = 0;
 };
 
 Summary summarise(const std::vector<Sample>& samples) {
@@ -213,6 +222,7 @@ Summary summarise(const std::vector<Sample>& samples) {
     summary.meanMs += sample.startMs / static_cast<double>(samples.size());
     summary.minMs = std::min(summary.minMs, sample.startMs);
     summary.meanPeakMiB += sample.peakMiB / static_cast<double>(samples.size());
+    summary.meanCpuMs += sample.cpuMs / static_cast<double>(samples.size());
   }
   return summary;
 }
@@ -236,7 +246,14 @@ int main(int argc, char** argv) {
   }
   if (runs < 1) fail("--runs needs a positive number");
 
-  const std::string baseline = VR_MINIMAL_WINDOW;
+  struct Measured {
+    const char* name;
+    std::string path;
+    std::vector<Sample> samples;
+  };
+  Measured measured[] = {{"minimal window", VR_MINIMAL_WINDOW, {}},
+                         {"plain window", VR_PLAIN_WINDOW, {}},
+                         {"video-records", program, {}}};
   char pattern[] = "/tmp/startup_bench-XXXXXX";
   const int logFd = ::mkstemp(pattern);
   if (logFd < 0) fail("cannot make a log file");
@@ -244,31 +261,34 @@ int main(int argc, char** argv) {
   const std::string log = pattern;
 
   Display display;
-  runOnce(display, baseline, log);
-  runOnce(display, program, log);
-  std::vector<Sample> baselineSamples, programSamples;
+  for (Measured& one : measured) runOnce(display, one.path, log);
   for (int i = 0; i < runs; ++i) {
-    baselineSamples.push_back(runOnce(display, baseline, log));
-    programSamples.push_back(runOnce(display, program, log));
+    for (Measured& one : measured) one.samples.push_back(runOnce(display, one.path, log));
   }
   ::unlink(log.c_str());
 
-  const Summary base = summarise(baselineSamples);
-  const Summary ours = summarise(programSamples);
-  std::printf("%-16s %5s %16s %14s %18s\n", "program", "runs", "start-up, mean", "fastest",
-              "peak memory, mean");
-  std::printf("%-16s %5d %13.1f ms %11.1f ms %14.1f MiB\n", "minimal window", runs, base.meanMs,
-              base.minMs, base.meanPeakMiB);
-  std::printf("%-16s %5d %13.1f ms %11.1f ms %14.1f MiB\n", "video-records", runs, ours.meanMs,
-              ours.minMs, ours.meanPeakMiB);
+  std::printf("%-16s %5s %16s %14s %18s %14s\n", "program", "runs", "start-up, mean", "fastest",
+              "peak memory, mean", "CPU, mean");
+  Summary summaries[3];
+  for (int i = 0; i < 3; ++i) {
+    summaries[i] = summarise(measured[i].samples);
+    std::printf("%-16s %5d %13.1f ms %11.1f ms %14.1f MiB %11.1f ms\n", measured[i].name, runs,
+                summaries[i].meanMs, summaries[i].minMs, summaries[i].meanPeakMiB,
+                summaries[i].meanCpuMs);
+  }
+  const Summary& minimal = summaries[0];
+  const Summary& plain = summaries[1];
+  const Summary& ours = summaries[2];
 
-  const double ratio = ours.meanMs / base.meanMs;
-  const double extra = ours.meanPeakMiB - base.meanPeakMiB;
-  const bool fast = ratio <= 1.3;
-  const bool small = extra <= 10.0;
-  std::printf("start-up: %.2f times the minimal window's (at most 1.3): %s\n", ratio,
+  const double ratio = ours.meanMs / plain.meanMs;
+  const double extra = ours.meanPeakMiB - plain.meanPeakMiB;
+  const bool fast = ratio <= 1.15;
+  const bool small = extra <= 5.0;
+  std::printf("start-up: %.2f times the plain window's (at most 1.15): %s\n", ratio,
               fast ? "within" : "OUTSIDE");
-  std::printf("peak memory: %+.1f MiB against the minimal window's (at most +10): %s\n", extra,
+  std::printf("peak memory: %+.1f MiB against the plain window's (at most +5): %s\n", extra,
               small ? "within" : "OUTSIDE");
+  std::printf("against the minimal window: start-up %.2f times, peak memory %+.1f MiB\n",
+              ours.meanMs / minimal.meanMs, ours.meanPeakMiB - minimal.meanPeakMiB);
   return fast && small ? 0 : 1;
 }

@@ -91,7 +91,7 @@ TEST_F(CliRunTest, HelpAndVersionOnTheProgramAndEachCommand) {
     args.back() = "--version";
     const CliRun version = runCli(args);
     EXPECT_EQ(version.status, 0) << command;
-    EXPECT_EQ(version.out, "video-records-cli 1.0\n") << command;
+    EXPECT_EQ(version.out, "video-records-cli " VR_VERSION "\n") << command;
   }
 }
 

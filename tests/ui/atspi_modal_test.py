@@ -39,7 +39,7 @@ def wait_for(what, probe):
 def windows():
     desktop = pyatspi.Registry.getDesktop(0)
     for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
-        if app is not None and app.name == "Video Records":
+        if app is not None and app.name == "video-records":
             for window in (app.getChildAtIndex(i) for i in range(app.childCount)):
                 if window is not None:
                     yield window

@@ -142,9 +142,14 @@ TEST(Label, GrowsToShowItsWholeCaptionUnlessAutoSizeIsOff) {
   TSampleForm form(nullptr);
   form.NameLBL->SetBounds(8, 8, 10, 5);  // laid out for a narrower font than the one shown
   auto* label = Find<QLabel>(&form, "NameLBL");
-  EXPECT_GE(label->width(), label->sizeHint().width());
-  EXPECT_GE(label->height(), label->sizeHint().height());
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  const QSize whole = label->sizeHint();
+  EXPECT_GE(label->width(), whole.width());
+  EXPECT_GE(label->height(), whole.height());
   EXPECT_EQ(label->pos(), QPoint(8, 8));
+
+  form.NameLBL->SetBounds(8, 8, 10, 5);  // once shown, at once
+  EXPECT_GE(label->width(), whole.width());
 
   form.NameLBL->AutoSize = false;
   form.NameLBL->SetBounds(8, 8, 10, 5);

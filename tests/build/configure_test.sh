@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A configure with the tests off needs nothing of theirs, and one with the benchmarks off
+# nothing of theirs: their packages are made unfindable (CMake stops on a REQUIRED package it
+# may not find), and each configure, into a fresh folder, must still succeed. The benchmark's
+# xcb comes through pkg-config, which Qt's own CMake files use too, so there the log must show
+# that xcb was not looked for.
+#
+# Usage: configure_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+configure() {  # NAME UNWANTED_LOG_LINE OPTIONS...
+  local name=$1 unwanted=$2
+  shift 2
+  if ! cmake -S "$source_dir" -B "$work/$name" "$@" >"$work/$name.log" 2>&1; then
+    echo "FAIL $name:" >&2
+    cat "$work/$name.log" >&2
+    return 1
+  elif grep -qF "$unwanted" "$work/$name.log"; then
+    echo "FAIL $name: the configure still did: $unwanted" >&2
+    return 1
+  fi
+  echo "ok   $name"
+}
+
+status=0
+configure without-tests "Found GTest" -DVR_BUILD_TESTS=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON || status=1
+configure without-benchmarks "Checking for module 'xcb'" -DVR_BUILD_BENCH=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON || status=1
+exit "$status"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The program's command line: --help and --version answer on standard output with exit code 0
+# and need no display; anything the program does not know is an error on standard error with
+# exit code 2, before a window opens. A run that opened its window instead would hang until
+# the timeout, and so fail.
+#
+# Usage: command_line_test.sh PROGRAM VERSION
+set -uo pipefail
+program=$(realpath "$1")
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+# run NAME EXPECTED_STATUS STDOUT_PATTERN STDERR_PATTERN ARGS...; an empty pattern means empty.
+run() {
+  local name=$1 expected=$2 out_pattern=$3 err_pattern=$4
+  shift 4
+  local status=0
+  timeout 20 "$program" "$@" >out 2>err || status=$?
+  # Qt's own notes (a runtime folder it makes up for itself) are not the program's output.
+  grep -v '^QStandardPaths: ' err >err.own || true
+  local why=
+  [ "$status" -eq "$expected" ] || why="exit code $status, expected $expected"
+  if [ -z "$why" ]; then
+    if [ -z "$out_pattern" ]; then [ ! -s out ] || why="unexpected standard output"
+    else grep -Eq -- "$out_pattern" out || why="standard output lacks /$out_pattern/"; fi
+  fi
+  if [ -z "$why" ]; then
+    if [ -z "$err_pattern" ]; then [ ! -s err.own ] || why="unexpected standard error"
+    else grep -Eq -- "$err_pattern" err.own || why="standard error lacks /$err_pattern/"; fi
+  fi
+  if [ -n "$why" ]; then
+    echo "FAIL $name: $why" >&2
+    sed 's/^/  out: /' out >&2
+    sed 's/^/  err: /' err >&2
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+# Help and version with no display at all, and no platform named.
+(
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+  run "help" 0 '^Usage: .*video-records \[options\]$' '' --help
+  run "help, short" 0 '-v, --version' '' -h
+  run "version" 0 "^video-records $version\$" '' --version
+  run "version, short" 0 "^video-records $version\$" '' -v
+  run "help beside a Qt option" 0 '^Usage: ' '' -platform xcb --help
+  run "version beside a Qt option" 0 "^video-records $version\$" '' -style Fusion -v
+  exit "$failures"
+) || failures=$?
+
+# What is refused: the platform is there, so that only the command line can stop the window.
+export QT_QPA_PLATFORM=offscreen
+run "unknown long option" 2 '' "^video-records: Unknown option 'bogus'\.$" --bogus
+run "unknown short option" 2 '' "Unknown option 'x'" -x
+run "letters run together" 2 '' "Unknown option 'hv'" -hv
+run "an argument" 2 '' "^video-records: Unexpected argument 'videos\.dat'\.$" videos.dat
+run "unknown option after Qt's" 2 '' "Unknown option 'bogus'" -style Fusion --bogus
+run "help with Qt's options" 0 '-platform <platformName' '' --help-all
+
+# The version goes nowhere: that is a failure, not a silent success.
+status=0
+"$program" --version >/dev/full 2>/dev/null || status=$?
+if [ "$status" -eq 0 ]; then
+  echo "FAIL version to a full disk: exit code 0" >&2
+  failures=$((failures + 1))
+else
+  echo "ok   version to a full disk"
+fi
+
+leftovers=$(ls -A | grep -v -x -e out -e err -e err.own || true)
+[ -z "$leftovers" ] || { echo "FAIL files created: $leftovers" >&2; failures=$((failures + 1)); }
+[ "$failures" -eq 0 ]
