@@ -2,6 +2,7 @@
 
 #include <csv.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,8 +101,7 @@ CsvReader::CsvReader(const std::string& name) : name_(name) {
   if (S_ISREG(status.st_mode)) {
     size_ = static_cast<std::uint64_t>(status.st_size);
   } else if (S_ISFIFO(status.st_mode)) {
-    // Opened without waiting for a writer; reading waits for the data as usual.
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    pipe_ = true;  // kept non-blocking: nextBytes() waits on it
   } else {
     ::close(fd_);
     if (S_ISDIR(status.st_mode)) throw systemError(name_, EISDIR);
@@ -111,6 +111,21 @@ CsvReader::CsvReader(const std::string& name) : name_(name) {
 
 CsvReader::~CsvReader() {
   ::close(fd_);
+}
+
+std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got < 0 && errno != EINTR && errno != EAGAIN) throw systemError(name_, errno);
+    if (got == 0 && !pipe_) return 0;
+    if (got < 0 && errno == EINTR) continue;
+    // A pipe with nothing in it, or with no writer yet: a read gives 0 either way. The end comes
+    // only once a writer has come and gone, which poll reports as a hang-up with nothing to read.
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) throw systemError(name_, errno);
+    if ((ready.revents & (POLLIN | POLLHUP)) == POLLHUP) return 0;
+  }
 }
 
 void CsvReader::read(const std::function<void(const CsvRow&)>& each,
@@ -135,11 +150,7 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
   std::uint64_t total = 0;
   std::size_t lineEndsBefore = 0;  // in the chunks already parsed
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer.get(), kChunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw systemError(name_, errno);
-    }
+    const std::size_t got = nextBytes(buffer.get(), kChunk);
     if (got == 0) break;
     std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
     if (total == 0 && chunk.starts_with(kByteOrderMark)) chunk.remove_prefix(kByteOrderMark.size());

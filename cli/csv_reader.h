@@ -24,7 +24,8 @@ class CsvReader {
   // The longest field taken; a longer one is refused rather than held in memory.
   static constexpr std::size_t kFieldMax = 1 << 20;
 
-  // Opens `name`: a regular file or a pipe. Throws CliError naming the file.
+  // Opens `name`: a regular file or a pipe, without waiting for a pipe's writer (reading waits
+  // for it, as cat does). Throws CliError naming the file.
   explicit CsvReader(const std::string& name);
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
@@ -40,7 +41,11 @@ class CsvReader {
             const std::function<void(std::uint64_t)>& progress);
 
  private:
+  // Up to `size` bytes, 0 at the end; waits for a pipe's writer. Throws CliError.
+  std::size_t nextBytes(char* buffer, std::size_t size);
+
   std::string name_;
   int fd_ = -1;
+  bool pipe_ = false;
   std::uint64_t size_ = 0;
 };
