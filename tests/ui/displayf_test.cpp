@@ -169,13 +169,13 @@ TEST_F(BrowseWindow, IsLaidOutAsDesigned) {
   } while (at != Control("closeBTN"));
   EXPECT_EQ(chain, order);
 
-  // A screen reader names each edit by its label.
+  // A screen reader names each edit by its label; the record number is not called a count.
   const struct {
     const char* edit;
     const char* name;
   } names[] = {{"titleEdit", "MOVIE  TITLE:"}, {"ownerEdit", "MOVIE  OWNER:"},
                {"hourEdit", "Hours:"},         {"minuteEdit", "Minutes"},
-               {"secondEdit", "Seconds:"},     {"countEdit", "Video Count:"},
+               {"secondEdit", "Seconds:"},     {"countEdit", "Video Count, record number"},
                {"yearEdit", "YEAR  PRODUCED:"}};
   for (const auto& [edit, name] : names) {
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(Control(edit));
