@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QTimer>
+#include <utility>
 
 #include "vcl/form_widget.h"
 #include "vcl/forms.h"
@@ -82,6 +83,8 @@ class StatusBarAccessible : public QAccessibleWidget {
   }
 };
 
+std::function<void(const QString&)> announcementWatch;
+
 QAccessibleInterface* LayerInterface(const QString&, QObject* object) {
   if (auto* window = dynamic_cast<FormWidget*>(object)) return new FormAccessible(window);
   if (auto* bar = dynamic_cast<StatusBarLabel*>(object)) return new StatusBarAccessible(bar);
@@ -119,6 +122,11 @@ void Announcer::Speak() {
   // Screen readers speak a notification when it is shown; the widget itself never shows.
   QAccessibleEvent shown(this, QAccessible::ObjectShow);
   QAccessible::updateAccessibility(&shown);
+  if (announcementWatch) announcementWatch(text);
+}
+
+void SetAnnouncementWatch(std::function<void(const QString&)> watch) {
+  announcementWatch = std::move(watch);
 }
 
 void Announce(QWidget* widget, const QString& text) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 namespace vcl {
 
@@ -40,6 +41,10 @@ class Announcer : public QWidget {
   const QWidget* window_;
   QStringList pending_;
 };
+
+// While set, also hands each utterance to watch as it is spoken (tests listen there: Qt's
+// accessibility events reach only a platform with a screen reader's bus).
+void SetAnnouncementWatch(std::function<void(const QString&)> watch);
 
 // Says text through the announcer of widget's window, a form's.
 void Announce(QWidget* widget, const QString& text);
