@@ -12,8 +12,7 @@
 namespace vcl {
 namespace {
 
-bool IsMainForm(const QWidget* window) {
-  const TForm* form = static_cast<const FormWidget*>(window)->form();
+bool IsMainForm(const TForm* form) {
   return Application != nullptr && Application->MainForm() == form;
 }
 
@@ -21,8 +20,8 @@ bool IsMainForm(const QWidget* window) {
 QList<QWidget*> OpenDialogs() {
   QList<QWidget*> dialogs;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (dynamic_cast<FormWidget*>(window) != nullptr && !IsMainForm(window) && window->isVisible())
-      dialogs.append(window);
+    auto* form = dynamic_cast<FormWidget*>(window);
+    if (form != nullptr && !IsMainForm(form->form()) && form->isVisible()) dialogs.append(form);
   }
   return dialogs;
 }
@@ -32,18 +31,19 @@ QList<QWidget*> OpenDialogs() {
 // reader finds a window's title and status bar from the frame the focus is in (Orca does), so a
 // dialog is heard by its own title after the frame's and by its own status bar, found first.
 // The role is asked for each time, not fixed when the interface is made: a screen reader may look
-// at the first window while it is being built, before it is known to be the main form.
+// at the first window while it is being built, before it is known to be the main form. The form
+// is kept from the start, as a screen reader may still ask while the window is being destroyed.
 class FormAccessible : public QAccessibleWidget {
  public:
-  explicit FormAccessible(FormWidget* window) : QAccessibleWidget(window) {}
+  explicit FormAccessible(FormWidget* window) : QAccessibleWidget(window), form_(window->form()) {}
 
   QAccessible::Role role() const override {
     // Qt names a frame "Window"; AT-SPI gives it the frame role.
-    return IsMainForm(widget()) ? QAccessible::Window : QAccessible::Dialog;
+    return IsMainForm(form_) ? QAccessible::Window : QAccessible::Dialog;
   }
 
   QAccessibleInterface* parent() const override {
-    if (!IsMainForm(widget()) && Application != nullptr && Application->MainForm() != nullptr)
+    if (!IsMainForm(form_) && Application != nullptr && Application->MainForm() != nullptr)
       return QAccessible::queryAccessibleInterface(Application->MainForm()->widget());
     return QAccessible::queryAccessibleInterface(qApp);
   }
@@ -67,9 +67,9 @@ class FormAccessible : public QAccessibleWidget {
   }
 
  private:
-  QList<QWidget*> Dialogs() const {
-    return IsMainForm(widget()) ? OpenDialogs() : QList<QWidget*>();
-  }
+  QList<QWidget*> Dialogs() const { return IsMainForm(form_) ? OpenDialogs() : QList<QWidget*>(); }
+
+  const TForm* form_;
 };
 
 class StatusBarAccessible : public QAccessibleWidget {
