@@ -159,7 +159,8 @@ void TDisplayAllF::nextBTNClick(TObject*) {
   } catch (EndOfFile&) {
     ShowStatus(ErrorsSB, "The end of the file has been reached!");
     countEdit->Text = "END";
-    Announce("Video Count END");
+    // The box shows "END" where the record number was.
+    Announce("Record number END");
   } catch (...) {
     ShowStatus(ErrorsSB, "Default file error!");
   }

@@ -199,7 +199,7 @@ def run(child):
     keys("shift+Tab")
     check(wait_for(lambda: focused(next_button), "focus on NEXT"), "NEXT has the focus")
     keys("space")  # on an empty file
-    announced("The end of the file has been reached! Video Count END", "NEXT at the end")
+    announced("The end of the file has been reached! Record number END", "NEXT at the end")
 
     keys("alt+F4")
     child.terminate()

@@ -236,7 +236,7 @@ TEST_F(BrowseWindow, AScreenReaderHearsEachRecordAndTheEndAsOneUtterance) {
       {"Record 4: title GATTACA, owner ANDREW, year 1997, length 1:46:59."},
       // Values no length has are said as stored.
       {"Record 5: title ODD, owner FROM ELSEWHERE, year -1, length 0:-5:75."},
-      {"The end of the file has been reached! Video Count END"},
+      {"The end of the file has been reached! Record number END"},
       {"Default file error!"},
   };
   for (const QStringList& utterance : expected) {

@@ -100,8 +100,8 @@ TEST(Accessibility, WhatOneActionAnnouncesIsHeardOnceAsOneUtteranceInOrder) {
   form.ErrorsSB->SimpleText = "The end of the file has been reached!";
   form.ErrorsSB->SimplePanel = true;
   form.ErrorsSB->Announce();
-  form.Announce("Video Count END");
-  EXPECT_EQ(heard.Take(), QStringList{"The end of the file has been reached! Video Count END"});
+  form.Announce("Record number END");
+  EXPECT_EQ(heard.Take(), QStringList{"The end of the file has been reached! Record number END"});
 
   // The same message again is heard again: it is the outcome of a new action.
   form.ErrorsSB->Announce();
