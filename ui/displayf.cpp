@@ -24,6 +24,19 @@ void ShowValues(TDisplayAllF* form, bool visible) {
   form->nextBTN->Visible = visible;
 }
 
+// Minutes and seconds in two digits, as a length is read aloud: "2:01:09". A value from
+// elsewhere outside 0 to 59 is said as it is stored.
+AnsiString TwoDigits(const AnsiString& value) {
+  return value.Length() == 1 ? "0" + value : value;
+}
+
+// The record NEXT shows, as one sentence for a screen reader.
+AnsiString Spoken(const RecordTexts& texts) {
+  return "Record " + texts.count + ": title " + texts.title + ", owner " + texts.owner + ", year " +
+         texts.year + ", length " + texts.hours + ":" + TwoDigits(texts.minutes) + ":" +
+         TwoDigits(texts.seconds) + ".";
+}
+
 }  // namespace
 
 RecordTexts TextsOf(const Selection& record, std::int32_t number) {
@@ -92,8 +105,10 @@ TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   Label4->FocusControl = hourEdit;
   Label5->FocusControl = minuteEdit;
   Label6->FocusControl = secondEdit;
-  Label7->FocusControl = countEdit;
   Label8->FocusControl = yearEdit;
+  // Here the box holds the number of the record shown, not how many there are, so a screen
+  // reader does not name it by its label alone.
+  countEdit->AccessibleName = "Video Count, record number";
 
   closeBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::closeBTNClick);
   openBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::openBTNClick);
@@ -138,11 +153,14 @@ void TDisplayAllF::nextBTNClick(TObject*) {
     hourEdit->Text = texts.hours;
     minuteEdit->Text = texts.minutes;
     secondEdit->Text = texts.seconds;
+    Announce(Spoken(texts));
   } catch (FileReadError&) {
     ShowStatus(ErrorsSB, "There was an error reading the file!");
   } catch (EndOfFile&) {
     ShowStatus(ErrorsSB, "The end of the file has been reached!");
     countEdit->Text = "END";
+    // The box shows "END" where the record number was.
+    Announce("Record number END");
   } catch (...) {
     ShowStatus(ErrorsSB, "Default file error!");
   }

@@ -97,11 +97,13 @@ void TGetSelectionF::Button1Click(TObject*) {
     return;
   }
   for (TEdit* edit : data) edit->Text = "";
+  Announce("Video stored.");
 }
 
 void TGetSelectionF::Button2Click(TObject*) {
   try {
     countEdit->Text = IntToStr(selectionFile.recordCount());
+    Announce("Video Count " + countEdit->Text());
   } catch (FileNameUnset&) {
     ShowStatus(ErrorsSB, "File Name is unset!");
   } catch (OpenReadError&) {

@@ -82,6 +82,8 @@ void TMainForm::FileNameBTNClick(TObject*) {
   FileNameBTN->Visible = false;
   GetBTN->Visible = true;
   DisplayBTN->Visible = true;
+  // The focused box is gone: the focus goes on to the next control, not round to "Quit".
+  GetBTN->SetFocus();
 }
 
 void TMainForm::GetBTNClick(TObject*) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "vcl/accessibility.h"
 #include "vcl/forms.h"
 #include "vcl/qtext.h"
 
@@ -113,11 +114,22 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   Fit();
 }
 
+void TControl::SetFocus() {
+  widget_->setFocus(Qt::OtherFocusReason);
+}
+
 AnsiString TControl::GetName() const {
   return FromQString(widget_->objectName());
 }
 void TControl::SetName(AnsiString name) {
   widget_->setObjectName(ToQString(name));
+}
+
+AnsiString TControl::GetAccessibleName() const {
+  return FromQString(widget_->accessibleName());
+}
+void TControl::SetAccessibleName(AnsiString name) {
+  widget_->setAccessibleName(ToQString(name));
 }
 
 bool TControl::GetVisible() const {
@@ -250,7 +262,8 @@ void TLabel::SetFocusControl(TControl* control) {
 
 // --- TStatusBar
 
-TStatusBar::TStatusBar(TComponent* Owner) : TControl(Owner, new QLabel(ParentWidget(Owner))) {
+TStatusBar::TStatusBar(TComponent* Owner)
+    : TControl(Owner, new vcl::StatusBarLabel(ParentWidget(Owner))) {
   auto* bar = static_cast<QLabel*>(widget());
   bar->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   bar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -274,5 +287,10 @@ void TStatusBar::SetSimplePanel(bool on) {
 }
 
 void TStatusBar::Refresh() {
-  static_cast<QLabel*>(widget())->setText(simplePanel_ ? ToQString(simpleText_) : QString());
+  static_cast<vcl::StatusBarLabel*>(widget())->Show(simplePanel_ ? ToQString(simpleText_)
+                                                                 : QString());
+}
+
+void TStatusBar::Announce() {
+  vcl::Announce(widget(), static_cast<QLabel*>(widget())->text());
 }

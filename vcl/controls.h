@@ -43,6 +43,8 @@ class TControl : public TComponent {
 
   // Position and size in pixels within the owner's client area.
   void SetBounds(int left, int top, int width, int height);
+  // Gives the control the keyboard focus (a screen reader then names it).
+  void SetFocus();
   QWidget* widget() const { return widget_; }
 
  private:
@@ -54,6 +56,8 @@ class TControl : public TComponent {
   void SetFont(TFont font);
   int GetTabOrder() const { return tabOrder_; }
   void SetTabOrder(int order) { tabOrder_ = order; }
+  AnsiString GetAccessibleName() const;
+  void SetAccessibleName(AnsiString name);
 
  public:
   // The control's name in its window; also the widget's objectName.
@@ -64,6 +68,10 @@ class TControl : public TComponent {
   // Controls with a TabOrder of 0 or more take the focus in that order; the window applies it
   // when it is created.
   Property<TControl, int, &TControl::GetTabOrder, &TControl::SetTabOrder> TabOrder{this};
+  // What a screen reader calls the control, where what it shows does not say it. A label's
+  // FocusControl sets it from the label's caption; set it after that to say more.
+  Property<TControl, AnsiString, &TControl::GetAccessibleName, &TControl::SetAccessibleName>
+      AccessibleName{this};
 
  protected:
   // Takes ownership of widget, which the derived class creates as a child of Owner's widget.
@@ -155,6 +163,10 @@ class TStatusBar : public TControl {
 
   // Keeps the bar along the bottom of a client area of the given size.
   void Dock(int clientWidth, int clientHeight);
+  // Tells a screen reader the text the bar shows now, at once, as its window's Announce does;
+  // a blank bar says nothing. A screen reader also reads the bar itself, by its role, with the
+  // text it shows as its name.
+  void Announce();
 
  private:
   AnsiString GetSimpleText() const { return simpleText_; }

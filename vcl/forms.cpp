@@ -17,50 +17,44 @@
 #include <cstdio>
 #include <vector>
 
+#include "vcl/accessibility.h"
+#include "vcl/form_widget.h"
 #include "vcl/qtext.h"
 
 TApplication* Application = nullptr;
 
 namespace vcl {
 
-// The window of a TForm: reports closing, hiding, showing and resizing back to it.
-class FormWidget : public QWidget {
- public:
-  explicit FormWidget(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
+FormWidget::FormWidget(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
 
-  // Makes the window a dialog of owner's window, so that a window manager or a Wayland compositor
-  // keeps it above that one (WM_TRANSIENT_FOR, xdg_toplevel.set_parent); both read it when the
-  // window is mapped. The frame keeps its title, system menu, size boxes and close box.
-  void BecomeDialogOf(QWidget* owner) {
-    if (windowType() != Qt::Dialog)
-      setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                     Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    if (windowHandle() == nullptr) create();
-    windowHandle()->setTransientParent(owner != nullptr && owner != this ? owner->windowHandle()
-                                                                         : nullptr);
-  }
+// A dialog of owner's window is kept above it by a window manager or a Wayland compositor
+// (WM_TRANSIENT_FOR, xdg_toplevel.set_parent); both read it when the window is mapped. The frame
+// keeps its title, system menu, size boxes and close box.
+void FormWidget::BecomeDialogOf(QWidget* owner) {
+  if (windowType() != Qt::Dialog)
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  if (windowHandle() == nullptr) create();
+  windowHandle()->setTransientParent(owner != nullptr && owner != this ? owner->windowHandle()
+                                                                       : nullptr);
+}
 
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    event->accept();
-    form_->Closing();
-  }
-  void hideEvent(QHideEvent* event) override {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous()) form_->Hidden();
-  }
-  void showEvent(QShowEvent* event) override {
-    QWidget::showEvent(event);
-    if (focusWidget() == nullptr) form_->FocusFirst();
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    form_->Resized(width(), height());
-  }
-
- private:
-  TForm* form_;
-};
+void FormWidget::closeEvent(QCloseEvent* event) {
+  event->accept();
+  form_->Closing();
+}
+void FormWidget::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) form_->Hidden();
+}
+void FormWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (focusWidget() == nullptr) form_->FocusFirst();
+}
+void FormWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  form_->Resized(width(), height());
+}
 
 }  // namespace vcl
 
@@ -109,6 +103,10 @@ int TForm::ShowModal() {
 void TForm::Show() {
   form_->show();
   form_->activateWindow();
+}
+
+void TForm::Announce(const AnsiString& text) {
+  vcl::Announce(form_, ToQString(text));
 }
 
 void TForm::Close() {
@@ -259,6 +257,7 @@ TApplicationRuntime::TApplicationRuntime(int& argc, char** argv)
     : impl_(std::make_unique<Impl>(argc, argv)) {
   // The application's end is Terminate or the main form's close, not the last window closing.
   QApplication::setQuitOnLastWindowClosed(false);
+  vcl::InstallAccessibleRoles();
   Application = &impl_->application;
 }
 

@@ -34,6 +34,10 @@ class TForm : public TControl {
   void Show();
   // Hides the form, ending a modal showing; the main form's Close ends the application.
   void Close();
+  // Tells a screen reader text at once, for a change the user would otherwise miss because it
+  // is away from the focus; nothing shows. What is announced during one action is heard as one
+  // utterance, in order. A hidden form announces nothing.
+  void Announce(const AnsiString& text);
 
   TNotifyEvent OnCreate;
 

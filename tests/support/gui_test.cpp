@@ -6,6 +6,9 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <memory>
+#include <utility>
+
+#include "vcl/accessibility.h"
 
 namespace vrtest {
 
@@ -76,6 +79,21 @@ ShownExceptions::ShownExceptions() {
 
 ShownExceptions::~ShownExceptions() {
   Application->SetExceptionDisplay({});
+}
+
+HeardAnnouncements::HeardAnnouncements() {
+  vcl::SetAnnouncementWatch([this](const QString& text) { heard_ << text; });
+}
+
+HeardAnnouncements::~HeardAnnouncements() {
+  vcl::SetAnnouncementWatch({});
+}
+
+QStringList HeardAnnouncements::Take(int waitMs) {
+  (void)QTest::qWaitFor([this] { return !heard_.isEmpty(); }, waitMs);
+  // Whatever else the same pass of the loop says comes with it.
+  QCoreApplication::processEvents();
+  return std::exchange(heard_, {});
 }
 
 }  // namespace vrtest

@@ -9,8 +9,24 @@
 #include <QWidget>
 #include <QtTest/QTest>
 #include <functional>
+#include <ostream>
 
 #include "vcl/vcl.h"
+
+// A failed assertion shows Qt's strings as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+  *out << '{';
+  for (const QString& text : texts) {
+    PrintTo(text, out);
+    *out << (&text == &texts.back() ? "" : ", ");
+  }
+  *out << '}';
+}
+QT_END_NAMESPACE
 
 namespace vrtest {
 
@@ -51,6 +67,23 @@ class ShownExceptions {
 
  private:
   QStringList messages_;
+};
+
+// While it lives, what the windows announce to a screen reader is heard here too, one entry per
+// utterance.
+class HeardAnnouncements {
+ public:
+  HeardAnnouncements();
+  ~HeardAnnouncements();
+  HeardAnnouncements(const HeardAnnouncements&) = delete;
+  HeardAnnouncements& operator=(const HeardAnnouncements&) = delete;
+
+  // Lets the event loop run until an utterance comes (announcements are spoken once the action
+  // that made them is over), for at most waitMs; then what was heard so far, and forgets it.
+  QStringList Take(int waitMs = 2000);
+
+ private:
+  QStringList heard_;
 };
 
 }  // namespace vrtest

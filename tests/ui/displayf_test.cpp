@@ -169,13 +169,13 @@ TEST_F(BrowseWindow, IsLaidOutAsDesigned) {
   } while (at != Control("closeBTN"));
   EXPECT_EQ(chain, order);
 
-  // A screen reader names each edit by its label.
+  // A screen reader names each edit by its label; the record number is not called a count.
   const struct {
     const char* edit;
     const char* name;
   } names[] = {{"titleEdit", "MOVIE  TITLE:"}, {"ownerEdit", "MOVIE  OWNER:"},
                {"hourEdit", "Hours:"},         {"minuteEdit", "Minutes"},
-               {"secondEdit", "Seconds:"},     {"countEdit", "Video Count:"},
+               {"secondEdit", "Seconds:"},     {"countEdit", "Video Count, record number"},
                {"yearEdit", "YEAR  PRODUCED:"}};
   for (const auto& [edit, name] : names) {
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(Control(edit));
@@ -221,6 +221,30 @@ TEST_F(BrowseWindow, PagesThroughEveryRecordToTheEndAndPastIt) {
   }
   EXPECT_TRUE(ValuesShown());
   EXPECT_EQ(record_files::readFile(Path()), kThree) << "browsing writes nothing";
+}
+
+TEST_F(BrowseWindow, AScreenReaderHearsEachRecordAndTheEndAsOneUtterance) {
+  Write(kThree + recordBytes("GATTACA", "ANDREW", 1, 46, 59, 1997) +
+        recordBytes("ODD", "FROM ELSEWHERE", 0, -5, 75, -1));
+  BindAndShow();
+  vrtest::HeardAnnouncements heard;
+  Open();
+  const QStringList expected[] = {
+      {"Record 1: title ALIEN, owner RIDLEY, year 1979, length 1:57:00."},
+      {"Record 2: title BRAZIL, owner TERRY, year 1985, length 2:22:05."},
+      {"Record 3: title HEAT, owner MICHAEL, year 1995, length 2:50:00."},
+      {"Record 4: title GATTACA, owner ANDREW, year 1997, length 1:46:59."},
+      // Values no length has are said as stored.
+      {"Record 5: title ODD, owner FROM ELSEWHERE, year -1, length 0:-5:75."},
+      {"The end of the file has been reached! Record number END"},
+      {"Default file error!"},
+  };
+  for (const QStringList& utterance : expected) {
+    Next();
+    EXPECT_EQ(heard.Take(), utterance);
+  }
+  EXPECT_EQ(Values()[0], "END") << "the boxes show what they always did";
+  EXPECT_EQ(Status(), kDefault);
 }
 
 TEST_F(BrowseWindow, AnEmptyFileEndsAtTheFirstPress) {

@@ -386,6 +386,25 @@ TEST_F(EntryWindow, CountFollowsTheRecordsInTheFile) {
   EXPECT_EQ(Status(), "");
 }
 
+TEST_F(EntryWindow, AScreenReaderHearsTheCountAStoredVideoAndEachMessage) {
+  BindAndShow();
+  vrtest::HeardAnnouncements heard;
+  Count();
+  EXPECT_EQ(heard.Take(), QStringList{"Video Count 0"});
+  Fill(Complete());
+  Submit();
+  EXPECT_EQ(heard.Take(), QStringList{"Video stored."});
+  Count();
+  EXPECT_EQ(heard.Take(), QStringList{"Video Count 1"});
+  // The same message twice is heard twice: each press has its answer.
+  for (int press = 0; press < 2; ++press) {
+    Submit();
+    EXPECT_EQ(heard.Take(), QStringList{"All data must be entered to Submit!"});
+  }
+  EXPECT_EQ(CountShown(), "1");
+  EXPECT_EQ(Status(), "All data must be entered to Submit!");
+}
+
 TEST_F(EntryWindow, CountSkipsATornTailAndGrowsByOne) {
   std::string old;
   for (int i = 0; i < 3; ++i) old += recordBytes("OLD", "OWNER", i, i, i, 1990 + i);

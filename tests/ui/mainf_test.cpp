@@ -97,6 +97,25 @@ TEST_F(MainWindow, ANewNameCreatesAnEmptyFileAndOffersTheOtherWindows) {
   EXPECT_EQ(static_cast<QPushButton*>(Control("DisplayBTN"))->text(), "&Display all");
 }
 
+TEST_F(MainWindow, AfterBindingTheFocusGoesOnToGetSelection) {
+  vrtest::HeardAnnouncements heard;
+  SetFileName("clips.dat");
+  ASSERT_TRUE(Bound());
+  EXPECT_EQ(QApplication::focusWidget(), Control("GetBTN")) << "not round to Quit";
+  // The focus itself names where the user is; nothing more is said.
+  EXPECT_EQ(heard.Take(300), QStringList{});
+}
+
+TEST_F(MainWindow, AScreenReaderHearsEachMessageAsItAppears) {
+  vrtest::HeardAnnouncements heard;
+  SetFileName(QString(80, 'n'));
+  EXPECT_EQ(heard.Take(), QStringList{"File Name is too long!"});
+  SetFileName("");
+  EXPECT_EQ(heard.Take(), QStringList{"Error opening file for writing!"});
+  SetFileName("later.dat");
+  EXPECT_EQ(heard.Take(), QStringList{"File Name has already been set!"});
+}
+
 TEST_F(MainWindow, AnExistingRecordFileIsLeftAsItWas) {
   // Two records and a torn tail, from bytes.
   QByteArray bytes(2 * 108 + 5, '\0');
