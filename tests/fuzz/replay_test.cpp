@@ -1,5 +1,5 @@
-// Runs the fuzz target on its seed corpus and on every input it once failed on, in the normal
-// builds, so that a mended fault stays mended.
+// Runs a fuzz target on its seed corpus and on every input it once failed on, in the normal
+// builds, so that a mended fault stays mended. The build names the folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,12 +36,14 @@ void replay(const char* folder) {
   }
 }
 
-TEST(RecordFileFuzzReplay, SeedCorpus) {
-  replay(VR_FUZZ_DIR "/corpus");
+TEST(FuzzReplay, SeedCorpus) {
+  replay(VR_FUZZ_CORPUS);
 }
 
-TEST(RecordFileFuzzReplay, Regressions) {
-  replay(VR_FUZZ_DIR "/regressions");
+#ifdef VR_FUZZ_REGRESSIONS
+TEST(FuzzReplay, Regressions) {
+  replay(VR_FUZZ_REGRESSIONS);
 }
+#endif
 
 }  // namespace

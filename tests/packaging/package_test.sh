@@ -33,13 +33,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Description | wc -l)" -ge 2 ] || fail "no long description"
 # From dpkg-shlibdeps, which reads the binaries; the platform plugin is named by hand.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for needed in libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins; do
+for needed in libc6 libstdc++6 libqt6widgets6 libcsv3 qt6-qpa-plugins; do
   grep -qxF "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 for path in \
   ./usr/bin/video-records \
+  ./usr/bin/video-records-cli \
+  ./usr/share/man/man1/video-records-cli.1.gz \
   ./usr/share/applications/io.github.videorecords.VideoRecords.desktop \
   ./usr/share/icons/hicolor/scalable/apps/io.github.videorecords.VideoRecords.svg \
   ./usr/share/metainfo/io.github.videorecords.VideoRecords.metainfo.xml \

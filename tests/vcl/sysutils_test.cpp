@@ -5,38 +5,17 @@
 #include <climits>
 #include <string>
 
+#include "tests/support/integer_text_cases.h"
+
 namespace {
 
 TEST(StrToInt, AcceptsSignedDecimalsInThe32BitRange) {
-  struct Case {
-    const char* text;
-    int value;
-  } cases[] = {
-      {"0", 0},   {"1979", 1979},          {"-1999", -1999},         {"+7", 7},
-      {"007", 7}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-  };
-  for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
+  for (const auto& c : integer_text_cases::kAccepted)
+    EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
 TEST(StrToInt, RejectsEverythingElseNamingTheText) {
-  const char* rejected[] = {
-      "",             // empty
-      " ",            // a blank counts as text, and is no number
-      " 12",          // blanks around the digits
-      "12 ",          //
-      "abc",          //
-      "12a",          // trailing garbage
-      "+",            // a sign alone
-      "-",            //
-      "--1",          // two signs
-      "+-1",          //
-      "1.5",          // not an integer
-      "0x10",         // no other notation
-      "2147483648",   // just out of range
-      "-2147483649",  //
-      "99999999999999999999999",
-  };
-  for (const char* text : rejected) {
+  for (const char* text : integer_text_cases::kRejected) {
     try {
       StrToInt(text);
       ADD_FAILURE() << "accepted '" << text << "'";

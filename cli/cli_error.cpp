@@ -1,0 +1,7 @@
+#include "cli/cli_error.h"
+
+#include <cstring>
+
+CliError systemError(const std::string& name, int error) {
+  return CliError(name + ": " + std::strerror(error));
+}

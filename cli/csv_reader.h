@@ -1,0 +1,51 @@
+// Reads a CSV file (RFC 4180, by libcsv in its strict mode) row by row through a buffer of fixed
+// size, numbering each row by the line it starts on. Nothing around a field is trimmed: blanks
+// are part of it. Blank lines are skipped; a UTF-8 byte order mark at the start is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CsvRow {
+  // A row of a million commas must not take a million strings: fields past this many are
+  // counted, not kept.
+  static constexpr std::size_t kFieldsKept = 64;
+
+  std::size_t line = 0;             // the line the row starts on; the first line is 1
+  std::size_t count = 0;            // fields in the row
+  std::vector<std::string> fields;  // the first kFieldsKept of them
+};
+
+class CsvReader {
+ public:
+  // The longest field taken; a longer one is refused rather than held in memory.
+  static constexpr std::size_t kFieldMax = 1 << 20;
+
+  // Opens `name`: a regular file or a pipe, without waiting for a pipe's writer (reading waits
+  // for it, as cat does). Throws CliError naming the file.
+  explicit CsvReader(const std::string& name);
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+  ~CsvReader();
+
+  // Bytes in the file, 0 for a pipe.
+  std::uint64_t size() const { return size_; }
+
+  // Calls `each` for every row in order, and `progress` with the bytes read so far after each
+  // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
+  // or a read error; whatever `each` throws goes through.
+  void read(const std::function<void(const CsvRow&)>& each,
+            const std::function<void(std::uint64_t)>& progress);
+
+ private:
+  // Up to `size` bytes, 0 at the end; waits for a pipe's writer. Throws CliError.
+  std::size_t nextBytes(char* buffer, std::size_t size);
+
+  std::string name_;
+  int fd_ = -1;
+  bool pipe_ = false;
+  std::uint64_t size_ = 0;
+};

@@ -1,0 +1,191 @@
+#include "cli/export_formats.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "cli/record_reader.h"
+#include "cli/record_text.h"
+#include "cli/text.h"
+#include "storage/selection.h"
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Eight bytes at a time, since this runs over both texts of every record exported.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Non-zero when a byte of `word` is `c`. (It may mark more bytes than that above a real match,
+// but never a word without one.)
+constexpr std::uint64_t matches(std::uint64_t word, unsigned char c) {
+  const std::uint64_t x = word ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHighBits;
+}
+
+struct TextScan {
+  bool ascii = true;
+  bool quote = false;  // holds a byte that makes RFC 4180 quote the field
+};
+
+TextScan scan(std::string_view text) {
+  std::uint64_t high = 0, special = 0;
+  const auto take = [&](std::uint64_t word) {
+    high |= word;
+    special |= matches(word, ',') | matches(word, '"') | matches(word, '\r') | matches(word, '\n');
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    take(word);
+  }
+  std::uint64_t last = 0;  // zero bytes match none of the four
+  std::memcpy(&last, text.data() + at, text.size() - at);
+  take(last);
+  return {(high & kHighBits) == 0, special != 0};
+}
+
+// Quoted when RFC 4180 needs it, and also when blanks at either end would be taken off by a
+// reader that trims unquoted fields. `text` is UTF-8.
+char* writeCsvUtf8(char* out, std::string_view text, bool quote) {
+  quote = quote || (!text.empty() && (isBlank(text.front()) || isBlank(text.back())));
+  if (!quote) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  *out++ = '"';
+  for (const char c : text) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+char* writeCsvText(char* out, std::string_view field) {
+  const TextScan scanned = scan(field);
+  if (scanned.ascii) return writeCsvUtf8(out, field, scanned.quote);  // UTF-8 already: no copy
+  std::string utf8;
+  appendAsUtf8(utf8, field);
+  return writeCsvUtf8(out, utf8, scan(utf8).quote);
+}
+
+char* writeInt(char* out, std::int32_t value) {
+  return std::to_chars(out, out + 11, value).ptr;
+}
+
+void appendJsonText(std::string& out, std::string_view field) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string utf8;
+  appendAsUtf8(utf8, field);
+  out += '"';
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+char* writeCsvRecord(char* out, const Selection& record) {
+  out = writeCsvText(out, record.titleText());
+  *out++ = ',';
+  out = writeCsvText(out, record.ownerText());
+  const Duration length = record.getLength();
+  for (const std::int32_t value :
+       {length.getHours(), length.getMinutes(), length.getSeconds(), record.getYear()}) {
+    *out++ = ',';
+    out = writeInt(out, value);
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+void appendCsvRecord(std::string& out, const Selection& record) {
+  char line[kCsvRecordMax];
+  out.append(line, writeCsvRecord(line, record));
+}
+
+void appendJsonRecord(std::string& out, const Selection& record) {
+  out += "{\"title\": ";
+  appendJsonText(out, record.titleText());
+  out += ", \"owner\": ";
+  appendJsonText(out, record.ownerText());
+  const Duration length = record.getLength();
+  out += ", \"hours\": ";
+  appendInt(out, length.getHours());
+  out += ", \"minutes\": ";
+  appendInt(out, length.getMinutes());
+  out += ", \"seconds\": ";
+  appendInt(out, length.getSeconds());
+  out += ", \"year\": ";
+  appendInt(out, record.getYear());
+  out += '}';
+}
+
+void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
+  Progress progress("exporting", records.recordCount());
+  if (format == ExportFormat::csv) {
+    bool first = true;
+    for (const char* column : kColumns) {
+      if (!first) out.write(",");
+      out.write(column);
+      first = false;
+    }
+    out.write("\r\n");
+  } else {
+    out.write("[");
+  }
+  std::string json;
+  while (const Selection* record = records.next()) {
+    if (format == ExportFormat::csv) {
+      out.wrote(writeCsvRecord(out.room(kCsvRecordMax), *record));
+    } else {
+      json = records.delivered() == 1 ? "\n  " : ",\n  ";
+      appendJsonRecord(json, *record);
+      out.write(json);
+    }
+    if (records.delivered() % 4096 == 0) progress.update(records.delivered());
+  }
+  if (format == ExportFormat::json) out.write(records.delivered() == 0 ? "]\n" : "\n]\n");
+  out.flush();
+}

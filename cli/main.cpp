@@ -1,0 +1,93 @@
+// video-records-cli: lists, exports, imports and checks record files without the windows.
+// Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
+// `check` gives 1 when it has something to report.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/cli_error.h"
+#include "cli/csv_import.h"
+#include "cli/export_formats.h"
+#include "cli/list_table.h"
+#include "cli/output.h"
+#include "cli/record_check.h"
+#include "cli/record_reader.h"
+
+namespace {
+
+constexpr int kError = 2;
+
+CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
+  CLI::App* command = app.add_subcommand(name, description);
+  command->set_version_flag("--version", "video-records-cli " VR_VERSION);
+  return command;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Lists, exports, imports and checks the record files of Video Records.\n"
+      "Exit status: 0 on success, 1 when check has something to report, 2 on an error.",
+      "video-records-cli"};
+  app.set_version_flag("--version", "video-records-cli " VR_VERSION);
+  app.require_subcommand(1);
+
+  std::string file, csv;
+  std::string format = "csv";
+
+  CLI::App* list = addCommand(app, "list", "Shows the records as a table.");
+  list->add_option("FILE", file, "The record file")->required();
+
+  CLI::App* exporting =
+      addCommand(app, "export", "Writes every record to standard output as CSV or JSON.");
+  exporting->add_option("--format", format, "csv (RFC 4180, the default) or json")
+      ->check(CLI::IsMember({"csv", "json"}));
+  exporting->add_option("FILE", file, "The record file")->required();
+
+  CLI::App* importing = addCommand(
+      app, "import",
+      "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
+      "year; all rows or none.");
+  importing->add_option("CSV", csv, "The CSV file")->required();
+  importing->add_option("FILE", file, "The record file, created when missing")->required();
+
+  CLI::App* check = addCommand(
+      app, "check", "Reports a torn tail and unusual records without changing the file.");
+  check->add_option("FILE", file, "The record file")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kError;
+  }
+
+  try {
+    Output out;
+    if (*importing) {
+      const std::uint64_t stored = importCsv(csv, file);
+      out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " +
+                file + "\n");
+      try {
+        out.flush();
+      } catch (const CliError&) {
+        // The records are stored: a failure here must not make a script import them again.
+      }
+      return 0;
+    }
+    RecordReader records(file);
+    if (*list) listRecords(records, out);
+    if (*exporting) {
+      exportRecords(records, out, format == "json" ? ExportFormat::json : ExportFormat::csv);
+    }
+    if (*check) return checkRecords(records, out, file) ? 1 : 0;
+    return 0;
+  } catch (const CliError& e) {
+    std::cerr << "video-records-cli: " << e.what() << '\n';
+    return kError;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "video-records-cli: out of memory\n";
+    return kError;
+  }
+}

@@ -1,0 +1,46 @@
+// Reads a record file from its first record to its last whole one, through a buffer of fixed
+// size. Only the records present when the file was opened are read; the bytes after the last
+// whole record (a torn tail) are no record and are only counted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "storage/selection.h"
+
+class RecordReader {
+ public:
+  // Opens `name` read-only. Throws CliError naming the file: missing, unreadable, or not a
+  // regular file (a folder, a device, a pipe: none of them holds records).
+  explicit RecordReader(const std::string& name);
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+  ~RecordReader();
+
+  std::uint64_t recordCount() const { return records_; }
+  std::uint64_t tornTailBytes() const { return tail_; }
+  std::uint64_t fileSize() const { return records_ * sizeof(Selection) + tail_; }
+
+  // The next record, or nullptr after the last whole one; valid until the next call. Throws
+  // CliError on a read error, or when the file shrank under the reader.
+  const Selection* next();
+  // How many records next() has delivered.
+  std::uint64_t delivered() const { return delivered_; }
+  // Back to the first record, for a second pass.
+  void rewind();
+
+ private:
+  static constexpr std::size_t kBufferRecords = 8192;
+
+  void fill();
+
+  std::string name_;
+  int fd_ = -1;
+  std::uint64_t records_ = 0;
+  std::uint64_t tail_ = 0;
+  std::uint64_t delivered_ = 0;
+  std::unique_ptr<Selection[]> buffer_;
+  std::size_t inBuffer_ = 0;
+  std::size_t at_ = 0;
+};

@@ -1,0 +1,133 @@
+#include "cli/csv_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/cli_error.h"
+#include "tests/storage/record_files.h"
+
+namespace {
+
+using namespace record_files;
+using CsvImportTest = RecordFileTest;
+
+const std::string kHeader = "title,owner,hours,minutes,seconds,year\r\n";
+
+TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
+  const std::string before = recordBytes("OLD", "ONE", 1, 2, 3, 1999);
+  writeFile(path(), before + "TORN");  // dropped first, as every writer does
+  writeFile(path("in.csv"),
+            "\xEF\xBB\xBF"  // a byte order mark, as spreadsheets write one
+            "YEAR,Title,owner,SECONDS,minutes,hours\r\n"
+            "1979,alien,ridley scott,30,52,1\r\n"
+            "\r\n"
+            "-1,\"quoted, \"\"x\"\"\nsecond line\",zo\xC3\xAB,60,90,24\n"
+            "+7," +
+                std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
+                "0, padded ,x,59,59,23");
+
+  EXPECT_EQ(importCsv(path("in.csv"), path()), 4u);
+
+  EXPECT_EQ(readFile(path()),
+            before + recordBytes("ALIEN", "RIDLEY SCOTT", 1, 52, 30, 1979) +
+                recordBytes("QUOTED, \"X\"\nSECOND LINE", "ZO\xC3\xAB", 0, 0, 0, -1) +
+                // cut before the two-byte letter that would cross the 38th byte
+                recordBytes(std::string(37, 'A'), std::string(49, 'O'), -2, -1, -5, 7) +
+                recordBytes(" PADDED ", "X", 23, 59, 59, 0));
+}
+
+TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {
+  writeFile(path("in.csv"), kHeader);
+  EXPECT_EQ(importCsv(path("in.csv"), path()), 0u);
+  ASSERT_TRUE(exists(path()));
+  EXPECT_EQ(readFile(path()), "");
+}
+
+TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
+  const std::string good = "A,B,1,2,3,4\r\n";
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::string message;
+  } cases[] = {
+      {"empty CSV", "", "no header row"},
+      {"missing column", "title,owner,hours,minutes,seconds\n", "line 1: no column \"year\""},
+      {"extra column", "title,owner,hours,minutes,seconds,year,rating\n",
+       "line 1: an unknown column \"rating\""},
+      {"column twice", "title,Title,owner,hours,minutes,seconds,year\n",
+       "line 1: the column \"title\" twice"},
+      {"blank in a header name", "title ,owner,hours,minutes,seconds,year\n",
+       "line 1: an unknown column \"title \""},
+      {"quote left open", kHeader + good + "\"A,B,1,2,3,4\n",
+       "line 3: a quoted field is never closed"},
+      {"quote inside an unquoted field", kHeader + "A\"B,C,1,2,3,4\n", "line 2: a quote inside"},
+      {"text after a closing quote", kHeader + "\"A\" ,C,1,2,3,4\n", "line 2: a quote inside"},
+      {"too few fields", kHeader + good + "A,B,1,2,3\n", "line 3: 5 fields where the header has 6"},
+      {"too many fields", kHeader + "A,B,1,2,3,4,5\n", "line 2: 7 fields where the header has 6"},
+      {"not a number", kHeader + good + "A,B,1,x2,3,4\n",
+       "line 3, column minutes: 'x2' is not a valid integer value"},
+      {"blank before a number", kHeader + "A,B,1,2,3, 1979\n",
+       "line 2, column year: ' 1979' is not a valid integer value"},
+      {"out of the 32-bit range", kHeader + "A,B,1,2,3,2147483648\n",
+       "line 2, column year: '2147483648' is not"},
+      {"a million fields in a row", kHeader + std::string(1000000, ',') + "\n",
+       "line 2: 1000001 fields where the header has 6"},
+      {"a million columns", std::string(1000000, ',') + "\n", "line 1: too many columns"},
+      {"empty field", kHeader + "A,,1,2,3,4\n", "line 2, column owner: empty"},
+      {"the entry window's order: texts before numbers", kHeader + "\"\",B,x,2,3,4\n",
+       "line 2, column title: empty"},
+      {"not UTF-8", kHeader + good + "CAF\xC9,B,1,2,3,4\n", "line 3, column title: not UTF-8"},
+      {"a zero byte", kHeader + std::string("A\0B,C,1,2,3,4\n", 14),
+       "column title: holds a zero byte"},
+      {"lines counted through a quoted line end", kHeader + "\"A\nB\",C,1,2,3,4\nD,E,1,2,3,x\n",
+       "line 4, column year"},
+      {"a 10 MB field", kHeader + "\"" + std::string(10 << 20, 'A') + "\",B,1,2,3,4\n",
+       "line 2: a field longer than 1048576 bytes"},
+      {"a 10 MB unquoted field without a line end", kHeader + std::string(10 << 20, 'A'),
+       "line 2: a field longer than 1048576 bytes"},
+  };
+  const std::string before = recordBytes("KEPT", "AS IT WAS", 0, 1, 2, 3);
+  for (const Case& c : cases) {
+    writeFile(path(), before);
+    writeFile(path("in.csv"), c.csv);
+    try {
+      importCsv(path("in.csv"), path());
+      ADD_FAILURE() << c.what << ": imported";
+    } catch (const CliError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path("in.csv") + ": ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.what << ": " << e.what();
+    }
+    EXPECT_EQ(readFile(path()), before) << c.what;
+  }
+}
+
+// Far more rows than one read or one write takes, so rows cross the reader's buffers and some
+// were written before a bad one is met.
+TEST_F(CsvImportTest, ManyRowsAllStoredOrABadLastOneCutsTheFileBack) {
+  const std::string before = recordBytes("KEPT", "AS IT WAS");
+  std::string csv = kHeader, expected = before;
+  for (int i = 0; i < 30000; ++i) {
+    csv += "T" + std::to_string(i) + ",O,1,2,3," + std::to_string(i) + "\n";
+    expected += recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
+  }
+  writeFile(path(), before);
+  writeFile(path("in.csv"), csv);
+  EXPECT_EQ(importCsv(path("in.csv"), path()), 30000u);
+  EXPECT_TRUE(readFile(path()) == expected);  // not EXPECT_EQ: a diff of 3 MB helps no one
+
+  writeFile(path(), before);
+  writeFile(path("in.csv"), csv + "T,O,1,2,3,twenty\n");
+  EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
+  EXPECT_EQ(readFile(path()), before);
+}
+
+TEST_F(CsvImportTest, AWrongCsvTouchesNoRecordFile) {
+  writeFile(path("in.csv"), "name,owner\n");
+  EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
+  EXPECT_THROW(importCsv(path("missing.csv"), path()), CliError);
+  EXPECT_FALSE(exists(path()));
+}
+
+}  // namespace

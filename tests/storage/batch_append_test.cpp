@@ -1,0 +1,172 @@
+// A batch of records lands whole or not at all: real faults, torn tails and the open rules.
+#include "storage/batch_append.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "record_files.h"
+
+namespace {
+
+using namespace record_files;
+using BatchAppendTest = RecordFileTest;
+
+// What the batch threw, or "" when it was committed.
+std::string errorOf(const std::string& name, int count) {
+  try {
+    BatchAppend batch(name.c_str(), kRecord);
+    for (int i = 0; i < count; ++i) {
+      const std::string record = recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
+      batch.add(record.data());
+    }
+    batch.commit();
+  } catch (const BatchAppendError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The file's bytes once the batch is gone.
+std::string appendAll(const std::string& name, int count) {
+  EXPECT_EQ(errorOf(name, count), "");
+  return readFile(name);
+}
+
+std::string records(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
+  return bytes;
+}
+
+TEST_F(BatchAppendTest, ACommittedBatchFollowsTheRecordsAlreadyThere) {
+  const std::string before = recordBytes("OLD", "ONE");
+  writeFile(path(), before);
+  EXPECT_EQ(appendAll(path(), 20000), before + records(20000));
+}
+
+TEST_F(BatchAppendTest, AMissingFileIsCreatedWithTheUsualPermissions) {
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(appendAll(path(), 1), records(1));
+  ::umask(mask);
+  struct stat status;
+  ASSERT_EQ(::stat(path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST_F(BatchAppendTest, ATornTailIsDroppedFirstAndStaysDroppedWhenTheBatchIsLost) {
+  const std::string whole = recordBytes("A", "B");
+  writeFile(path(), whole + "TORN");
+  EXPECT_EQ(appendAll(path(), 2), whole + records(2));
+  writeFile(path(), whole + "TORN");
+  {
+    BatchAppend batch(path().c_str(), kRecord);
+    EXPECT_EQ(batch.sizeBefore(), 108);
+    batch.add(whole.data());
+  }  // never committed
+  EXPECT_EQ(readFile(path()), whole);
+}
+
+// A file-size limit met part way through the batch, at a buffer's write or at its first byte:
+// the file is back at its size before the batch. Run in a child, so that the limit stays there.
+TEST_F(BatchAppendTest, AWriteRefusedByAFileSizeLimitLeavesNothingOfTheBatch) {
+  const std::string before = records(2);
+  for (const rlim_t limit : {rlim_t{216}, rlim_t{216 + 50}, rlim_t{216 + 9000 * 108 + 7}}) {
+    writeFile(path(), before);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+      const std::string error = errorOf(path(), 20000);
+      ::_exit(error.rfind("writing: File too large", 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "limit " << limit;
+    EXPECT_EQ(readFile(path()), before) << "limit " << limit;
+  }
+}
+
+TEST_F(BatchAppendTest, OnlyARegularFileTakesRecords) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    std::string error;
+  } cases[] = {
+      {dir_, "cannot open it for writing: Is a directory"},
+      {path("fifo"), "not a regular file"},  // and the open does not wait for a reader
+      {"/dev/full", "not a regular file"},
+      {path("no/such/folder"), "cannot open it for writing: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(errorOf(c.name, 1), c.error) << c.name;
+  }
+}
+
+// Starts a batch in a child process while this one may hold the lock; `started` gets a pipe
+// that yields what the batch threw ("" when it got the lock) once the child has an answer.
+pid_t batchInChild(const std::string& name, int& started) {
+  int result[2];
+  if (::pipe(result) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(result[0]);
+    std::string error;
+    try {
+      BatchAppend batch(name.c_str(), kRecord);
+    } catch (const BatchAppendError& e) {
+      error = e.what();
+    }
+    error += '\n';
+    ::_exit(::write(result[1], error.data(), error.size()) == ssize_t(error.size()) ? 0 : 1);
+  }
+  ::close(result[1]);
+  started = result[0];
+  return pid;
+}
+
+// What the child said within `deadline`, or "hung" (the child is then killed).
+std::string answerOf(pid_t pid, int pipe, std::chrono::milliseconds deadline) {
+  pollfd ready{pipe, POLLIN, 0};
+  std::string answer = "hung";
+  if (::poll(&ready, 1, static_cast<int>(deadline.count())) == 1) {
+    char bytes[256];
+    const ssize_t got = ::read(pipe, bytes, sizeof bytes);
+    answer = got > 0 ? std::string(bytes, static_cast<std::size_t>(got) - 1) : "no answer";
+  } else {
+    ::kill(pid, SIGKILL);
+  }
+  ::close(pipe);
+  ::waitpid(pid, nullptr, 0);
+  return answer;
+}
+
+TEST_F(BatchAppendTest, WaitsForAnotherWritersLockButNotForEver) {
+  writeFile(path(), "");
+  const int held = ::open(path().c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  int pipe;
+  pid_t pid = batchInChild(path(), pipe);
+  // The child cannot have the lock while this process holds it: no answer comes yet.
+  pollfd waiting{pipe, POLLIN, 0};
+  EXPECT_EQ(::poll(&waiting, 1, 200), 0);
+  ::flock(held, LOCK_UN);
+  EXPECT_EQ(answerOf(pid, pipe, std::chrono::seconds(30)), "");
+
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  pid = batchInChild(path(), pipe);
+  EXPECT_EQ(answerOf(pid, pipe, record_file_io::kLockWait + std::chrono::seconds(30)),
+            "another writer keeps its lock");
+  ::close(held);
+}
+
+}  // namespace
