@@ -13,5 +13,5 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.con
 export XDG_CACHE_HOME=$work/home/.cache XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-timeout 180 xvfb-run -a -s "-screen 0 1024x768x24" \
+timeout 180 "$here/../support/on_new_display.sh" -s "-screen 0 1024x768x24" \
   dbus-run-session -- /usr/bin/python3 "$here/atspi_check.py" "$program"

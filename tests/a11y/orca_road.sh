@@ -17,6 +17,6 @@ export XDG_CACHE_HOME=$work/home/.cache XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export SPEECHD_CMD=/bin/false  # no speech server: Orca still logs what it would say
-timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+timeout 300 "$here/../support/on_new_display.sh" -s "-screen 0 1280x1024x24" \
   dbus-run-session -- /usr/bin/python3 "$here/orca_road.py" "$program" "$work" 2>"$work/stderr" ||
   { status=$?; tail -20 "$work/stderr" >&2; exit "$status"; }

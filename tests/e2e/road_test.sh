@@ -83,9 +83,10 @@ cat expected expected4 >expected-after-two-runs
 
 # --- The display.
 
-# Xvfb writes its display number to the pipe once it accepts clients.
+# Xvfb writes its display number to the pipe once it accepts clients; it never resets, so no
+# client is refused while another one leaves.
 mkfifo display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>display 2>xvfb.log &
 xvfb=$!
 read -r number <display || true
 [ -n "${number:-}" ] || fail "Xvfb did not start: $(cat xvfb.log)"

@@ -5,6 +5,7 @@
 # Usage: atspi_modal_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
+on_new_display=$(dirname "$(realpath "$0")")/../support/on_new_display.sh
 driver=$(dirname "$(realpath "$0")")/atspi_modal_test.py
 work=$(mktemp -d)
 chmod 700 "$work"
@@ -13,7 +14,7 @@ cd "$work"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_RUNTIME_DIR=$work
 
 # shellcheck disable=SC2016  # expanded by the inner shell
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" dbus-run-session -- bash -c '
+"$on_new_display" dbus-run-session -- bash -c '
   set -u
   timeout 120 "$1" >program.log 2>&1 &
   program=$!

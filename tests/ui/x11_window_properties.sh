@@ -7,13 +7,14 @@
 set -euo pipefail
 export LC_ALL=C
 program=$(realpath "$1")
+on_new_display=$(dirname "$(realpath "$0")")/../support/on_new_display.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 
 # shellcheck disable=SC2016  # expanded by the inner shell
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+"$on_new_display" bash -c '
   set -euo pipefail
   program=$1
   limit=30

@@ -11,6 +11,7 @@
 # Usage: xvfb_smoke.sh PROGRAM DESKTOP_ENTRY
 set -euo pipefail
 program=$(realpath "$1")
+on_new_display=$(dirname "$(realpath "$0")")/../support/on_new_display.sh
 entry=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +25,7 @@ ln -s "$program" "$work/bin/started-by-another-name"
 export QT_QPA_PLATFORM=offscreen
 
 # shellcheck disable=SC2016  # expanded by the inner shell
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$on_new_display" bash -c '
   set -u
   expected=$1 bin=$2 log=$3
   (
