@@ -1,11 +1,10 @@
 #include "cli/output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "cli/cli_error.h"
+#include "storage/record_file_io.h"
 
 Output::Output(int fd, std::string name)
     : fd_(fd), name_(std::move(name)), buffer_(new char[kBuffer]) {}
@@ -29,16 +28,7 @@ void Output::write(std::string_view bytes) {
 }
 
 void Output::flush() {
-  std::size_t done = 0;
-  while (done < used_) {
-    const ssize_t written = ::write(fd_, buffer_.get() + done, used_ - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      used_ = 0;
-      throw systemError(name_, error);
-    }
-    done += static_cast<std::size_t>(written);
-  }
+  const bool written = record_file_io::writeAll(fd_, buffer_.get(), used_);
   used_ = 0;
+  if (!written) throw systemError(name_, errno);
 }

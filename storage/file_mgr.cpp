@@ -1,7 +1,6 @@
 #include "storage/file_mgr.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,11 +11,6 @@ namespace file_mgr_detail {
 namespace {
 
 namespace io = record_file_io;
-
-bool exists(const char* name) {
-  struct stat status;
-  return ::stat(name, &status) == 0 || errno != ENOENT;
-}
 
 // One write(2) under the write lock: a record lands whole and never interleaves with another
 // writer's. Writing past the stream's buffer means no record bytes can wait there to be flushed
@@ -39,9 +33,9 @@ void openForAppend(OutStream& stream, const char* name) {
     stream.setstate(std::ios::failbit);
     return;
   }
-  const bool existed = exists(name);
-  const int fd = io::openRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
-  if (stream.open(fd, std::ios::out | std::ios::app) && !existed && !io::syncFolderOf(name)) {
+  bool created;
+  const int fd = io::openForAppending(name, created);
+  if (stream.open(fd, std::ios::out | std::ios::app) && created && !io::syncFolderOf(name)) {
     stream.setstate(std::ios::failbit);
   }
 }

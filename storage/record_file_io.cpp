@@ -45,6 +45,12 @@ int openRegular(const char* name, int flags, mode_t mode) {
   return -1;
 }
 
+int openForAppending(const char* name, bool& created) {
+  struct stat status;
+  created = ::stat(name, &status) != 0 && errno == ENOENT;
+  return openRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+}
+
 WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
   // Polled rather than blocking: a process that keeps the lock must not hold the caller (a
   // window's thread) for longer than the wait.
@@ -125,6 +131,21 @@ bool writeOnce(int fd, const void* bytes, std::size_t size) {
     written = ::write(fd, bytes, size);
   } while (written < 0 && errno == EINTR);
   return written >= 0 && static_cast<std::size_t>(written) == size;
+}
+
+bool writeAll(int fd, const void* bytes, std::size_t size) {
+  const auto* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, next, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;  // no progress and no error: give up rather than spin
+      return false;
+    }
+    next += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
 }  // namespace record_file_io

@@ -21,6 +21,11 @@ namespace record_file_io {
 // for writing with no reader, say). On success returns the descriptor, which the caller closes.
 int openRegular(const char* name, int flags, mode_t mode = 0666);
 
+// openRegular for appending, write-only: the file is created when missing (0666 less the umask)
+// and never truncated. `created` tells whether it was missing, so that its folder wants
+// syncFolderOf.
+int openForAppending(const char* name, bool& created);
+
 // How long an appender waits for another's write lock: well above the time our own writers hold
 // it (one write and one sync of a record, or an import's records with their one sync).
 inline constexpr std::chrono::milliseconds kLockWait{3000};
@@ -67,5 +72,9 @@ bool cutTo(int fd, off_t length);
 // One write(2) of `size` bytes at `bytes`; true when all of them were written. One call, so that
 // a writer killed part way leaves at most one torn tail.
 bool writeOnce(int fd, const void* bytes, std::size_t size);
+
+// write(2) again and again until all `size` bytes are written, so that the error that stops it
+// (a full disk, a size limit) is the one reported; false at the first failure.
+bool writeAll(int fd, const void* bytes, std::size_t size);
 
 }  // namespace record_file_io
