@@ -1,16 +1,19 @@
-// video-records-cli: lists, exports, imports and checks record files without the windows.
+// video-records-cli: lists, exports, imports, checks, edits and deletes record files without
+// the windows.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
 // `check` gives 1 when it has something to report.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_error.h"
 #include "cli/csv_import.h"
 #include "cli/export_formats.h"
 #include "cli/list_table.h"
 #include "cli/output.h"
+#include "cli/record_changes.h"
 #include "cli/record_check.h"
 #include "cli/record_reader.h"
 
@@ -28,7 +31,7 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "Lists, exports, imports and checks the record files of Video Records.\n"
+      "Lists, exports, imports, checks, edits and deletes the record files of Video Records.\n"
       "Exit status: 0 on success, 1 when check has something to report, 2 on an error.",
       "video-records-cli"};
   app.set_version_flag("--version", "video-records-cli " VR_VERSION);
@@ -36,8 +39,12 @@ int main(int argc, char** argv) {
 
   std::string file, csv;
   std::string format = "csv";
+  std::vector<std::string> numbers;
 
-  CLI::App* list = addCommand(app, "list", "Shows the records as a table.");
+  CLI::App* list = addCommand(app, "list",
+                              "Shows the records as a table, numbered from 1 as the browse window "
+                              "numbers them. An edit renumbers nothing; a delete renumbers only "
+                              "the records after those it removes.");
   list->add_option("FILE", file, "The record file")->required();
 
   CLI::App* exporting =
@@ -57,6 +64,14 @@ int main(int argc, char** argv) {
       app, "check", "Reports a torn tail and unusual records without changing the file.");
   check->add_option("FILE", file, "The record file")->required();
 
+  CLI::App* deleting = addCommand(
+      app, "delete",
+      "Removes the records numbered N (as list numbers them) by putting a new file in place of "
+      "the old one, which is kept as FILE~. The records after them move up; nothing else "
+      "changes.");
+  deleting->add_option("FILE", file, "The record file")->required();
+  deleting->add_option("N", numbers, "The numbers of the records to remove")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -73,6 +88,15 @@ int main(int argc, char** argv) {
         out.flush();
       } catch (const CliError&) {
         // The records are stored: a failure here must not make a script import them again.
+      }
+      return 0;
+    }
+    if (*deleting) {
+      out.write(deleteRecords(file, numbers));
+      try {
+        out.flush();
+      } catch (const CliError&) {
+        // Done: a failure here must not make a script delete again (other records, by then).
       }
       return 0;
     }

@@ -1,5 +1,6 @@
 #include "storage/batch_append.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,8 +30,8 @@ BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
   }
   try {
     if (created && !io::syncFolderOf(name)) throw failure("cannot sync its folder", errno);
-    lock_.emplace(fd_);
-    if (!lock_->held()) {
+    // On the file now at the name: a rewrite may have replaced the one just opened.
+    if (!io::lockFileAtName(fd_, name, O_WRONLY | O_APPEND | O_CREAT, lock_)) {
       if (errno == EWOULDBLOCK) throw BatchAppendError("another writer keeps its lock");
       throw failure("cannot lock it", errno);
     }

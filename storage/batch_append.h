@@ -27,7 +27,8 @@ class BatchAppend {
   // Opens `name` write-only for appending, creating it (0666 less the umask, its folder synced)
   // when it is missing and never truncating it; refuses anything but a regular file without
   // waiting on it; takes the write lock, waiting at most record_file_io::kLockWait for another
-  // writer; and cuts off the bytes after the last whole record of `recordSize` bytes (a torn
+  // writer, on the file then at the name (a rewrite may have put a new one there meanwhile);
+  // and cuts off the bytes after the last whole record of `recordSize` bytes (a torn
   // tail), which stays cut. Throws BatchAppendError; a file it created then stays, empty.
   BatchAppend(const char* name, std::size_t recordSize);
   BatchAppend(const BatchAppend&) = delete;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "storage/record_file_io.h"
 
@@ -15,10 +16,16 @@ namespace io = record_file_io;
 // One write(2) under the write lock: a record lands whole and never interleaves with another
 // writer's. Writing past the stream's buffer means no record bytes can wait there to be flushed
 // later, after the failure was reported.
-bool appendWhole(int fd, const void* record, std::size_t size, std::size_t recordSize) {
-  const io::WriteLock lock(fd);
+// The lock is taken on the file now at the name: a rewrite may have put a new one in its place
+// while this waited, and a record appended to the old one would be lost with it.
+bool appendWhole(int fd, const char* name, const void* record, std::size_t size,
+                 std::size_t recordSize) {
+  std::optional<io::WriteLock> lock;
   off_t end;
-  if (!lock.held() || !io::dropTornTail(fd, recordSize, end)) return false;
+  if (!io::lockFileAtName(fd, name, O_WRONLY | O_APPEND | O_CREAT, lock) ||
+      !io::dropTornTail(fd, recordSize, end)) {
+    return false;
+  }
   if (io::writeOnce(fd, record, size) && io::syncData(fd)) return true;
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
   // what was written stays: a part of a record is a torn tail, which the next append drops.
@@ -59,8 +66,10 @@ std::streamoff size(InStream& stream) {
   return position(stream);
 }
 
-void append(OutStream& stream, const void* record, std::int32_t size, std::size_t recordSize) {
-  if (size < 0 || !appendWhole(stream.fd(), record, static_cast<std::size_t>(size), recordSize)) {
+void append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+            std::size_t recordSize) {
+  if (size < 0 ||
+      !appendWhole(stream.fd(), name, record, static_cast<std::size_t>(size), recordSize)) {
     stream.setstate(std::ios::badbit);
   }
 }

@@ -41,7 +41,10 @@ std::streamoff position(InStream& stream);
 std::streamoff size(InStream& stream);
 // Appends `size` bytes in one write under the write lock, synced to the disk, after cutting off
 // a torn tail; sets bad on any failure, the written bytes then cut back when the file allows.
-void append(OutStream& stream, const void* record, std::int32_t size, std::size_t recordSize);
+// Should another file have been put at `name` since `stream` opened it, `stream` is first
+// moved onto that one.
+void append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+            std::size_t recordSize);
 
 }  // namespace file_mgr_detail
 
@@ -90,7 +93,7 @@ class FileMgr {
     } else {
       outFile.seekp(position, std::ios::beg);
     }
-    if (!outFile.fail()) file_mgr_detail::append(outFile, record, size, sizeof(T));
+    if (!outFile.fail()) file_mgr_detail::append(outFile, fileName, record, size, sizeof(T));
     if (outFile.fail()) throw FileWriteError();
   }
 

@@ -14,6 +14,30 @@
 namespace record_file_io {
 namespace {
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts the file now at `name` in place of `fd`'s.
+bool openAgain(int fd, const char* name, int flags) {
+  struct stat status;
+  const bool missing = (flags & O_CREAT) != 0 && ::stat(name, &status) != 0 && errno == ENOENT;
+  const int fresh = openRegular(name, flags);
+  if (fresh < 0) return false;
+  bool moved = !missing || syncFolderOf(name);
+  if (moved) {
+    int result;
+    do {
+      result = ::dup3(fresh, fd, O_CLOEXEC);
+    } while (result < 0 && (errno == EINTR || errno == EBUSY));
+    moved = result >= 0;
+  }
+  const int error = errno;
+  ::close(fresh);
+  errno = error;
+  return moved;
+}
+
 std::string folderOfPath(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -73,6 +97,32 @@ WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
 
 WriteLock::~WriteLock() {
   if (held_) ::flock(fd_, LOCK_UN);
+}
+
+bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock>& lock,
+                    std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    lock.emplace(fd, std::max(left, std::chrono::milliseconds(0)));
+    if (!lock->held()) {
+      lock.reset();
+      return false;
+    }
+    struct stat open, named;
+    if (::fstat(fd, &open) != 0) break;
+    const bool atName = ::stat(name, &named) == 0;
+    if (atName && sameFile(open, named)) return true;
+    if (!atName && errno != ENOENT) break;
+    // Released first: the lock belongs to the old file, which dup3 lets go.
+    lock.reset();
+    if (!openAgain(fd, name, flags)) return false;
+  }
+  const int error = errno;
+  lock.reset();
+  errno = error;
+  return false;
 }
 
 std::string folderToSync(const char* name) {

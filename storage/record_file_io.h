@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace record_file_io {
@@ -47,6 +48,19 @@ class WriteLock {
   int fd_;
   bool held_ = false;
 };
+
+// Takes `lock` on the file open in `fd` and makes sure, under it, that this is still the file
+// at `name` (the same device and inode, symbolic links followed). A rewrite of the collection
+// puts a new file in place of the old one while holding the old one's lock, so a writer that
+// opened the name before it and waited would otherwise write to a file that has no name any
+// more. When the name leads elsewhere (or nowhere), it is opened again with `flags` as
+// openRegular takes them (a file created then has its folder synced), the new descriptor takes
+// the place of `fd` (dup3, so that whoever owns `fd` carries on with it) and the lock is taken
+// again, all within `wait`. False when the lock is not had in time (errno EWOULDBLOCK) or a
+// step fails (errno as it left it); `lock` is then empty, and `fd` open on the file it last
+// named.
+bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock>& lock,
+                    std::chrono::milliseconds wait = kLockWait);
 
 // The folder whose entry names the file `name` leads to: `name`'s own folder ("." for a bare
 // name), or, when `name` is a symbolic link, the folder of the file at the end of its links.

@@ -1,0 +1,180 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "storage/record_file_rewrite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace io = record_file_io;
+
+namespace {
+
+RecordFileRewriteError failure(const std::string& step, int error) {
+  return RecordFileRewriteError(step + ": " + std::strerror(error));
+}
+
+bool readAt(int fd, void* bytes, std::size_t size, off_t at) {
+  auto* next = static_cast<char*>(bytes);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, next, size, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = ENODATA;  // the file is shorter than it was measured
+      return false;
+    }
+    next += got;
+    size -= static_cast<std::size_t>(got);
+    at += got;
+  }
+  return true;
+}
+
+// fsync, not fdatasync: the permission bits and owner of the new file must be on the disk
+// before its name is.
+bool syncAll(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// The path of the file `name` leads to, through its symbolic links; `name` itself when it is
+// none. Empty when a link cannot be resolved.
+std::string ownPath(const char* name) {
+  struct stat status;
+  if (::lstat(name, &status) != 0 || !S_ISLNK(status.st_mode)) return name;
+  const std::unique_ptr<char, decltype(&std::free)> target(::realpath(name, nullptr), &std::free);
+  return target ? std::string(target.get()) : std::string();
+}
+
+}  // namespace
+
+RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
+                                     std::chrono::milliseconds wait)
+    : recordSize_(recordSize) {
+  // Opened for writing though only read: a file the user may not write is not the user's to
+  // replace, as it is not to append to.
+  fd_ = io::openRegular(name, O_RDWR);
+  if (fd_ < 0) {
+    if (errno == EINVAL || errno == ENXIO) throw RecordFileRewriteError("not a regular file");
+    throw failure("cannot open it for writing", errno);
+  }
+  try {
+    if (!io::lockFileAtName(fd_, name, O_RDWR, lock_, wait)) {
+      if (errno == EWOULDBLOCK) throw RecordFileRewriteError("another writer keeps its lock");
+      throw failure("cannot lock it", errno);
+    }
+    if (::fstat(fd_, &status_) != 0) throw failure("cannot measure it", errno);
+    target_ = ownPath(name);
+    struct stat atTarget;
+    if (target_.empty() || ::stat(target_.c_str(), &atTarget) != 0 ||
+        atTarget.st_dev != status_.st_dev || atTarget.st_ino != status_.st_ino) {
+      throw RecordFileRewriteError("its symbolic link changed while it was opened");
+    }
+    backup_ = target_ + "~";
+    records_ = static_cast<std::uint64_t>(status_.st_size) / recordSize_;
+  } catch (const RecordFileRewriteError&) {
+    lock_.reset();
+    ::close(fd_);
+    throw;
+  }
+}
+
+RecordFileRewrite::~RecordFileRewrite() {
+  lock_.reset();
+  ::close(fd_);
+}
+
+void RecordFileRewrite::read(std::uint64_t index, void* record) const {
+  if (index >= records_ ||
+      !readAt(fd_, record, recordSize_, static_cast<off_t>(index * recordSize_))) {
+    throw failure("reading it", index >= records_ ? ERANGE : errno);
+  }
+}
+
+void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep) {
+  std::string scratch = target_ + ".tmp-XXXXXX";
+  int out = ::mkostemp(scratch.data(), O_CLOEXEC);
+  if (out < 0) throw failure("cannot create a new file beside it", errno);
+  try {
+    keepOwnerAndMode(out);
+    writeNewFile(out, keep);
+    if (!syncAll(out)) throw failure("syncing the new file", errno);
+    const int closed = ::close(out);
+    out = -1;
+    if (closed != 0) throw failure("closing the new file", errno);
+    keepBackup();
+    if (::rename(scratch.c_str(), target_.c_str()) != 0) {
+      throw failure("cannot put the new file in its place", errno);
+    }
+  } catch (const RecordFileRewriteError&) {
+    if (out >= 0) ::close(out);
+    ::unlink(scratch.c_str());
+    throw;
+  }
+  // Until the folder is on the disk, a crash may still bring back the old file, whole.
+  if (!io::syncFolderOf(target_.c_str())) {
+    throw failure("the file is replaced, but its folder could not be synced", errno);
+  }
+}
+
+void RecordFileRewrite::writeNewFile(int out,
+                                     const std::function<bool(std::uint64_t, void*)>& keep) {
+  const std::unique_ptr<char[]> buffer(new char[kBufferRecords * recordSize_]);
+  for (std::uint64_t first = 0; first < records_; first += kBufferRecords) {
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, records_ - first));
+    if (!readAt(fd_, buffer.get(), count * recordSize_, static_cast<off_t>(first * recordSize_))) {
+      throw failure("reading it", errno);
+    }
+    // The records kept close up at the front of the buffer.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      char* record = buffer.get() + i * recordSize_;
+      if (!keep(first + i, record)) continue;
+      if (kept != i) std::memmove(buffer.get() + kept * recordSize_, record, recordSize_);
+      ++kept;
+    }
+    if (!io::writeAll(out, buffer.get(), kept * recordSize_)) {
+      throw failure("writing the new file", errno);
+    }
+  }
+}
+
+void RecordFileRewrite::keepOwnerAndMode(int out) {
+  // Only root may give a file away; anyone may keep a group of their own. A file that cannot
+  // keep its owner becomes the user's, as any file the user saves does.
+  if (::fchown(out, status_.st_uid, status_.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(out, static_cast<uid_t>(-1), status_.st_gid);
+  }
+  // After the owner: a change of owner may clear the set-user-ID and set-group-ID bits.
+  if (::fchmod(out, status_.st_mode & 07777) != 0) {
+    throw failure("cannot give the new file the permissions of the old one", errno);
+  }
+}
+
+void RecordFileRewrite::keepBackup() {
+  // A second name for the old file, put over the previous backup in one rename, so that a
+  // crash leaves one backup or the other. The scratch name must be new for link(2).
+  std::random_device random;
+  std::string scratch;
+  for (int attempt = 0;; ++attempt) {
+    scratch = backup_ + ".tmp-" + std::to_string(random() % 1000000);
+    if (::link(target_.c_str(), scratch.c_str()) == 0) break;
+    if (errno != EEXIST || attempt == 100) {
+      throw failure("cannot keep the old file as " + backup_, errno);
+    }
+  }
+  if (::rename(scratch.c_str(), backup_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(scratch.c_str());
+    throw failure("cannot keep the old file as " + backup_, error);
+  }
+}

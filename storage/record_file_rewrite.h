@@ -1,0 +1,89 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+//
+// Changes records of a record file by putting a new file in its place, whole: the one way to
+// edit or remove a record that survives a crash, since the format has no room for a change in
+// place.
+//
+// The order of writes and syncs, under the write lock of the file at the name from the first
+// read to the last sync:
+//   1. the new file is written beside the old one (same folder, a name ending in
+//      ".tmp-XXXXXX"), with the old one's permission bits and, where the user may keep them, its
+//      owner and group, and synced;
+//   2. the old file gets a second name, the backup NAME~ (linked under a scratch name, then
+//      renamed over the previous backup);
+//   3. the new file is renamed over NAME, and the folder is synced.
+// A crash or power cut at any moment leaves NAME as the old file or the new one, never a mix,
+// and at worst a scratch file beside it. A symbolic link stays a link: the file it leads to is
+// the one replaced, in its own folder, and its backup lies beside it. Other names of the file
+// (hard links) keep the old file.
+//
+// Writers that follow the lock (FileMgr, BatchAppend) and opened the old file while this held
+// it find the new one at the name once they have the lock, and append there. A reader that has
+// the old file open goes on reading it.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "storage/record_file_io.h"
+
+// What failed and why, as a sentence ("not a regular file", "writing the new file: No space
+// left on device"). Unless it says otherwise, the file and its backup are as they were.
+class RecordFileRewriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class RecordFileRewrite {
+ public:
+  // Opens the regular file `name` (links followed; it must exist and be writable by the user,
+  // as for an append), takes the write lock of the file at the name, waiting at most `wait`, and
+  // measures it. Throws RecordFileRewriteError.
+  RecordFileRewrite(const char* name, std::size_t recordSize,
+                    std::chrono::milliseconds wait = record_file_io::kLockWait);
+  RecordFileRewrite(const RecordFileRewrite&) = delete;
+  RecordFileRewrite& operator=(const RecordFileRewrite&) = delete;
+  // Releases the lock; a replace() not done changes nothing.
+  ~RecordFileRewrite();
+
+  // Whole records in the file; bytes after the last one (a torn tail) are no record.
+  std::uint64_t recordCount() const { return records_; }
+
+  // Copies record `index` (from 0, below recordCount()) to `record`. Throws
+  // RecordFileRewriteError on a read error.
+  void read(std::uint64_t index, void* record) const;
+
+  // Writes the new file from the old one's whole records in order: each is handed to `keep`
+  // with its index, may be changed there in place, and goes into the new file when `keep`
+  // returns true. A torn tail is not carried over. Then puts the new file in place as above.
+  // Throws RecordFileRewriteError; before the new file is renamed into place the scratch file
+  // is removed and the file is unchanged (its backup may then already be the file as it is).
+  void replace(const std::function<bool(std::uint64_t index, void* record)>& keep);
+
+  // Where the old file is kept once replace() is done.
+  const std::string& backupName() const { return backup_; }
+
+ private:
+  static constexpr std::size_t kBufferRecords = 8192;
+
+  void writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
+  void keepOwnerAndMode(int out);
+  void keepBackup();
+
+  std::string target_;  // the file's own path: the name given, or where its links lead
+  std::string backup_;  // target_ + "~"
+  std::size_t recordSize_;
+  int fd_ = -1;
+  std::optional<record_file_io::WriteLock> lock_;
+  struct stat status_ {};
+  std::uint64_t records_ = 0;
+};
