@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "storage/record_file_rewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,10 +12,25 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string_view>
 
 namespace io = record_file_io;
 
 namespace {
+
+// Scratch names: the name they stand in for, then this, then six letters or digits (as
+// mkostemp makes them).
+constexpr std::string_view kScratch = ".tmp-";
+constexpr std::string_view kScratchLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isScratchOf(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size() + kScratch.size() + 6 || !entry.starts_with(name)) return false;
+  entry.remove_prefix(name.size());
+  if (!entry.starts_with(kScratch)) return false;
+  entry.remove_prefix(kScratch.size());
+  return entry.find_first_not_of(kScratchLetters) == std::string_view::npos;
+}
 
 RecordFileRewriteError failure(const std::string& step, int error) {
   return RecordFileRewriteError(step + ": " + std::strerror(error));
@@ -100,7 +116,8 @@ void RecordFileRewrite::read(std::uint64_t index, void* record) const {
 }
 
 void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep) {
-  std::string scratch = target_ + ".tmp-XXXXXX";
+  removeScratchOfStoppedRuns();
+  std::string scratch = target_ + std::string(kScratch) + "XXXXXX";
   int out = ::mkostemp(scratch.data(), O_CLOEXEC);
   if (out < 0) throw failure("cannot create a new file beside it", errno);
   try {
@@ -160,13 +177,38 @@ void RecordFileRewrite::keepOwnerAndMode(int out) {
   }
 }
 
+void RecordFileRewrite::removeScratchOfStoppedRuns() {
+  // Under the lock no other run on this file is under way, so every scratch file of it is one
+  // that a run killed or cut off by a crash left behind.
+  const std::string::size_type slash = target_.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : target_.substr(0, slash == 0 ? 1 : slash);
+  const std::string file = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+  DIR* const dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;  // then the scratch file cannot be made either, and says why
+  while (const dirent* entry = ::readdir(dir)) {
+    if (isScratchOf(entry->d_name, file) || isScratchOf(entry->d_name, file + "~")) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
 void RecordFileRewrite::keepBackup() {
+  // A run stopped between its two renames leaves the backup as a second name of the file:
+  // rename(2) would then do nothing and leave the scratch name behind.
+  struct stat kept;
+  if (::stat(backup_.c_str(), &kept) == 0 && kept.st_dev == status_.st_dev &&
+      kept.st_ino == status_.st_ino) {
+    return;
+  }
   // A second name for the old file, put over the previous backup in one rename, so that a
   // crash leaves one backup or the other. The scratch name must be new for link(2).
   std::random_device random;
   std::string scratch;
   for (int attempt = 0;; ++attempt) {
-    scratch = backup_ + ".tmp-" + std::to_string(random() % 1000000);
+    scratch = backup_ + std::string(kScratch);
+    for (int i = 0; i < 6; ++i) scratch += kScratchLetters[random() % kScratchLetters.size()];
     if (::link(target_.c_str(), scratch.c_str()) == 0) break;
     if (errno != EEXIST || attempt == 100) {
       throw failure("cannot keep the old file as " + backup_, errno);

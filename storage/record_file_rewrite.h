@@ -14,9 +14,9 @@
 //      renamed over the previous backup);
 //   3. the new file is renamed over NAME, and the folder is synced.
 // A crash or power cut at any moment leaves NAME as the old file or the new one, never a mix,
-// and at worst a scratch file beside it. A symbolic link stays a link: the file it leads to is
-// the one replaced, in its own folder, and its backup lies beside it. Other names of the file
-// (hard links) keep the old file.
+// and at worst a scratch file beside it, which the next rewrite of the file removes. A symbolic
+// link stays a link: the file it leads to is the one replaced, in its own folder, and its backup
+// lies beside it. Other names of the file (hard links) keep the old file.
 //
 // Writers that follow the lock (FileMgr, BatchAppend) and opened the old file while this held
 // it find the new one at the name once they have the lock, and append there. A reader that has
@@ -77,6 +77,7 @@ class RecordFileRewrite {
 
   void writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
   void keepOwnerAndMode(int out);
+  void removeScratchOfStoppedRuns();
   void keepBackup();
 
   std::string target_;  // the file's own path: the name given, or where its links lead

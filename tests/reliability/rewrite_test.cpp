@@ -1,0 +1,265 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+//
+// The companion's delete of a large file, as a process of its own: killed at random moments it
+// leaves the old file or the new one, byte for byte; and a store that opened the file while the
+// delete held the lock lands in the new file.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "storage/batch_append.h"
+#include "tests/storage/record_files.h"
+#include "writer_process.h"
+#include "writer_records.h"
+
+namespace {
+
+using record_files::readFile;
+using record_files::RecordFileTest;
+using record_files::sameBytes;
+using record_files::writeFile;
+using writer_records::bytesOf;
+using writer_records::kRecord;
+using writer_records::recordFor;
+
+using RewriteTest = RecordFileTest;
+
+constexpr std::int32_t kLargeFile = 100000;  // about 11 MB: a delete takes a while
+
+std::string largeFile() {
+  std::string bytes;
+  bytes.reserve(kLargeFile * kRecord);
+  for (std::int32_t i = 0; i < kLargeFile; ++i) bytes += bytesOf(recordFor(0, i));
+  return bytes;
+}
+
+// `video-records-cli delete FILE 1` as a process of its own, its output thrown away.
+pid_t startDeleteOfTheFirst(const std::string& file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {VR_CLI, "delete", file.c_str(), "1", nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, VR_CLI, &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The exit code, or 128 + the signal.
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void pauseMicroseconds(long microseconds) {
+  timespec delay{microseconds / 1000000, microseconds % 1000000 * 1000};
+  while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  }
+}
+
+// The scratch files a killed delete may leave beside the file, which the next one removes.
+long scratchFilesIn(const std::string& dir) {
+  long found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "videos.dat" || name == "videos.dat~") continue;
+    EXPECT_TRUE(name.rfind("videos.dat.tmp-", 0) == 0 || name.rfind("videos.dat~.tmp-", 0) == 0)
+        << name;
+    ++found;
+  }
+  return found;
+}
+
+TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
+  const long kills = countFromEnvironment("VR_STRESS_REWRITE_KILLS", 30);
+  const unsigned seed = static_cast<unsigned>(countFromEnvironment(
+      "VR_STRESS_SEED", static_cast<long>(std::random_device()() & 0x7FFFFFFF)));
+  std::printf("seed %u (VR_STRESS_SEED repeats the run)\n", seed);
+  RecordProperty("seed", std::to_string(seed));
+  std::mt19937 random(seed);
+
+  const std::string file = path(), backup = path("videos.dat~");
+  const std::string old = largeFile(), changed = old.substr(kRecord);
+
+  // One whole run sets the span the kills are spread over.
+  writeFile(file, old);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(waitFor(startDeleteOfTheFirst(file)), 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  ASSERT_TRUE(sameBytes(readFile(file), changed));
+
+  long leftOld = 0, leftNew = 0, mostScratch = 0;
+  for (long round = 0; round < kills; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+    // New files each time: a kill between the delete's two renames leaves both names on the old
+    // file.
+    std::filesystem::remove(file);
+    std::filesystem::remove(backup);
+    writeFile(file, old);
+    writeFile(backup, "EARLIER");
+    const pid_t pid = startDeleteOfTheFirst(file);
+    ASSERT_GT(pid, 0);
+    // Half the kills come in the last third, where the syncs and the renames are.
+    const long span = whole.count() + whole.count() / 10, third = span / 3;
+    pauseMicroseconds(round % 2 == 0 ? static_cast<long>(random() % (span + 1))
+                                     : span - third + static_cast<long>(random() % (third + 1)));
+    ::kill(pid, SIGKILL);
+    const int code = waitFor(pid);
+    ASSERT_TRUE(code == 0 || code == 128 + SIGKILL) << code;
+
+    const std::string now = readFile(file);
+    ASSERT_TRUE(now == old || now == changed) << "a file of " << now.size() << " bytes";
+    const std::string kept = readFile(backup);
+    if (now == old) {
+      ++leftOld;
+      ASSERT_TRUE(kept == "EARLIER" || kept == old);
+    } else {
+      ++leftNew;
+      ASSERT_EQ(kept, old);
+    }
+    mostScratch = std::max(mostScratch, scratchFilesIn(dir_));
+  }
+  std::printf(
+      "%ld kills over %.1f ms: %ld left the old file, %ld the new one; at most %ld scratch files\n",
+      kills, whole.count() / 1000.0, leftOld, leftNew, mostScratch);
+
+  // A delete left to finish takes the file as it is and clears away what the kills left.
+  const std::string last = readFile(file);
+  ASSERT_EQ(waitFor(startDeleteOfTheFirst(file)), 0);
+  EXPECT_TRUE(sameBytes(readFile(file), last.substr(kRecord)));
+  EXPECT_TRUE(sameBytes(readFile(backup), last));
+  EXPECT_EQ(scratchFilesIn(dir_), 0);
+}
+
+// Stores one record through `store` in a thread of its own.
+using Store = std::function<bool(const std::string& file, const Selection& record)>;
+
+bool storeThroughTheFileManager(const std::string& file, const Selection& record) {
+  FileMgr<Selection> files;
+  files.setFileName(file.c_str());
+  try {
+    files.openWrite();
+    files.writeRecord(&record, kRecord, -1);
+    files.closeWrite();
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+bool storeAsAnImport(const std::string& file, const Selection& record) {
+  try {
+    BatchAppend batch(file.c_str(), kRecord);
+    batch.add(&record);
+    batch.commit();
+  } catch (const BatchAppendError&) {
+    return false;
+  }
+  return true;
+}
+
+// How many descriptors of this process are open on the file `file` is.
+int openHere(const struct stat& file) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat status;
+    if (::stat(entry.path().c_str(), &status) == 0 && status.st_dev == file.st_dev &&
+        status.st_ino == file.st_ino) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Waits until `done` holds, checking often; false if it did not within a minute.
+bool waitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The delete is stopped while it holds the lock and before it has renamed its new file into
+// place; the store opens the old file then and waits on the lock. Once the delete goes on and
+// ends, the store has the lock of a file that has no name any more.
+TEST_F(RewriteTest, AStoreWaitingOnTheLockOfADeleteLandsInTheNewFile) {
+  const std::string old = largeFile();
+  const Selection record = recordFor(1, 1);
+  struct Case {
+    const char* what;
+    Store store;
+  } cases[] = {
+      {"the entry window's store", storeThroughTheFileManager},
+      {"an import", storeAsAnImport},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = path(std::string("videos.dat"));
+    std::filesystem::remove(path("videos.dat~"));
+    int attempts = 0;
+    pid_t pid = -1;
+    struct stat before;
+    // Should the delete rename before it is stopped, it is let go and tried again.
+    for (;; ++attempts) {
+      ASSERT_LT(attempts, 20) << "the delete was never stopped before its rename";
+      writeFile(file, old);
+      ASSERT_EQ(::stat(file.c_str(), &before), 0);
+      const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      pid = startDeleteOfTheFirst(file);
+      ASSERT_GT(pid, 0);
+      const bool locked = waitUntil([&] {
+        if (::flock(probe, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+        ::flock(probe, LOCK_UN);
+        return ::waitpid(pid, nullptr, WNOHANG) != 0;  // ended: not locked, and no use waiting
+      });
+      ::close(probe);
+      ASSERT_TRUE(locked);
+      ::kill(pid, SIGSTOP);
+      int status = 0;
+      ::waitpid(pid, &status, WUNTRACED);
+      struct stat now;
+      if (WIFSTOPPED(status) && ::stat(file.c_str(), &now) == 0 && now.st_ino == before.st_ino) {
+        break;
+      }
+      ::kill(pid, SIGCONT);
+      waitFor(pid);
+    }
+
+    std::atomic<bool> stored = false;
+    std::thread store([&] { stored = c.store(file, record); });
+    // The store has the old file open before the delete goes on.
+    EXPECT_TRUE(waitUntil([&] { return openHere(before) > 0; }));
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(waitFor(pid), 0);
+    store.join();
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(sameBytes(readFile(file), old.substr(kRecord) + bytesOf(record)));
+    EXPECT_TRUE(sameBytes(readFile(path("videos.dat~")), old));
+  }
+}
+
+}  // namespace
