@@ -22,12 +22,6 @@ using writer_records::recordFor;
 
 using CrashTest = RecordFileTest;
 
-void pauseMicroseconds(long microseconds) {
-  timespec delay{0, microseconds * 1000};
-  while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-  }
-}
-
 void appendRaw(const std::string& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary | std::ios::app).write(bytes.data(), bytes.size());
 }

@@ -72,12 +72,6 @@ int waitFor(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void pauseMicroseconds(long microseconds) {
-  timespec delay{microseconds / 1000000, microseconds % 1000000 * 1000};
-  while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-  }
-}
-
 // The scratch files a killed delete may leave beside the file, which the next one removes.
 long scratchFilesIn(const std::string& dir) {
   long found = 0;

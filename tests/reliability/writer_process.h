@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,13 @@ class WriterProcess {
   pid_t pid_ = -1;
   int acks_ = -1;
 };
+
+// Waits `microseconds`: the random moment of a kill, not a wait for a condition.
+inline void pauseMicroseconds(long microseconds) {
+  timespec delay{microseconds / 1000000, microseconds % 1000000 * 1000};
+  while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  }
+}
 
 // A count for a heavy loop: `fallback`, or the value of the environment variable `name`.
 inline long countFromEnvironment(const char* name, long fallback) {
