@@ -7,7 +7,8 @@
 // streams keep their failure flags between calls: a failed open, move or write leaves outFile
 // failed for the rest of the run, and a read that meets the end of the file leaves inFile failed
 // until the next openRead. Not safe for concurrent use within a process; other processes may
-// read and append to the same file meanwhile.
+// read and append to the same file meanwhile, or put a new file in its place under the write
+// lock (the companion's edit and delete): a record then goes to the file at the name.
 #pragma once
 
 #include <cstddef>
@@ -80,10 +81,12 @@ class FileMgr {
   // Appends `size` bytes at `record` to the file and syncs them to the disk before returning.
   // `position` -1 means the end of the file; any other value is a byte offset that the stream
   // must accept, though the bytes still land at the end. Bytes after the file's last whole
-  // record are dropped first, so that the record starts on a record boundary. Throws
-  // FileNotOpened when outFile is already failed, FileWriteError when the move fails, another
-  // process keeps the write lock for longer than record_file_io::kLockWait, or the write or the
-  // sync fails. What was written is then cut back; should that cut fail too, it stays, and a
+  // record are dropped first, so that the record starts on a record boundary. The file written
+  // is the one at the bound name once the lock is had: should it be another than openWrite
+  // opened (the old one replaced or removed meanwhile), outFile is moved onto it, the file
+  // created when missing. Throws FileNotOpened when outFile is already failed, FileWriteError
+  // when the move fails, another process keeps the write lock for longer than
+  // record_file_io::kLockWait, or the write or the sync fails. What was written is then cut back; should that cut fail too, it stays, and a
   // part of a record is a torn tail as a writer killed mid-write leaves: never counted or read,
   // and dropped by the next append.
   void writeRecord(const void* record, std::int32_t size, std::int32_t position) {
