@@ -86,9 +86,9 @@ class FileMgr {
   // opened (the old one replaced or removed meanwhile), outFile is moved onto it, the file
   // created when missing. Throws FileNotOpened when outFile is already failed, FileWriteError
   // when the move fails, another process keeps the write lock for longer than
-  // record_file_io::kLockWait, or the write or the sync fails. What was written is then cut back; should that cut fail too, it stays, and a
-  // part of a record is a torn tail as a writer killed mid-write leaves: never counted or read,
-  // and dropped by the next append.
+  // record_file_io::kLockWait, or the write or the sync fails. What was written is then cut
+  // back; should that cut fail too, it stays, and a part of a record is a torn tail as a writer
+  // killed mid-write leaves: never counted or read, and dropped by the next append.
   void writeRecord(const void* record, std::int32_t size, std::int32_t position) {
     if (outFile.fail()) throw FileNotOpened();
     if (position == -1) {
