@@ -121,6 +121,16 @@ TEST_F(CliRunTest, HelpAndVersionOnTheProgramAndEachCommand) {
   }
 }
 
+// Help or a version that no one can read is no answer.
+TEST_F(CliRunTest, HelpAndVersionIntoAFullOutputEndWithStatus2) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"import", "--help"}}) {
+    const CliRun run = runCli(args, [] { ::dup2(::open("/dev/full", O_WRONLY), 1); });
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_EQ(run.err, "video-records-cli: standard output: No space left on device\n");
+  }
+}
+
 TEST_F(CliRunTest, BadArgumentsAndBadFilesEndWithStatus2AndTheReason) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   writeFile(path(), recordBytes("A", "B"));
@@ -213,10 +223,22 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
   EXPECT_EQ(readFile(path("copy.dat")), original);
 
   // Stored is stored: a report that cannot be written does not make the import a failure.
-  const CliRun unreported = runCli({"import", path("out.csv"), path("again.dat")},
-                                   [] { ::dup2(::open("/dev/full", O_WRONLY), 1); });
-  EXPECT_EQ(unreported.status, 0) << unreported.err;
-  EXPECT_EQ(readFile(path("again.dat")), original);
+  const std::function<void()> reports[] = {
+      [] { ::dup2(::open("/dev/full", O_WRONLY), 1); },
+      [] {  // a pipe whose reader has gone (`| true`), SIGPIPE at its default action
+        int ends[2];
+        if (::pipe(ends) == 0) {
+          ::close(ends[0]);
+          ::dup2(ends[1], 1);
+        }
+      },
+  };
+  for (const auto& report : reports) {
+    ::unlink(path("again.dat").c_str());
+    const CliRun unreported = runCli({"import", path("out.csv"), path("again.dat")}, report);
+    EXPECT_EQ(unreported.status, 0) << unreported.err;
+    EXPECT_EQ(readFile(path("again.dat")), original);
+  }
 }
 
 // A CSV from a pipe (`<(...)` in a shell): opened without waiting, then read until its end.
@@ -252,6 +274,57 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
                          ": line 3, column year: 'y' is not a valid integer value\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
+}
+
+// A record file that is the CSV under another name is refused before a byte of it changes.
+TEST_F(CliRunTest, AnImportIntoItsOwnCsvIsRefused) {
+  const std::string csv = "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n";
+  writeFile(path("in.csv"), csv);
+  ASSERT_EQ(::link(path("in.csv").c_str(), path("link.dat").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"the same name", {"import", path("in.csv"), path("in.csv")}},
+      {"a hard link", {"import", path("in.csv"), path("link.dat")}},
+      {"standard input from the file", {"import", "/dev/stdin", path("in.csv")}},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = runCli(c.args, [&] { ::dup2(::open(path("in.csv").c_str(), O_RDONLY), 0); });
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_EQ(run.err, "video-records-cli: " + c.args.back() +
+                           ": the same file as the CSV; nothing was stored\n")
+        << c.what;
+    EXPECT_EQ(readFile(path("in.csv")), csv) << c.what;
+  }
+}
+
+// An import that fails into a name that was missing leaves no empty file behind.
+TEST_F(CliRunTest, AFailedImportLeavesNoFileWhereThereWasNone) {
+  std::string rows = "title,owner,hours,minutes,seconds,year\n";
+  for (int i = 0; i < 20000; ++i) rows += "T" + std::to_string(i) + ",O,1,2,3,2000\n";
+  struct Case {
+    const char* what;
+    std::string csv;
+    rlim_t sizeLimit;
+    std::string message;
+  } cases[] = {
+      {"a bad last row, after buffers were written", rows + "T,O,1,2,3,x\n", RLIM_INFINITY,
+       "line 20002, column year"},
+      {"a bad first row", "title,owner,hours,minutes,seconds,year\nT,O,1,2,3,x\n", RLIM_INFINITY,
+       "line 2, column year"},
+      {"a file-size limit", rows, 1000 * 108, "writing: File too large"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("in.csv"), c.csv);
+    const CliRun run = runCli({"import", path("in.csv"), path()}, [&] {
+      const rlimit size{c.sizeLimit, c.sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_FALSE(exists(path())) << c.what;
+  }
 }
 
 // A file-size limit the import crosses part way: the rows written before the refused write are
