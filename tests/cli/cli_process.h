@@ -21,10 +21,16 @@ struct CliRun {
   std::string out, err;
 };
 
-// Runs the program with `args`, standard input closed; `beforeExec` runs in the child. Killed
-// after a deadline, so that a run that hangs fails instead of hanging the test.
-inline CliRun runCli(const std::vector<std::string>& args,
-                     const std::function<void()>& beforeExec = {}) {
+// The program started and not yet waited for.
+struct CliChild {
+  pid_t pid = -1;
+  int out = -1, err = -1;  // the reading ends of its standard output and error
+};
+
+// Starts the program with `args`, standard input closed and the signals it stops on at their
+// default actions, as in a terminal; `beforeExec` runs in the child.
+inline CliChild startCli(const std::vector<std::string>& args,
+                         const std::function<void()>& beforeExec = {}) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
   const pid_t pid = ::fork();
@@ -32,6 +38,7 @@ inline CliRun runCli(const std::vector<std::string>& args,
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::close(0);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
     if (beforeExec) beforeExec();
     std::vector<char*> argv{const_cast<char*>(VR_CLI)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -41,9 +48,20 @@ inline CliRun runCli(const std::vector<std::string>& args,
   }
   ::close(out[1]);
   ::close(err[1]);
+  return {pid, out[0], err[0]};
+}
+
+// Collects what the program writes until it closes both outputs, then its exit status. Killed
+// after a deadline, so that a run that hangs fails instead of hanging the test.
+inline CliRun finishCli(const CliChild& child) {
+  const pid_t pid = child.pid;
   CliRun run;
+  if (pid <= 0) {  // never kill(-1, ...)
+    ADD_FAILURE() << "the program was not started";
+    return run;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  pollfd fds[] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
   std::string* texts[] = {&run.out, &run.err};
   int open = 2;
   while (open > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -72,4 +90,9 @@ inline CliRun runCli(const std::vector<std::string>& args,
   ::waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+inline CliRun runCli(const std::vector<std::string>& args,
+                     const std::function<void()>& beforeExec = {}) {
+  return finishCli(startCli(args, beforeExec));
 }
