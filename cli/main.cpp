@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     Output out;
     if (*deleting) {
       out.write(deleteRecords(file, numbers));
+      // Done: a report into a closed pipe must not end the program by SIGPIPE either.
+      std::signal(SIGPIPE, SIG_IGN);
       try {
         out.flush();
       } catch (const CliError&) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,25 @@ TEST_F(RecordChangesTest, DeleteRemovesTheRecordsNamedAndRenumbersOnlyThoseAfter
             "  1  ALIEN       ANN    1:30:00  1979\n"
             "  2  CASABLANCA  ANN    1:32:00  1981\n"
             "  3  ERASERHEAD  ANN    1:34:00  1983\n");
+}
+
+// Done is done: a report that cannot be written (a full disk, a closed pipe) does not make a
+// script think the change failed, and make it again.
+TEST_F(RecordChangesTest, AChangeMadeIsNoFailureWhenItsReportCannotBeWritten) {
+  const std::function<void()> outputs[] = {
+      [] { ::dup2(::open("/dev/full", O_WRONLY), 1); },
+      [] {
+        int pipe[2];
+        if (::pipe(pipe) == 0) ::close(pipe[0]);
+        ::dup2(pipe[1], 1);
+      },
+  };
+  for (const auto& output : outputs) {
+    writeFile(path(), five());
+    const CliRun run = runCli({"delete", path(), "1"}, output);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(path()), five().substr(kRecord));
+  }
 }
 
 TEST_F(RecordChangesTest, ARefusedChangeEndsWithStatus2AndChangesNothing) {
