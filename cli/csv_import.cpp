@@ -7,23 +7,16 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/export_formats.h"
+#include "cli/import_columns.h"
 #include "cli/integer_text.h"
 #include "cli/progress.h"
+#include "cli/row_texts.h"
 #include "cli/terminal_text.h"
 #include "cli/text.h"
 #include "storage/batch_append.h"
+#include "storage/selection.h"
 
 namespace {
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
 
 std::string columnList() {
   std::string list;
@@ -31,91 +24,120 @@ std::string columnList() {
   return list;
 }
 
+// The header's names as UTF-8, in the CSV's character set.
+std::vector<std::string> headerNames(const std::string& csvName, const CsvRow& header,
+                                     TextEncoding encoding) {
+  std::vector<std::string> names(header.fields.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!appendDecoded(names[i], header.fields[i], encoding)) {
+      throw CliError(csvName + ": line " + std::to_string(header.line) + ", column " +
+                     std::to_string(i + 1) + ": not " +
+                     (encoding == TextEncoding::utf8 ? "UTF-8 (--encoding windows-1252 or "
+                                                       "latin-1 reads a CSV in another "
+                                                       "character set)"
+                                                     : "Windows-1252"));
+    }
+  }
+  return names;
+}
+
+// The entry window's SUBMIT on six texts: every field filled in (blanks count), numbers by its
+// integer rule, the length clamped by Duration, texts cut and upper-cased by Selection::set.
+class EntryRules {
+ public:
+  explicit EntryRules(const std::string& csvName) : csvName_(csvName) {}
+
+  Selection apply(const CsvRow& row, const RowTexts& texts) {
+    for (const RowTexts::Text which : {RowTexts::title, RowTexts::owner, RowTexts::year,
+                                       RowTexts::hours, RowTexts::minutes, RowTexts::seconds}) {
+      const std::string_view text = texts.text(which);
+      if (text.empty()) fail(row, texts, which, "empty (every field must be filled in)");
+      if (text.find('\0') != std::string::npos) fail(row, texts, which, "holds a zero byte");
+    }
+    const std::int32_t madeIn = number(row, texts, RowTexts::year);
+    const std::int32_t hours = number(row, texts, RowTexts::hours);
+    const std::int32_t minutes = number(row, texts, RowTexts::minutes);
+    const Duration length(hours, minutes, number(row, texts, RowTexts::seconds));
+    titleText_ = texts.text(RowTexts::title);
+    ownerText_ = texts.text(RowTexts::owner);
+    Selection record;
+    record.set(titleText_.data(), ownerText_.data(), length, madeIn);
+    return record;
+  }
+
+ private:
+  [[noreturn]] void fail(const CsvRow& row, const RowTexts& texts, RowTexts::Text which,
+                         const std::string& what) const {
+    throw CliError(csvName_ + ": line " + std::to_string(row.line) + ", column " +
+                   texts.columnName(texts.fieldOf(which)) + ": " + what);
+  }
+
+  std::int32_t number(const CsvRow& row, const RowTexts& texts, RowTexts::Text which) const {
+    const std::string_view text = texts.text(which);
+    const std::optional<std::int32_t> value = parseInt32(text);
+    if (!value) fail(row, texts, which, "'" + messageText(text) + "' is not a valid integer value");
+    return *value;
+  }
+
+  const std::string& csvName_;
+  std::string titleText_, ownerText_;  // reused: set() changes its texts in place
+};
+
 }  // namespace
 
-RowConverter::RowConverter(const std::string& csvName, const CsvRow& header) : csvName_(csvName) {
-  static_assert(std::size(kColumns) == kColumnCount, "one column of a row per column exported");
-  const auto faultInHeader = [&](const std::string& what) {
-    return CliError(csvName_ + ": line " + std::to_string(header.line) + ": " + what +
-                    " (the header names the columns " + columnList() + ")");
-  };
-  constexpr std::size_t kUnseen = ~std::size_t{0};
-  at_.fill(kUnseen);
-  // Past the kept fields there can only be more unknown or repeated columns.
-  if (header.count > header.fields.size()) throw faultInHeader("too many columns");
-  for (std::size_t field = 0; field < header.fields.size(); ++field) {
-    const std::string& name = header.fields[field];
-    int column = 0;
-    while (column < kColumnCount && !sameIgnoringCase(name, kColumns[column])) ++column;
-    if (column == kColumnCount) {
-      throw faultInHeader("an unknown column \"" + messageText(name) + "\"");
-    }
-    if (at_[column] != kUnseen) {
-      throw faultInHeader("the column \"" + std::string(kColumns[column]) + "\" twice");
-    }
-    at_[column] = field;
-  }
-  for (int column = 0; column < kColumnCount; ++column) {
-    if (at_[column] == kUnseen) {
-      throw faultInHeader("no column \"" + std::string(kColumns[column]) + "\"");
+std::uint64_t importCsv(const std::string& csvName, const std::string& recordName,
+                        const ImportOptions& options, const ImportNote& note) {
+  const ImportNote say = note ? note : [](const std::string&) {};
+  if (options.owner) {
+    if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
+    if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
+    if (options.owner->find('\0') != std::string::npos) {
+      throw CliError("--owner: holds a zero byte");
     }
   }
-}
-
-void RowConverter::fail(const CsvRow& row, int column, const std::string& what) const {
-  throw CliError(csvName_ + ": line " + std::to_string(row.line) + ", column " + kColumns[column] +
-                 ": " + what);
-}
-
-std::int32_t RowConverter::number(const CsvRow& row, int column) const {
-  const std::string& text = row.fields[at_[column]];
-  const std::optional<std::int32_t> value = parseInt32(text);
-  if (!value) fail(row, column, "'" + messageText(text) + "' is not a valid integer value");
-  return *value;
-}
-
-Selection RowConverter::convert(const CsvRow& row) {
-  if (row.count != kColumnCount) {
-    throw CliError(csvName_ + ": line " + std::to_string(row.line) + ": " +
-                   std::to_string(row.count) + " fields where the header has " +
-                   std::to_string(kColumnCount));
-  }
-  for (const int column : {title, owner, year, hours, minutes, seconds}) {
-    const std::string& text = row.fields[at_[column]];
-    if (text.empty()) fail(row, column, "empty (every field must be filled in)");
-    if (!isUtf8(text)) fail(row, column, "not UTF-8");
-    if (text.find('\0') != std::string::npos) fail(row, column, "holds a zero byte");
-  }
-  const std::int32_t madeIn = number(row, year);
-  const Duration length(number(row, hours), number(row, minutes), number(row, seconds));
-  titleText_ = row.fields[at_[title]];
-  ownerText_ = row.fields[at_[owner]];
-  Selection record;
-  record.set(titleText_.data(), ownerText_.data(), length, madeIn);
-  return record;
-}
-
-std::uint64_t importCsv(const std::string& csvName, const std::string& recordName) {
   CsvReader csv(csvName);
+  csv.setDelimiter(options.delimiter);
   Progress progress("importing", csv.size());
-  std::optional<RowConverter> converter;
+  std::optional<ImportColumns> columns;
+  std::optional<RowTexts> texts;
+  EntryRules rules(csvName);
   // Opened once the header is known to be good, so that a wrong CSV touches no record file.
   std::optional<BatchAppend> batch;
   std::uint64_t stored = 0;
   try {
     csv.read(
         [&](const CsvRow& row) {
-          if (!converter) {
-            converter.emplace(csvName, row);
+          if (!columns) {
+            columns.emplace(csvName, row.line, headerNames(csvName, row, options.encoding),
+                            row.count, options.columns, options.owner.has_value());
+            if (!columns->ignored().empty()) {
+              std::string list;
+              for (const std::string& name : columns->ignored()) {
+                list += (list.empty() ? "\"" : ", \"") + messageText(name) + "\"";
+              }
+              say(csvName + ": line " + std::to_string(row.line) +
+                  ": columns not imported: " + list);
+            }
+            texts.emplace(csvName, *columns, options);
             batch.emplace(recordName.c_str(), sizeof(Selection));
             return;
           }
-          const Selection record = converter->convert(row);
+          if (row.count != columns->count()) {
+            throw CliError(csvName + ": line " + std::to_string(row.line) + ": " +
+                           std::to_string(row.count) + " fields where the header has " +
+                           std::to_string(columns->count()));
+          }
+          texts->take(row);
+          const Selection record = rules.apply(row, *texts);
+          noteChanges(csvName, row, *texts, record, say);
+          if (stored == 0 && options.owner && record.ownerText().size() < options.owner->size()) {
+            say("--owner: " + cutText(*options.owner, record.ownerText()));
+          }
           batch->add(&record);
           ++stored;
         },
         [&](std::uint64_t done) { progress.update(done); });
-    if (!converter) throw CliError(csvName + ": no header row (" + columnList() + ")");
+    if (!columns) throw CliError(csvName + ": no header row (" + columnList() + ")");
     batch->commit();
   } catch (const BatchAppendError& e) {
     throw CliError(recordName + ": " + e.what());

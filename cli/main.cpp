@@ -9,6 +9,7 @@
 #include "cli/cli_error.h"
 #include "cli/csv_import.h"
 #include "cli/export_formats.h"
+#include "cli/import_options.h"
 #include "cli/list_table.h"
 #include "cli/output.h"
 #include "cli/record_check.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
 
   std::string file, csv;
   std::string format = "csv";
+  bool spreadsheet = false;
 
   CLI::App* list = addCommand(app, "list", "Shows the records as a table.");
   list->add_option("FILE", file, "The record file")->required();
@@ -44,12 +46,37 @@ int main(int argc, char** argv) {
       addCommand(app, "export", "Writes every record to standard output as CSV or JSON.");
   exporting->add_option("--format", format, "csv (RFC 4180, the default) or json")
       ->check(CLI::IsMember({"csv", "json"}));
+  exporting->add_flag("--spreadsheet", spreadsheet,
+                      "CSV for a spreadsheet: a UTF-8 byte order mark, and a ' before a text "
+                      "that begins with = + - @ ' a tab or a carriage return, so that it stays "
+                      "text");
   exporting->add_option("FILE", file, "The record file")->required();
 
   CLI::App* importing = addCommand(
       app, "import",
       "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
       "year; all rows or none.");
+  std::vector<std::string> columns;
+  std::string owner, delimiter = ",", encoding = "utf-8";
+  importing
+      ->add_option("--column", columns,
+                   "Takes FIELD (title, owner, hours, minutes, seconds, year, or length as "
+                   "H:MM:SS, H:MM or minutes) from the column HEADER, in any case; repeatable. "
+                   "With it, columns no field uses are left out")
+      ->type_name("FIELD=HEADER")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  CLI::Option* ownerOption = importing->add_option(
+      "--owner", owner, "The owner of every row, for a CSV without an owner column");
+  importing
+      ->add_option("--delimiter", delimiter, "The byte between fields: , (the default), ; or tab")
+      ->type_name("CHAR");
+  importing
+      ->add_option("--encoding", encoding,
+                   "The CSV's character set: utf-8 (the default), windows-1252 or latin-1")
+      ->check(CLI::IsMember({"utf-8", "windows-1252", "latin-1"}, CLI::ignore_case));
+  importing->add_flag("--spreadsheet", spreadsheet,
+                      "Takes off the ' that export --spreadsheet put before a text");
   importing->add_option("CSV", csv, "The CSV file")->required();
   importing->add_option("FILE", file, "The record file, created when missing")->required();
 
@@ -66,7 +93,20 @@ int main(int argc, char** argv) {
   try {
     Output out;
     if (*importing) {
-      const std::uint64_t stored = importCsv(csv, file);
+      ImportOptions options;
+      for (const std::string& column : columns)
+        options.columns.push_back(parseColumnChoice(column));
+      if (*ownerOption) options.owner = owner;
+      const std::optional<char> between = delimiterNamed(delimiter);
+      if (!between) {
+        throw CliError("--delimiter " + delimiter + ": not one byte that can stand between fields");
+      }
+      options.delimiter = *between;
+      options.encoding = *encodingNamed(encoding);
+      options.spreadsheet = spreadsheet;
+      const std::uint64_t stored = importCsv(csv, file, options, [](const std::string& note) {
+        std::cerr << "video-records-cli: " << note << '\n';
+      });
       out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " +
                 file + "\n");
       try {
@@ -79,7 +119,11 @@ int main(int argc, char** argv) {
     RecordReader records(file);
     if (*list) listRecords(records, out);
     if (*exporting) {
-      exportRecords(records, out, format == "json" ? ExportFormat::json : ExportFormat::csv);
+      if (spreadsheet && format == "json") throw CliError("--spreadsheet: for CSV only");
+      exportRecords(records, out,
+                    format == "json" ? ExportFormat::json
+                    : spreadsheet    ? ExportFormat::spreadsheetCsv
+                                     : ExportFormat::csv);
     }
     if (*check) return checkRecords(records, out, file) ? 1 : 0;
     return 0;

@@ -15,3 +15,4 @@ inline void appendInt(std::string& out, std::int32_t value) {
 
 // h:mm:ss from the values as stored; out-of-range and negative parts are shown as they are.
 std::string lengthText(const Duration& length);
+std::string lengthText(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
