@@ -31,11 +31,7 @@ std::vector<std::string> headerNames(const std::string& csvName, const CsvRow& h
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!appendDecoded(names[i], header.fields[i], encoding)) {
       throw CliError(csvName + ": line " + std::to_string(header.line) + ", column " +
-                     std::to_string(i + 1) + ": not " +
-                     (encoding == TextEncoding::utf8 ? "UTF-8 (--encoding windows-1252 or "
-                                                       "latin-1 reads a CSV in another "
-                                                       "character set)"
-                                                     : "Windows-1252"));
+                     std::to_string(i + 1) + ": " + notDecodedReason(encoding));
     }
   }
   return names;

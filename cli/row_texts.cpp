@@ -10,23 +10,6 @@
 #include "cli/terminal_text.h"
 #include "cli/text.h"
 
-namespace {
-
-const char* encodingHint(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::utf8:
-      return "not UTF-8 (--encoding windows-1252 or latin-1 reads a CSV in another character set)";
-    case TextEncoding::windows1252:
-      return "a byte that is no Windows-1252 character (0x81, 0x8D, 0x8F, 0x90 or 0x9D; "
-             "--encoding latin-1 takes every byte)";
-    case TextEncoding::latin1:
-      break;
-  }
-  return "not Latin-1";  // never: Latin-1 takes every byte
-}
-
-}  // namespace
-
 RowTexts::RowTexts(const std::string& csvName, const ImportColumns& columns,
                    const ImportOptions& options)
     : csvName_(csvName), columns_(columns), options_(options) {}
@@ -69,11 +52,11 @@ std::string_view RowTexts::decoded(const CsvRow& row, ImportField field,
                                    std::string& scratch) const {
   std::string_view text = row.fields[columns_.at(field)];
   if (options_.encoding == TextEncoding::utf8) {
-    if (!isUtf8(text)) fail(row, field, encodingHint(options_.encoding));
+    if (!isUtf8(text)) fail(row, field, notDecodedReason(options_.encoding));
   } else {
     scratch.clear();
     if (!appendDecoded(scratch, text, options_.encoding)) {
-      fail(row, field, encodingHint(options_.encoding));
+      fail(row, field, notDecodedReason(options_.encoding));
     }
     text = scratch;
   }

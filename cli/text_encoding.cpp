@@ -58,3 +58,11 @@ bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encodi
   }
   return true;
 }
+
+const char* notDecodedReason(TextEncoding encoding) {
+  if (encoding == TextEncoding::utf8) {
+    return "not UTF-8 (--encoding windows-1252 or latin-1 reads a CSV in another character set)";
+  }
+  return "a byte that is no Windows-1252 character (0x81, 0x8D, 0x8F, 0x90 or 0x9D; --encoding "
+         "latin-1 takes every byte)";
+}

@@ -17,3 +17,6 @@ std::optional<TextEncoding> encodingNamed(std::string_view name);
 // `encoding`: invalid UTF-8, or one of the five bytes Windows-1252 leaves unassigned (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D). Latin-1 takes every byte.
 bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encoding);
+
+// What an error says of a text that appendDecoded refused, with the way on.
+const char* notDecodedReason(TextEncoding encoding);
