@@ -21,6 +21,12 @@ struct ImportOptions {
   bool spreadsheet = false;  // take off the guards an export for spreadsheets adds
 };
 
+// The options as typed: --column FIELD=HEADER each, --owner when given, --delimiter, --encoding
+// and --spreadsheet. Throws CliError naming the option that cannot be taken.
+ImportOptions importOptionsFrom(const std::vector<std::string>& columns,
+                                std::optional<std::string> owner, const std::string& delimiter,
+                                const std::string& encoding, bool spreadsheet);
+
 // One byte that can stand between fields (not '"', CR, LF, a zero byte or a byte above 127),
 // or "tab" or "\t" for a tab, which is awkward to type. Empty for anything else.
 std::optional<char> delimiterNamed(std::string_view text);

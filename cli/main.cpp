@@ -51,11 +51,17 @@ int main(int argc, char** argv) {
                       "that begins with = + - @ ' a tab or a carriage return, so that it stays "
                       "text");
   exporting->add_option("FILE", file, "The record file")->required();
+  exporting->footer(
+      "Examples:\n"
+      "  video-records-cli export videos.dat > videos.csv\n"
+      "  video-records-cli export --spreadsheet videos.dat > for-a-spreadsheet.csv");
 
   CLI::App* importing = addCommand(
       app, "import",
       "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
-      "year; all rows or none.");
+      "year, or with the columns --column names; all rows or none. Each value the entry "
+      "window's rules change (a clamped hour, minute or second, a cut text) is named on "
+      "standard error.");
   std::vector<std::string> columns;
   std::string owner, delimiter = ",", encoding = "utf-8";
   importing
@@ -79,6 +85,14 @@ int main(int argc, char** argv) {
                       "Takes off the ' that export --spreadsheet put before a text");
   importing->add_option("CSV", csv, "The CSV file")->required();
   importing->add_option("FILE", file, "The record file, created when missing")->required();
+  importing->footer(
+      "Examples:\n"
+      "  video-records-cli import typed-in.csv videos.dat\n"
+      "  video-records-cli import --delimiter ';' --encoding windows-1252 sheet.csv videos.dat\n"
+      "  video-records-cli import --column 'length=Runtime (mins)' --owner Anna ratings.csv "
+      "videos.dat\n"
+      "  video-records-cli import --column title=Name --owner Anna diary.csv videos.dat\n"
+      "  video-records-cli import --spreadsheet for-a-spreadsheet.csv videos.dat");
 
   CLI::App* check = addCommand(
       app, "check", "Reports a torn tail and unusual records without changing the file.");
@@ -93,17 +107,9 @@ int main(int argc, char** argv) {
   try {
     Output out;
     if (*importing) {
-      ImportOptions options;
-      for (const std::string& column : columns)
-        options.columns.push_back(parseColumnChoice(column));
-      if (*ownerOption) options.owner = owner;
-      const std::optional<char> between = delimiterNamed(delimiter);
-      if (!between) {
-        throw CliError("--delimiter " + delimiter + ": not one byte that can stand between fields");
-      }
-      options.delimiter = *between;
-      options.encoding = *encodingNamed(encoding);
-      options.spreadsheet = spreadsheet;
+      const ImportOptions options =
+          importOptionsFrom(columns, *ownerOption ? std::optional(owner) : std::nullopt, delimiter,
+                            encoding, spreadsheet);
       const std::uint64_t stored = importCsv(csv, file, options, [](const std::string& note) {
         std::cerr << "video-records-cli: " << note << '\n';
       });
@@ -116,10 +122,12 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
+    if (*exporting && spreadsheet && format == "json") {
+      throw CliError("--spreadsheet: for CSV only");
+    }
     RecordReader records(file);
     if (*list) listRecords(records, out);
     if (*exporting) {
-      if (spreadsheet && format == "json") throw CliError("--spreadsheet: for CSV only");
       exportRecords(records, out,
                     format == "json" ? ExportFormat::json
                     : spreadsheet    ? ExportFormat::spreadsheetCsv
