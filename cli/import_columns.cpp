@@ -87,7 +87,8 @@ ImportColumns::ImportColumns(const std::string& csvName, std::size_t line,
   at_.fill(kAbsent);
   std::vector<bool> used(names_.size(), false);
   for (std::size_t field = 0; field < kImportFieldCount; ++field) {
-    const std::string_view wanted = chosen[field] ? chosen[field]->header : kFieldNames[field];
+    const std::string_view wanted = chosen[field] ? std::string_view(chosen[field]->header)
+                                                  : std::string_view(kFieldNames[field]);
     for (std::size_t column = 0; column < names_.size(); ++column) {
       if (!sameIgnoringCase(names_[column], wanted)) continue;
       if (at_[field] != kAbsent) throw fault("the column " + quoted(wanted) + " twice");
