@@ -48,7 +48,6 @@ class EntryRules {
                                        RowTexts::hours, RowTexts::minutes, RowTexts::seconds}) {
       const std::string_view text = texts.text(which);
       if (text.empty()) fail(row, texts, which, "empty (every field must be filled in)");
-      if (text.find('\0') != std::string::npos) fail(row, texts, which, "holds a zero byte");
     }
     const std::int32_t madeIn = number(row, texts, RowTexts::year);
     const std::int32_t hours = number(row, texts, RowTexts::hours);
@@ -87,9 +86,6 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
-    if (options.owner->find('\0') != std::string::npos) {
-      throw CliError("--owner: holds a zero byte");
-    }
   }
   CsvReader csv(csvName);
   csv.setDelimiter(options.delimiter);

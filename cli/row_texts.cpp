@@ -46,8 +46,8 @@ void RowTexts::fail(const CsvRow& row, ImportField field, const std::string& wha
                  ": " + what);
 }
 
-// The field as UTF-8: the CSV's own bytes when they are UTF-8 already and carry no guard, else a
-// copy in `scratch`.
+// The field as UTF-8: the CSV's own bytes when they are UTF-8 already, else the copy in `scratch`.
+// Only a title or an owner can carry a spreadsheet's guard: numbers are never given one.
 std::string_view RowTexts::decoded(const CsvRow& row, ImportField field,
                                    std::string& scratch) const {
   std::string_view text = row.fields[columns_.at(field)];
@@ -60,7 +60,10 @@ std::string_view RowTexts::decoded(const CsvRow& row, ImportField field,
     }
     text = scratch;
   }
-  return options_.spreadsheet ? withoutSpreadsheetGuard(text) : text;
+  // A record's text ends at its first zero byte: what came after would be lost unseen.
+  if (text.find('\0') != std::string_view::npos) fail(row, field, "holds a zero byte");
+  const bool guardable = field == ImportField::title || field == ImportField::owner;
+  return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(text) : text;
 }
 
 void RowTexts::take(const CsvRow& row) {

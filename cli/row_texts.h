@@ -26,8 +26,9 @@ class RowTexts {
   RowTexts(const std::string& csvName, const ImportColumns& columns, const ImportOptions& options);
 
   // Takes the texts of `row`, which has as many fields as the header. Throws CliError
-  // "CSV: line N, column NAME: reason" for a text that is not in the CSV's character set and
-  // for a length column that holds no length. The views stay valid until the next call.
+  // "CSV: line N, column NAME: reason" for a text that is not in the CSV's character set or
+  // holds a zero byte, and for a length column that holds no length. The views stay valid until the
+  // next call.
   void take(const CsvRow& row);
 
   std::string_view text(Text which) const { return texts_[which]; }
