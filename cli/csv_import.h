@@ -11,7 +11,9 @@
 #include "cli/import_options.h"
 
 // Returns how many records were stored. Throws CliError naming the file (or the option) and the
-// reason. `note` hears, one line each, the columns left out and every value the rules changed;
-// what it hears of a failed import was never stored.
+// reason (a record file that is the CSV itself is refused before anything is written), and
+// StopRequested once the file is cut back when a stop signal came (see cli/stop_signals.h).
+// `note` hears, one line each, the columns left out and every value the rules changed; what it
+// hears of a failed import was never stored.
 std::uint64_t importCsv(const std::string& csvName, const std::string& recordName,
                         const ImportOptions& options = {}, const ImportNote& note = {});
