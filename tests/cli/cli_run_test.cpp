@@ -314,6 +314,19 @@ TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
             "  5  THE CURE FOR INSOMNIA                   ANNA   0:00:00  1987\n"
             "  6  DR. STRANGELOVE OR: HOW I LEARNED TO S  ANNA   1:35:00  1964\n"
             "  7  2001: A SPACE ODYSSEY                   ANNA   2:29:00  1968\n");
+
+  // Out to a spreadsheet and back.
+  const std::string formulas =
+      recordBytes("=SUM(A1:A2)", "@ANNA", 1, 2, 3, 4) + recordBytes("'TIS", "-", 0, 0, 0, -1);
+  writeFile(path("formulas.dat"), formulas);
+  const CliRun sheetOut = runCli({"export", "--spreadsheet", path("formulas.dat")});
+  EXPECT_EQ(sheetOut.out,
+            "\xEF\xBB\xBFtitle,owner,hours,minutes,seconds,year\r\n"
+            "'=SUM(A1:A2),'@ANNA,1,2,3,4\r\n"
+            "''TIS,'-,0,0,0,-1\r\n");
+  writeFile(path("sheet.csv"), sheetOut.out);
+  EXPECT_EQ(runCli({"import", "--spreadsheet", path("sheet.csv"), path("back.dat")}).status, 0);
+  EXPECT_EQ(readFile(path("back.dat")), formulas);
 }
 
 TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {
