@@ -7,11 +7,11 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/export_formats.h"
-#include "cli/integer_text.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
-#include "cli/text.h"
 #include "storage/batch_append.h"
+#include "storage/display_text.h"
+#include "storage/entry_rules.h"
 
 namespace {
 
@@ -67,32 +67,35 @@ void RowConverter::fail(const CsvRow& row, int column, const std::string& what) 
                  ": " + what);
 }
 
-std::int32_t RowConverter::number(const CsvRow& row, int column) const {
-  const std::string& text = row.fields[at_[column]];
-  const std::optional<std::int32_t> value = parseInt32(text);
-  if (!value) fail(row, column, "'" + messageText(text) + "' is not a valid integer value");
-  return *value;
-}
-
 Selection RowConverter::convert(const CsvRow& row) {
   if (row.count != kColumnCount) {
     throw CliError(csvName_ + ": line " + std::to_string(row.line) + ": " +
                    std::to_string(row.count) + " fields where the header has " +
                    std::to_string(kColumnCount));
   }
-  for (const int column : {title, owner, year, hours, minutes, seconds}) {
-    const std::string& text = row.fields[at_[column]];
-    if (text.empty()) fail(row, column, "empty (every field must be filled in)");
-    if (!isUtf8(text)) fail(row, column, "not UTF-8");
-    if (text.find('\0') != std::string::npos) fail(row, column, "holds a zero byte");
+  const auto text = [&](EntryField field) -> const std::string& {
+    return row.fields[at_[columnOf(field)]];
+  };
+  // A CSV holds UTF-8 text, and a zero byte would silently end a record's text: both are refused
+  // before the entry rules, in the rules' order, up to the first field the rules find empty.
+  for (const EntryField field : kEntryFields) {
+    const std::string& typed = text(field);
+    if (typed.empty()) break;
+    if (!isUtf8(typed)) fail(row, columnOf(field), "not UTF-8");
+    if (typed.find('\0') != std::string::npos) fail(row, columnOf(field), "holds a zero byte");
   }
-  const std::int32_t madeIn = number(row, year);
-  const Duration length(number(row, hours), number(row, minutes), number(row, seconds));
-  titleText_ = row.fields[at_[title]];
-  ownerText_ = row.fields[at_[owner]];
-  Selection record;
-  record.set(titleText_.data(), ownerText_.data(), length, madeIn);
-  return record;
+  const EntryResult entry = applyEntryRules({text(EntryField::title), text(EntryField::owner),
+                                             text(EntryField::year), text(EntryField::hours),
+                                             text(EntryField::minutes), text(EntryField::seconds)});
+  if (entry.error) fail(row, columnOf(entry.error->field), terminalText(entry.error->message));
+  return entry.record;
+}
+
+int RowConverter::columnOf(EntryField field) {
+  const std::string_view name = nameOf(field);
+  int column = 0;
+  while (name != kColumns[column]) ++column;
+  return column;
 }
 
 std::uint64_t importCsv(const std::string& csvName, const std::string& recordName) {

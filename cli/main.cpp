@@ -12,7 +12,7 @@
 #include "cli/list_table.h"
 #include "cli/output.h"
 #include "cli/record_check.h"
-#include "cli/record_reader.h"
+#include "storage/record_reader.h"
 
 namespace {
 
@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     if (*check) return checkRecords(records, out, file) ? 1 : 0;
     return 0;
   } catch (const CliError& e) {
+    std::cerr << "video-records-cli: " << e.what() << '\n';
+    return kError;
+  } catch (const RecordFileError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
     return kError;
   } catch (const std::bad_alloc&) {
