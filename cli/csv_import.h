@@ -35,5 +35,7 @@ class RowConverter {
   std::array<std::size_t, kColumnCount> at_{};  // the field of each column
 };
 
-// Returns how many records were stored. Throws CliError naming the file and the reason.
+// Returns how many records were stored. Throws CliError naming the file and the reason (a record
+// file that is the CSV itself is refused before anything is written), and StopRequested once
+// the file is cut back when a stop signal came (see cli/stop_signals.h).
 std::uint64_t importCsv(const std::string& csvName, const std::string& recordName);
