@@ -14,13 +14,13 @@
 #include "cli/csv_reader.h"
 #include "cli/export_formats.h"
 #include "cli/import_columns.h"
-#include "cli/integer_text.h"
 #include "cli/progress.h"
 #include "cli/row_texts.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "cli/text.h"
 #include "storage/batch_append.h"
+#include "storage/display_text.h"
+#include "storage/entry_rules.h"
 #include "storage/record_file_io.h"
 #include "storage/selection.h"
 
@@ -76,47 +76,6 @@ std::vector<std::string> headerNames(const std::string& csvName, const CsvRow& h
   return names;
 }
 
-// The entry window's SUBMIT on six texts: every field filled in (blanks count), numbers by its
-// integer rule, the length clamped by Duration, texts cut and upper-cased by Selection::set.
-class EntryRules {
- public:
-  explicit EntryRules(const std::string& csvName) : csvName_(csvName) {}
-
-  Selection apply(const CsvRow& row, const RowTexts& texts) {
-    for (const RowTexts::Text which : {RowTexts::title, RowTexts::owner, RowTexts::year,
-                                       RowTexts::hours, RowTexts::minutes, RowTexts::seconds}) {
-      const std::string_view text = texts.text(which);
-      if (text.empty()) fail(row, texts, which, "empty (every field must be filled in)");
-    }
-    const std::int32_t madeIn = number(row, texts, RowTexts::year);
-    const std::int32_t hours = number(row, texts, RowTexts::hours);
-    const std::int32_t minutes = number(row, texts, RowTexts::minutes);
-    const Duration length(hours, minutes, number(row, texts, RowTexts::seconds));
-    titleText_ = texts.text(RowTexts::title);
-    ownerText_ = texts.text(RowTexts::owner);
-    Selection record;
-    record.set(titleText_.data(), ownerText_.data(), length, madeIn);
-    return record;
-  }
-
- private:
-  [[noreturn]] void fail(const CsvRow& row, const RowTexts& texts, RowTexts::Text which,
-                         const std::string& what) const {
-    throw CliError(csvName_ + ": line " + std::to_string(row.line) + ", column " +
-                   texts.columnName(texts.fieldOf(which)) + ": " + what);
-  }
-
-  std::int32_t number(const CsvRow& row, const RowTexts& texts, RowTexts::Text which) const {
-    const std::string_view text = texts.text(which);
-    const std::optional<std::int32_t> value = parseInt32(text);
-    if (!value) fail(row, texts, which, "'" + messageText(text) + "' is not a valid integer value");
-    return *value;
-  }
-
-  const std::string& csvName_;
-  std::string titleText_, ownerText_;  // reused: set() changes its texts in place
-};
-
 }  // namespace
 
 std::uint64_t importCsv(const std::string& csvName, const std::string& recordName,
@@ -135,7 +94,6 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
   Progress progress("importing", csv.size());
   std::optional<ImportColumns> columns;
   std::optional<RowTexts> texts;
-  EntryRules rules(csvName);
   // Opened once the header is known to be good, so that a wrong CSV touches no record file.
   std::optional<BatchAppend> batch;
   bool created = false;
@@ -171,12 +129,17 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
                            std::to_string(columns->count()));
           }
           texts->take(row);
-          const Selection record = rules.apply(row, *texts);
-          noteChanges(csvName, row, *texts, record, say);
-          if (stored == 0 && options.owner && record.ownerText().size() < options.owner->size()) {
-            say("--owner: " + cutText(*options.owner, record.ownerText()));
+          const EntryResult entry = applyEntryRules(texts->texts());
+          if (entry.error) {
+            throw CliError(texts->where(row, entry.error->field) + ": " +
+                           terminalText(entry.error->message));
           }
-          batch->add(&record);
+          noteChanges(row, *texts, entry, say);
+          if (stored == 0 && texts->fromOption(EntryField::owner) &&
+              entry.changes[EntryField::owner]) {
+            say("--owner: " + cutText(*options.owner, entry.record.ownerText()));
+          }
+          batch->add(&entry.record);
           ++stored;
         },
         [&](std::uint64_t done) {

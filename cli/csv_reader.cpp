@@ -13,6 +13,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/stop_signals.h"
+#include "storage/open_error.h"
 
 namespace {
 
@@ -122,8 +123,7 @@ CsvReader::CsvReader(const std::string& name) : name_(name) {
     pipe_ = true;  // kept non-blocking: nextBytes() waits on it
   } else {
     ::close(fd_);
-    if (S_ISDIR(status.st_mode)) throw systemError(name_, EISDIR);
-    throw CliError(name_ + ": not a regular file");
+    throw CliError(name_ + ": " + notRegularFileText(status.st_mode));
   }
 }
 

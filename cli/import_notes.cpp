@@ -2,22 +2,24 @@
 // SPDX-License-Identifier: MIT
 #include "cli/import_notes.h"
 
-#include "cli/csv_reader.h"
-#include "cli/integer_text.h"
-#include "cli/record_text.h"
 #include "cli/row_texts.h"
 #include "cli/terminal_text.h"
-#include "storage/selection.h"
+#include "storage/entry_rules.h"
+#include "storage/record_text.h"
 
 namespace {
 
 // Enough of a text to recognise it, and the whole of a stored one.
 constexpr std::size_t kShown = 60;
 
-const char* clampRule(RowTexts::Text part) {
-  return part == RowTexts::hours     ? "an hour above 23 becomes 0"
-         : part == RowTexts::minutes ? "a minute above 59 becomes 0"
-                                     : "a second above 59 becomes 0";
+std::string clampRule(EntryField part) {
+  const std::int32_t most = part == EntryField::hours     ? Duration::kHoursMax
+                            : part == EntryField::minutes ? Duration::kMinutesMax
+                                                          : Duration::kSecondsMax;
+  const char* unit = part == EntryField::hours     ? "an hour"
+                     : part == EntryField::minutes ? "a minute"
+                                                   : "a second";
+  return std::string(unit) + " above " + std::to_string(most) + " becomes 0";
 }
 
 }  // namespace
@@ -27,38 +29,38 @@ std::string cutText(std::string_view text, std::string_view stored) {
          " bytes, stored as '" + messageText(stored, kShown) + "'";
 }
 
-void noteChanges(const std::string& csvName, const CsvRow& row, const RowTexts& texts,
-                 const Selection& record, const ImportNote& note) {
-  const auto say = [&](RowTexts::Text which, const std::string& what) {
-    note(csvName + ": line " + std::to_string(row.line) + ", column " +
-         texts.columnName(texts.fieldOf(which)) + ": " + what);
+void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& entry,
+                 const ImportNote& note) {
+  if (!entry.changes.any()) return;
+  const Selection& record = entry.record;
+  const auto say = [&](EntryField field, const std::string& what) {
+    note(texts.where(row, field) + ": " + what);
   };
-  const std::pair<RowTexts::Text, std::string_view> stored[] = {
-      {RowTexts::title, record.titleText()}, {RowTexts::owner, record.ownerText()}};
-  for (const auto& [which, kept] : stored) {
-    if (which == RowTexts::owner && texts.fieldOf(which) != ImportField::owner) continue;
-    // Upper-casing keeps the length: a shorter text is a cut one.
-    if (kept.size() < texts.text(which).size()) say(which, cutText(texts.text(which), kept));
+  if (entry.changes[EntryField::title]) {
+    say(EntryField::title, cutText(texts.texts().title, record.titleText()));
+  }
+  if (entry.changes[EntryField::owner] && !texts.fromOption(EntryField::owner)) {
+    say(EntryField::owner, cutText(texts.texts().owner, record.ownerText()));
   }
 
   const Duration length = record.getLength();
-  const std::int32_t kept[] = {length.getHours(), length.getMinutes(), length.getSeconds()};
-  const RowTexts::Text parts[] = {RowTexts::hours, RowTexts::minutes, RowTexts::seconds};
   if (const auto& given = texts.length()) {
     // The carry leaves minutes and seconds in range: only the hours can be too many.
-    if (given->hours != kept[0]) {
-      say(RowTexts::hours, "'" + messageText(texts.givenLength()) + "' is " +
-                               lengthText(given->hours, given->minutes, given->seconds) +
-                               ", stored as " + lengthText(length) + " (" +
-                               clampRule(RowTexts::hours) + ")");
+    if (entry.changes[EntryField::hours]) {
+      say(EntryField::hours, "'" + messageText(texts.givenLength()) + "' is " +
+                                 lengthText(given->hours, given->minutes, given->seconds) +
+                                 ", stored as " + lengthText(length) + " (" +
+                                 clampRule(EntryField::hours) + ")");
     }
     return;
   }
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<std::int32_t> given = parseInt32(texts.text(parts[i]));
-    if (given && *given != kept[i]) {
-      say(parts[i], "'" + messageText(texts.text(parts[i])) + "' stored as " +
-                        std::to_string(kept[i]) + " (" + clampRule(parts[i]) + ")");
+  const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length.getHours()},
+                                                       {EntryField::minutes, length.getMinutes()},
+                                                       {EntryField::seconds, length.getSeconds()}};
+  for (const auto& [part, stored] : parts) {
+    if (entry.changes[part]) {
+      say(part, "'" + messageText(texts.texts()[part]) + "' stored as " + std::to_string(stored) +
+                    " (" + clampRule(part) + ")");
     }
   }
 }

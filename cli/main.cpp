@@ -16,8 +16,8 @@
 #include "cli/list_table.h"
 #include "cli/output.h"
 #include "cli/record_check.h"
-#include "cli/record_reader.h"
 #include "cli/stop_signals.h"
+#include "storage/record_reader.h"
 
 namespace {
 
@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
     if (*check) return checkRecords(records, out, file) ? 1 : 0;
     return 0;
   } catch (const CliError& e) {
+    std::cerr << "video-records-cli: " << e.what() << '\n';
+    return kError;
+  } catch (const RecordFileError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
     return kError;
   } catch (const std::bad_alloc&) {

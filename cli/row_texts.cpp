@@ -5,45 +5,59 @@
 #include "cli/ascii_case.h"
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
-#include "cli/record_text.h"
 #include "cli/spreadsheet_text.h"
 #include "cli/terminal_text.h"
-#include "cli/text.h"
+#include "storage/display_text.h"
+#include "storage/record_text.h"
+
+namespace {
+
+std::size_t indexOf(EntryField field) {
+  return static_cast<std::size_t>(field);
+}
+
+}  // namespace
 
 RowTexts::RowTexts(const std::string& csvName, const ImportColumns& columns,
                    const ImportOptions& options)
     : csvName_(csvName), columns_(columns), options_(options) {}
 
-std::string RowTexts::columnName(ImportField field) const {
-  const char* name = fieldName(field);
-  if (!columns_.has(field)) return name;
-  const std::string& header = columns_.header(field);
-  if (sameIgnoringCase(header, name)) return name;
-  return "\"" + messageText(header) + "\" (" + name + ")";
-}
-
-ImportField RowTexts::fieldOf(Text which) const {
-  switch (which) {
-    case title:
+ImportField RowTexts::columnOf(EntryField field) const {
+  switch (field) {
+    case EntryField::title:
       return ImportField::title;
-    case owner:
+    case EntryField::owner:
       return ImportField::owner;
-    case year:
+    case EntryField::year:
       return ImportField::year;
-    case hours:
+    case EntryField::hours:
       return length_ ? ImportField::length : ImportField::hours;
-    case minutes:
+    case EntryField::minutes:
       return length_ ? ImportField::length : ImportField::minutes;
-    case seconds:
-    case kTextCount:
+    case EntryField::seconds:
       break;
   }
   return length_ ? ImportField::length : ImportField::seconds;
 }
 
+bool RowTexts::fromOption(EntryField field) const {
+  return field == EntryField::owner && !columns_.has(ImportField::owner);
+}
+
+std::string RowTexts::where(const CsvRow& row, EntryField field) const {
+  return where(row, columnOf(field));
+}
+
+std::string RowTexts::where(const CsvRow& row, ImportField column) const {
+  std::string name = fieldName(column);
+  if (columns_.has(column) && !sameIgnoringCase(columns_.header(column), name)) {
+    name = "\"" + messageText(columns_.header(column)) + "\" (" + name + ")";
+  }
+  return csvName_ + ": line " + std::to_string(row.line) + ", column " + name;
+}
+
 void RowTexts::fail(const CsvRow& row, ImportField field, const std::string& what) const {
-  throw CliError(csvName_ + ": line " + std::to_string(row.line) + ", column " + columnName(field) +
-                 ": " + what);
+  throw CliError(where(row, field) + ": " + what);
 }
 
 // The field as UTF-8: the CSV's own bytes when they are UTF-8 already, else the copy in `scratch`.
@@ -67,11 +81,12 @@ std::string_view RowTexts::decoded(const CsvRow& row, ImportField field,
 }
 
 void RowTexts::take(const CsvRow& row) {
-  texts_[title] = decoded(row, ImportField::title, scratch_[title]);
-  texts_[owner] = columns_.has(ImportField::owner)
-                      ? decoded(row, ImportField::owner, scratch_[owner])
-                      : std::string_view(*options_.owner);
-  texts_[year] = decoded(row, ImportField::year, scratch_[year]);
+  const auto scratch = [&](EntryField field) -> std::string& { return scratch_[indexOf(field)]; };
+  texts_.title = decoded(row, ImportField::title, scratch(EntryField::title));
+  texts_.owner = columns_.has(ImportField::owner)
+                     ? decoded(row, ImportField::owner, scratch(EntryField::owner))
+                     : std::string_view(*options_.owner);
+  texts_.year = decoded(row, ImportField::year, scratch(EntryField::year));
 
   length_.reset();
   if (columns_.has(ImportField::length)) {
@@ -83,18 +98,22 @@ void RowTexts::take(const CsvRow& row) {
       fail(row, ImportField::length,
            "'" + messageText(text) + "' is not a length (H:MM:SS, H:MM or whole minutes)");
     }
-    const std::int32_t parts[] = {length_->hours, length_->minutes, length_->seconds};
-    for (int part = 0; part < 3; ++part) {
-      std::string& digits = scratch_[hours + part];
-      digits.clear();
-      appendInt(digits, parts[part]);
-      texts_[hours + part] = digits;
+    // The parts go to the rules as the digits a user would type, so that they clamp them.
+    const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length_->hours},
+                                                         {EntryField::minutes, length_->minutes},
+                                                         {EntryField::seconds, length_->seconds}};
+    for (const auto& [field, value] : parts) {
+      scratch(field).clear();
+      appendInt(scratch(field), value);
     }
+    texts_.hours = scratch(EntryField::hours);
+    texts_.minutes = scratch(EntryField::minutes);
+    texts_.seconds = scratch(EntryField::seconds);
   } else if (columns_.has(ImportField::hours)) {
-    texts_[hours] = decoded(row, ImportField::hours, scratch_[hours]);
-    texts_[minutes] = decoded(row, ImportField::minutes, scratch_[minutes]);
-    texts_[seconds] = decoded(row, ImportField::seconds, scratch_[seconds]);
+    texts_.hours = decoded(row, ImportField::hours, scratch(EntryField::hours));
+    texts_.minutes = decoded(row, ImportField::minutes, scratch(EntryField::minutes));
+    texts_.seconds = decoded(row, ImportField::seconds, scratch(EntryField::seconds));
   } else {
-    for (const Text part : {hours, minutes, seconds}) texts_[part] = "0";
+    texts_.hours = texts_.minutes = texts_.seconds = "0";
   }
 }

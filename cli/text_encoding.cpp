@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cli/ascii_case.h"
-#include "cli/text.h"
+#include "storage/display_text.h"
 
 namespace {
 

@@ -206,6 +206,8 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
       "\xE6\x97\xA5\xE6\x9C\xAC",
       std::string(38, 'L'),
       "TAB\tAND\\",
+      "\xEF\xBB\xBF"
+      "AFTER A BYTE ORDER MARK",
   };
   int n = 0;
   for (const std::string& title : texts) {
@@ -219,7 +221,7 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
   writeFile(path("out.csv"), exported.out);
   const CliRun imported = runCli({"import", path("out.csv"), path("copy.dat")});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "18 records stored in " + path("copy.dat") + "\n");
+  EXPECT_EQ(imported.out, "20 records stored in " + path("copy.dat") + "\n");
   EXPECT_EQ(readFile(path("copy.dat")), original);
 
   // Stored is stored: a report that cannot be written does not make the import a failure.
@@ -239,6 +241,19 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
     EXPECT_EQ(unreported.status, 0) << unreported.err;
     EXPECT_EQ(readFile(path("again.dat")), original);
   }
+}
+
+// A Latin-1 text goes out as UTF-8 and comes back so, two bytes for each letter above 127, and
+// cut to the field's most bytes where it no longer fits.
+TEST_F(CliRunTest, ExportThenImportGivesLatin1TextsBackInUtf8) {
+  writeFile(path(), recordBytes("CAF\xC9", std::string(30, '\xC9')));
+  const CliRun exported = runCli({"export", path()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  writeFile(path("out.csv"), exported.out);
+  ASSERT_EQ(runCli({"import", path("out.csv"), path("copy.dat")}).status, 0);
+  std::string owner;  // 30 letters take 60 bytes: 24 fit in 49
+  for (int i = 0; i < 24; ++i) owner += "\xC3\x89";
+  EXPECT_EQ(readFile(path("copy.dat")), recordBytes("CAF\xC3\x89", owner));
 }
 
 // A CSV from a pipe (`<(...)` in a shell): opened without waiting, then read until its end.
