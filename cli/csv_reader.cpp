@@ -13,6 +13,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/stop_signals.h"
+#include "storage/open_error.h"
 
 namespace {
 
@@ -122,8 +123,7 @@ CsvReader::CsvReader(const std::string& name) : name_(name) {
     pipe_ = true;  // kept non-blocking: nextBytes() waits on it
   } else {
     ::close(fd_);
-    if (S_ISDIR(status.st_mode)) throw systemError(name_, EISDIR);
-    throw CliError(name_ + ": not a regular file");
+    throw CliError(name_ + ": " + notRegularFileText(status.st_mode));
   }
 }
 
@@ -155,6 +155,7 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     throw CliError(name_ + ": out of memory");
   }
   csv_set_space_func(parser.get(), noBlanks);
+  csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter_));
   csv_set_blk_size(parser.get(), kChunk);
 
   RowCollector rows;

@@ -1,17 +1,13 @@
 // `check`: reads the whole file, writes nothing to it, and reports the records a user may want
-// to know about and a torn tail.
+// to know about (findingsOf) and a torn tail.
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "storage/record_findings.h"
 
 class Output;
 class RecordReader;
-class Selection;
-
-// What is unusual about one record, one sentence each; empty for a record as the entry window
-// makes it. Texts are judged on the bytes of the field, not as shown.
-std::vector<std::string> findingsOf(const Selection& record);
 
 // Writes one line per finding ("record 3: ...") and a summary naming `name`. Returns true when
 // there was anything to report (a finding or a torn tail).

@@ -127,6 +127,8 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
       "\xE6\x97\xA5\xE6\x9C\xAC",
       std::string(38, 'L'),
       "TAB\tAND\\",
+      "\xEF\xBB\xBF"
+      "AFTER A BYTE ORDER MARK",
   };
   int n = 0;
   for (const std::string& title : texts) {
@@ -140,7 +142,7 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
   writeFile(path("out.csv"), exported.out);
   const CliRun imported = runCli({"import", path("out.csv"), path("copy.dat")});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "18 records stored in " + path("copy.dat") + "\n");
+  EXPECT_EQ(imported.out, "20 records stored in " + path("copy.dat") + "\n");
   EXPECT_EQ(readFile(path("copy.dat")), original);
 
   // Stored is stored: a report that cannot be written does not make the import a failure.
@@ -160,6 +162,19 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
     EXPECT_EQ(unreported.status, 0) << unreported.err;
     EXPECT_EQ(readFile(path("again.dat")), original);
   }
+}
+
+// A Latin-1 text goes out as UTF-8 and comes back so, two bytes for each letter above 127, and
+// cut to the field's most bytes where it no longer fits.
+TEST_F(CliRunTest, ExportThenImportGivesLatin1TextsBackInUtf8) {
+  writeFile(path(), recordBytes("CAF\xC9", std::string(30, '\xC9')));
+  const CliRun exported = runCli({"export", path()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  writeFile(path("out.csv"), exported.out);
+  ASSERT_EQ(runCli({"import", path("out.csv"), path("copy.dat")}).status, 0);
+  std::string owner;  // 30 letters take 60 bytes: 24 fit in 49
+  for (int i = 0; i < 24; ++i) owner += "\xC3\x89";
+  EXPECT_EQ(readFile(path("copy.dat")), recordBytes("CAF\xC3\x89", owner));
 }
 
 // A CSV from a pipe (`<(...)` in a shell): opened without waiting, then read until its end.
@@ -195,6 +210,95 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
                          ": line 3, column year: 'y' is not a valid integer value\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
+}
+
+// The commands a user types for other programs' CSVs, and what they see.
+TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
+  const std::string fixtures = VR_CSV_FIXTURES;
+  const CliRun sheet = runCli({"import", "--delimiter", ";", "--encoding", "Windows-1252",
+                               fixtures + "/libreoffice-sheet.csv", path("sheet.dat")});
+  EXPECT_EQ(sheet.status, 0) << sheet.err;
+  EXPECT_EQ(sheet.out, "5 records stored in " + path("sheet.dat") + "\n");
+  EXPECT_EQ(sheet.err, "video-records-cli: " + fixtures +
+                           "/libreoffice-sheet.csv: line 5, column minutes: '170' stored as 0 (a "
+                           "minute above 59 becomes 0)\n");
+  const CliRun listed = runCli({"list", path("sheet.dat")});
+  EXPECT_EQ(listed.out,
+            "No.  Title                      Owner   Length  Year\n"
+            "  1  ALIEN                      ANNA   1:57:00  1979\n"
+            "  2  AM\xC3\xA9LIE                     JOS\xC3\xA9   2:02:00  2001\n"
+            "  3  TOM; JERRY \xE2\x80\x9E"
+            "DIE KATZE\xE2\x80\x9C     ANNA   0:07:30  1940\n"
+            "  4  \xE2\x82\xAC 5 FIEBER                 BJ\xC3\xB6RN  0:00:00  1999\n"
+            "  5  DAS BOOT \xE2\x80\x93 DIRECTOR'S CUT  ANNA   3:29:00  1981\n");
+
+  const CliRun site = runCli({"import", "--column", "length=Runtime (mins)", "--owner", "Anna",
+                              fixtures + "/film-site-ratings.csv", path("site.dat")});
+  EXPECT_EQ(site.status, 0) << site.err;
+  EXPECT_EQ(site.out, "7 records stored in " + path("site.dat") + "\n");
+  EXPECT_NE(site.err.find(": line 1: columns not imported: \"Const\""), std::string::npos)
+      << site.err;
+  EXPECT_NE(site.err.find(": line 6, column \"Runtime (mins)\" (length): '5220' is 87:00:00"),
+            std::string::npos)
+      << site.err;
+  EXPECT_EQ(runCli({"list", path("site.dat")}).out,
+            "No.  Title                                   Owner   Length  Year\n"
+            "  1  ALIEN                                   ANNA   1:57:00  1979\n"
+            "  2  CROUCHING TIGER, HIDDEN DRAGON          ANNA   2:00:00  2000\n"
+            "  3  LE FABULEUX DESTIN D'AM\xC3\xA9LIE POULAIN     ANNA   2:02:00  2001\n"
+            "  4  SHOAH                                   ANNA   9:26:00  1985\n"
+            "  5  THE CURE FOR INSOMNIA                   ANNA   0:00:00  1987\n"
+            "  6  DR. STRANGELOVE OR: HOW I LEARNED TO S  ANNA   1:35:00  1964\n"
+            "  7  2001: A SPACE ODYSSEY                   ANNA   2:29:00  1968\n");
+
+  // Out to a spreadsheet and back.
+  const std::string formulas =
+      recordBytes("=SUM(A1:A2)", "@ANNA", 1, 2, 3, 4) + recordBytes("'TIS", "-", 0, 0, 0, -1);
+  writeFile(path("formulas.dat"), formulas);
+  const CliRun sheetOut = runCli({"export", "--spreadsheet", path("formulas.dat")});
+  EXPECT_EQ(sheetOut.out,
+            "\xEF\xBB\xBFtitle,owner,hours,minutes,seconds,year\r\n"
+            "'=SUM(A1:A2),'@ANNA,1,2,3,4\r\n"
+            "''TIS,'-,0,0,0,-1\r\n");
+  writeFile(path("sheet.csv"), sheetOut.out);
+  EXPECT_EQ(runCli({"import", "--spreadsheet", path("sheet.csv"), path("back.dat")}).status, 0);
+  EXPECT_EQ(readFile(path("back.dat")), formulas);
+}
+
+TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {
+  writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n");
+  writeFile(path(), recordBytes("A", "B"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"a column without a header", {"--column", "title"}, "--column title: not FIELD=HEADER"},
+      {"an unknown field", {"--column", "rating=Stars"}, "--column rating=Stars: no field"},
+      {"two bytes between fields", {"--delimiter", ";;"}, "--delimiter ;;: not one byte"},
+      {"a quote between fields", {"--delimiter", "\""}, "--delimiter \": not one byte"},
+      {"an unknown character set", {"--encoding", "utf-16"}, "utf-16 not in"},
+      {"an empty owner", {"--owner", ""}, "--owner: empty"},
+      {"an owner beside the owner column", {"--owner", "X"}, "and --owner: give one of them"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"import"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {path("in.csv"), path()});
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+  }
+  const CliRun json = runCli({"export", "--format", "json", "--spreadsheet", path()});
+  EXPECT_EQ(json.status, 2);
+  EXPECT_EQ(json.err, "video-records-cli: --spreadsheet: for CSV only\n");
+  EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
+
+  // A tab is named, as it is hard to type.
+  writeFile(path("tabs.csv"), "title\towner\thours\tminutes\tseconds\tyear\nA,1\tB\t1\t2\t3\t4\n");
+  const CliRun tabs = runCli({"import", "--delimiter", "tab", path("tabs.csv"), path()});
+  EXPECT_EQ(tabs.status, 0) << tabs.err;
+  EXPECT_EQ(readFile(path()), recordBytes("A", "B") + recordBytes("A,1", "B", 1, 2, 3, 4));
 }
 
 // A record file that is the CSV under another name is refused before a byte of it changes.
