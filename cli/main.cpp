@@ -139,6 +139,22 @@ int main(int argc, char** argv) {
       app, "check", "Reports a torn tail and unusual records without changing the file.");
   check->add_option("FILE", file, "The record file")->required();
 
+  CLI::App* editing = addCommand(
+      app, "edit",
+      "Changes the fields given of record N (as list numbers it), each by the entry window's "
+      "rules, by putting a new file in place of the old one, which is kept as FILE~. The other "
+      "fields and records keep their bytes.");
+  std::string number;
+  EditFields fields;
+  editing->add_option("FILE", file, "The record file")->required();
+  editing->add_option("N", number, "The number of the record to change")->required();
+  editing->add_option("--title", fields.title, "The title: upper-cased, cut to 38 bytes");
+  editing->add_option("--owner", fields.owner, "The owner: upper-cased, cut to 49 bytes");
+  editing->add_option("--length", fields.length,
+                      "The length as H:MM:SS; an hour above 23 or a minute or second above 59 "
+                      "becomes 0");
+  editing->add_option("--year", fields.year, "The year made");
+
   CLI::App* deleting = addCommand(
       app, "delete",
       "Removes the records numbered N (as list numbers them) by putting a new file in place of "
@@ -167,14 +183,14 @@ int main(int argc, char** argv) {
                             encoding, spreadsheet));
     }
     Output out;
-    if (*deleting) {
-      out.write(deleteRecords(file, numbers));
+    if (*editing || *deleting) {
+      out.write(*editing ? editRecord(file, number, fields) : deleteRecords(file, numbers));
       // Done: a report into a closed pipe must not end the program by SIGPIPE either.
       std::signal(SIGPIPE, SIG_IGN);
       try {
         out.flush();
       } catch (const CliError&) {
-        // Done: a failure here must not make a script delete again (other records, by then).
+        // Done: a failure here must not make a script change again (other records, by then).
       }
       return 0;
     }

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "cli/cli_error.h"
 #include "cli/terminal_text.h"
+#include "storage/display_text.h"
+#include "storage/entry_rules.h"
 #include "storage/record_file_rewrite.h"
 #include "storage/selection.h"
 
@@ -58,6 +61,80 @@ void replaceRecords(const std::string& file, RecordFileRewrite& rewrite,
   }
 }
 
+void readRecord(const std::string& file, const RecordFileRewrite& rewrite, std::uint64_t index,
+                Selection& record) {
+  try {
+    rewrite.read(index, &record);
+  } catch (const RecordFileRewriteError& e) {
+    throw CliError(file + ": " + e.what());
+  }
+}
+
+// The fields of an edit in the entry rules' order, each with the option it came from.
+struct FieldText {
+  EntryField field;
+  std::string option;  // how a message names it: "--title", "--length, minutes"
+  std::string text;
+};
+
+std::vector<FieldText> fieldTexts(const EditFields& fields) {
+  std::vector<FieldText> texts;
+  if (fields.title) texts.push_back({EntryField::title, "--title", *fields.title});
+  if (fields.owner) texts.push_back({EntryField::owner, "--owner", *fields.owner});
+  if (fields.year) texts.push_back({EntryField::year, "--year", *fields.year});
+  if (fields.length) {
+    // H:MM:SS as list shows it; each part then goes through its own field's rule.
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+      const std::string::size_type colon = fields.length->find(':', start);
+      parts.push_back(fields.length->substr(start, colon - start));
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+    if (parts.size() != 3) {
+      throw CliError("--length: '" + messageText(*fields.length) + "' is not a length as H:MM:SS");
+    }
+    const EntryField components[] = {EntryField::hours, EntryField::minutes, EntryField::seconds};
+    for (int i = 0; i < 3; ++i) {
+      texts.push_back({components[i], std::string("--length, ") + nameOf(components[i]), parts[i]});
+    }
+  }
+  if (texts.empty()) throw CliError("nothing to change: give --title, --owner, --length or --year");
+  return texts;
+}
+
+// Applies the fields to `record` by the entry rules; the first one they refuse throws.
+EntryChanges applyTo(Selection& record, const std::vector<FieldText>& texts) {
+  EntryChanges changes;
+  for (const FieldText& text : texts) {
+    const bool isText = text.field == EntryField::title || text.field == EntryField::owner;
+    if (isText && !isUtf8(text.text)) throw CliError(text.option + ": not UTF-8");
+    const FieldResult result = applyFieldRule(record, text.field, text.text);
+    if (result.error) throw CliError(text.option + ": " + result.error->message);
+    for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
+      changes.changed[i] = changes.changed[i] || result.changes.changed[i];
+    }
+  }
+  return changes;
+}
+
+// What the rules stored otherwise than typed, for the user to know.
+std::string changesText(const EntryChanges& changes) {
+  std::string notes;
+  const auto note = [&](const std::string& text) { notes += (notes.empty() ? " (" : ", ") + text; };
+  if (changes[EntryField::title]) {
+    note("the title cut to " + std::to_string(Selection::kTitleMax) + " bytes");
+  }
+  if (changes[EntryField::owner]) {
+    note("the owner cut to " + std::to_string(Selection::kOwnerMax) + " bytes");
+  }
+  if (changes[EntryField::hours]) note("hours above 23 stored as 0");
+  if (changes[EntryField::minutes]) note("minutes above 59 stored as 0");
+  if (changes[EntryField::seconds]) note("seconds above 59 stored as 0");
+  return notes.empty() ? notes : notes + ")";
+}
+
 }  // namespace
 
 std::string deleteRecords(const std::string& file, const std::vector<std::string>& texts) {
@@ -73,4 +150,24 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   return recordsText(numbers.size()) + " deleted from " + file + "; " +
          recordsText(rewrite.recordCount() - numbers.size()) + " left, the old file kept as " +
          rewrite.backupName() + "\n";
+}
+
+std::string editRecord(const std::string& file, const std::string& numberText,
+                       const EditFields& fields) {
+  const std::uint64_t number = recordNumber(numberText);
+  const std::vector<FieldText> texts = fieldTexts(fields);
+  // Refused before the file is touched.
+  Selection scratch;
+  applyTo(scratch, texts);
+  RecordFileRewrite rewrite = openForChange(file);
+  checkThere(file, rewrite, {number});
+  Selection record;
+  readRecord(file, rewrite, number - 1, record);
+  const EntryChanges changes = applyTo(record, texts);
+  replaceRecords(file, rewrite, [&](std::uint64_t index, void* bytes) {
+    if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
+    return true;
+  });
+  return "record " + std::to_string(number) + " of " + file + " changed" + changesText(changes) +
+         "; the old file kept as " + rewrite.backupName() + "\n";
 }

@@ -7,9 +7,21 @@
 // field) leaves the file and its backup as they were.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 // Removes the records numbered `numbers` (as typed; a number given twice is removed once); the
 // others keep their order and bytes. Returns the line to show. Throws CliError naming the file.
 std::string deleteRecords(const std::string& file, const std::vector<std::string>& numbers);
+
+// The fields an edit gives, as typed; a field not given keeps its bytes.
+struct EditFields {
+  std::optional<std::string> title, owner, length, year;  // the length as H:MM:SS
+};
+
+// Gives record `number` (as typed) the fields given, each by the entry window's rule for it; the
+// three parts of the length each by the rule of hours, minutes and seconds. Returns the line to
+// show, which says what the rules cut or made 0. Throws CliError naming the file or the option.
+std::string editRecord(const std::string& file, const std::string& number,
+                       const EditFields& fields);

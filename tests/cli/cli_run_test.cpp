@@ -28,7 +28,7 @@ using namespace record_files;
 using CliRunTest = RecordFileTest;
 
 TEST_F(CliRunTest, HelpAndVersionOnTheProgramAndEachCommand) {
-  for (const char* command : {"", "list", "export", "import", "check", "delete"}) {
+  for (const char* command : {"", "list", "export", "import", "check", "edit", "delete"}) {
     std::vector<std::string> args;
     if (*command != '\0') args.push_back(command);
     args.push_back("--help");

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/cli/cli_process.h"
@@ -56,6 +57,69 @@ TEST_F(RecordChangesTest, DeleteRemovesTheRecordsNamedAndRenumbersOnlyThoseAfter
             "  3  ERASERHEAD  ANN    1:34:00  1983\n");
 }
 
+// A record as another writer may leave it: bytes after the title's end, an owner with no zero
+// byte in its field. An edit of other fields keeps all of them.
+std::string oddRecord() {
+  std::string bytes = recordBytes("CASABLANCA", "", 1, 42, 0, 1942);
+  bytes.replace(12, 6, "HIDDEN");
+  bytes.replace(40, 52, std::string(52, 'X'));
+  return bytes;
+}
+
+// `bytes` with those from `at` on replaced by `replacement`.
+std::string with(std::string bytes, std::size_t at, std::string_view replacement) {
+  return bytes.replace(at, replacement.size(), replacement);
+}
+
+std::string intBytes(std::int32_t value) {
+  std::string bytes(4, '\0');
+  putInt(bytes, 0, value);
+  return bytes;
+}
+
+TEST_F(RecordChangesTest, EditChangesTheFieldsGivenByTheEntryRulesAndNoOtherByte) {
+  const std::string odd = oddRecord();
+  const std::string title38 = std::string(37, 'a') + "\xC3\xA9";  // a cut would split the é
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string expected;  // record 3 afterwards
+    std::string note;      // what the report says the rules did
+  } cases[] = {
+      {"a title",
+       {"--title", "the third man"},
+       with(odd, 0, std::string("THE THIRD MAN") + std::string(27, '\0')),
+       ""},
+      {"a title cut before a character it would split",
+       {"--title", title38},
+       with(odd, 0, std::string(37, 'A') + std::string(3, '\0')),
+       " (the title cut to 38 bytes)"},
+      {"an owner", {"--owner", "Cy"}, with(odd, 40, std::string("CY") + std::string(50, '\0')), ""},
+      {"a length clamped as SUBMIT clamps it",
+       {"--length", "-5:75:30"},
+       with(odd, 92, intBytes(-5) + intBytes(0) + intBytes(30)),
+       " (minutes above 59 stored as 0)"},
+      {"a year and a length",
+       {"--year", "-1949", "--length", "24:60:60"},
+       with(odd, 92, intBytes(0) + intBytes(0) + intBytes(0) + intBytes(-1949)),
+       " (hours above 23 stored as 0, minutes above 59 stored as 0, seconds above 59 stored as "
+       "0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = recordOf(five(), 1) + recordOf(five(), 2) + odd + "TORN";
+    writeFile(path(), before);
+    std::vector<std::string> args{"edit", path(), "3"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = runCli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "record 3 of " + path() + " changed" + c.note + "; the old file kept as " +
+                           path() + "~\n");
+    EXPECT_EQ(readFile(path()), recordOf(five(), 1) + recordOf(five(), 2) + c.expected);
+    EXPECT_EQ(readFile(path() + "~"), before);
+  }
+}
+
 // Done is done: a report that cannot be written (a full disk, a closed pipe) does not make a
 // script think the change failed, and make it again.
 TEST_F(RecordChangesTest, AChangeMadeIsNoFailureWhenItsReportCannotBeWritten) {
@@ -91,6 +155,27 @@ TEST_F(RecordChangesTest, ARefusedChangeEndsWithStatus2AndChangesNothing) {
        path() + ": there is no record 6 (the file holds 5 records)"},
       {"no such file", {"delete", path("missing"), "1"}, "No such file or directory"},
       {"a FIFO", {"delete", path("fifo"), "1"}, path("fifo") + ": not a regular file"},
+      {"an edit of nothing",
+       {"edit", path(), "1"},
+       "nothing to change: give --title, --owner, --length or --year"},
+      {"an edit past the last record",
+       {"edit", path(), "6", "--year", "1"},
+       path() + ": there is no record 6 (the file holds 5 records)"},
+      {"an empty title",
+       {"edit", path(), "1", "--title", ""},
+       "--title: empty (every field must be filled in)"},
+      {"a year that is no integer",
+       {"edit", path(), "1", "--year", " 1979"},
+       "--year: ' 1979' is not a valid integer value"},
+      {"a length of two parts",
+       {"edit", path(), "1", "--length", "1:30"},
+       "not a length as H:MM:SS"},
+      {"a part of the length that is no integer, after a good title",
+       {"edit", path(), "1", "--title", "T", "--length", "1:3O:00"},
+       "--length, minutes: '3O' is not a valid integer value"},
+      {"an owner that is not UTF-8",
+       {"edit", path(), "1", "--owner", "J\xF6rg"},
+       "--owner: not UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
