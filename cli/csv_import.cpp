@@ -131,10 +131,9 @@ Selection RowConverter::convert(const CsvRow& row) {
 }
 
 int RowConverter::columnOf(EntryField field) {
-  const std::string_view name = nameOf(field);
-  int column = 0;
-  while (name != kColumns[column]) ++column;
-  return column;
+  // In the order of EntryField; the names are the same (nameOf).
+  static constexpr int kColumnOf[kEntryFieldCount] = {title, owner, year, hours, minutes, seconds};
+  return kColumnOf[static_cast<std::size_t>(field)];
 }
 
 std::uint64_t importCsv(const std::string& csvName, const std::string& recordName) {
