@@ -1,5 +1,5 @@
 // `check`: reads the whole file, writes nothing to it, and reports the records a user may want
-// to know about and a torn tail.
+// to know about, a torn tail, and what an import under way or interrupted has added.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 
 #include "cli/cli_error.h"
 #include "storage/record_file_io.h"
+#include "storage/rollback_record.h"
 
 RecordReader::RecordReader(const std::string& name)
     : name_(name), buffer_(new Selection[kBufferRecords]) {
@@ -23,14 +24,17 @@ RecordReader::RecordReader(const std::string& name)
     }
     throw CliError(name_ + ": not a regular file");
   }
-  if (::fstat(fd_, &status) != 0) {
+  rollback_record::ReadableSize size;
+  if (!rollback_record::readableSize(fd_, rollback_record::pathFor(name.c_str()).c_str(), size)) {
     const int error = errno;
     ::close(fd_);
     throw systemError(name_, error);
   }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  records_ = size / sizeof(Selection);
-  tail_ = size % sizeof(Selection);
+  const auto readable = static_cast<std::uint64_t>(size.readable);
+  records_ = readable / sizeof(Selection);
+  tail_ = readable % sizeof(Selection);
+  unfinished_ = static_cast<std::uint64_t>(size.fileSize - size.readable);
+  importUnderWay_ = unfinished_ > 0 && size.writerActive;
 }
 
 RecordReader::~RecordReader() {

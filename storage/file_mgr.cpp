@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "storage/record_file_io.h"
+#include "storage/rollback_record.h"
 
 namespace file_mgr_detail {
 namespace {
@@ -15,15 +16,21 @@ namespace io = record_file_io;
 // One write(2) under the write lock: a record lands whole and never interleaves with another
 // writer's. Writing past the stream's buffer means no record bytes can wait there to be flushed
 // later, after the failure was reported.
-bool appendWhole(int fd, const void* record, std::size_t size, std::size_t recordSize) {
+Appended appendWhole(int fd, const char* name, const void* record, std::size_t size,
+                     std::size_t recordSize) {
   const io::WriteLock lock(fd);
+  if (!lock.held()) return errno == EWOULDBLOCK ? Appended::lockBusy : Appended::failed;
+  // The lock is ours, so a rollback record left there is an import's that died.
   off_t end;
-  if (!lock.held() || !io::dropTornTail(fd, recordSize, end)) return false;
-  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return true;
+  if (!rollback_record::recover(fd, rollback_record::pathFor(name).c_str()) ||
+      !io::dropTornTail(fd, recordSize, end)) {
+    return Appended::failed;
+  }
+  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return Appended::done;
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
   // what was written stays: a part of a record is a torn tail, which the next append drops.
   io::cutTo(fd, end);
-  return false;
+  return Appended::failed;
 }
 
 }  // namespace
@@ -54,15 +61,29 @@ std::streamoff position(InStream& stream) {
   return at;
 }
 
-std::streamoff size(InStream& stream) {
-  stream.seekg(0, std::ios::end);
-  return position(stream);
+std::streamoff readableSize(InStream& stream, const char* name) {
+  rollback_record::ReadableSize size;
+  if (!stream.is_open() ||
+      !rollback_record::readableSize(stream.fd(), rollback_record::pathFor(name).c_str(), size)) {
+    stream.setstate(std::ios::failbit);
+    return -1;
+  }
+  return size.readable;
 }
 
-void append(OutStream& stream, const void* record, std::int32_t size, std::size_t recordSize) {
-  if (size < 0 || !appendWhole(stream.fd(), record, static_cast<std::size_t>(size), recordSize)) {
-    stream.setstate(std::ios::badbit);
-  }
+std::streamoff readableSizeAgain(InStream& stream, const char* name, std::streamoff at) {
+  const std::streamoff readable = readableSize(stream, name);
+  if (readable >= 0) stream.seekg(at);  // a move to a place drops the buffer
+  return readable;
+}
+
+Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+                std::size_t recordSize) {
+  const Appended result =
+      size < 0 ? Appended::failed
+               : appendWhole(stream.fd(), name, record, static_cast<std::size_t>(size), recordSize);
+  if (result == Appended::failed) stream.setstate(std::ios::badbit);
+  return result;
 }
 
 }  // namespace file_mgr_detail

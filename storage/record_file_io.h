@@ -53,6 +53,9 @@ class WriteLock {
 // Empty when a link cannot be resolved.
 std::string folderToSync(const char* name);
 
+// Syncs the folder `folder` to the disk. Only async-signal-safe calls.
+bool syncFolder(const char* folder);
+
 // Syncs folderToSync(name) to the disk, so that a file just created there keeps its name after
 // a crash. False when the folder cannot be found, opened or synced.
 bool syncFolderOf(const char* name);
