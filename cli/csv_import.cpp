@@ -1,5 +1,11 @@
 #include "cli/csv_import.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -7,11 +13,13 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/export_formats.h"
-#include "cli/integer_text.h"
 #include "cli/progress.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "cli/text.h"
 #include "storage/batch_append.h"
+#include "storage/display_text.h"
+#include "storage/entry_rules.h"
+#include "storage/record_file_io.h"
 
 namespace {
 
@@ -29,6 +37,37 @@ std::string columnList() {
   std::string list;
   for (const char* column : kColumns) list += (list.empty() ? "" : ", ") + std::string(column);
   return list;
+}
+
+// The same file under two names (the same name, a hard link, /dev/stdin redirected from it).
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// No entry at all: not even a symbolic link, whose target the import would create.
+bool missing(const std::string& name) {
+  struct stat status;
+  return ::lstat(name.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+// Takes away the file a failed import created, once it is cut back to nothing; a file another
+// writer is using or has written to meanwhile stays.
+void removeIfEmpty(const std::string& name) {
+  namespace io = record_file_io;
+  const int fd = io::openRegular(name.c_str(), O_WRONLY);
+  if (fd < 0) return;
+  {
+    const io::WriteLock lock(fd, std::chrono::milliseconds(0));
+    struct stat opened, named;
+    if (lock.held() && ::fstat(fd, &opened) == 0 && opened.st_size == 0 &&
+        ::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
+      ::unlink(name.c_str());
+    }
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -67,46 +106,61 @@ void RowConverter::fail(const CsvRow& row, int column, const std::string& what) 
                  ": " + what);
 }
 
-std::int32_t RowConverter::number(const CsvRow& row, int column) const {
-  const std::string& text = row.fields[at_[column]];
-  const std::optional<std::int32_t> value = parseInt32(text);
-  if (!value) fail(row, column, "'" + messageText(text) + "' is not a valid integer value");
-  return *value;
-}
-
 Selection RowConverter::convert(const CsvRow& row) {
   if (row.count != kColumnCount) {
     throw CliError(csvName_ + ": line " + std::to_string(row.line) + ": " +
                    std::to_string(row.count) + " fields where the header has " +
                    std::to_string(kColumnCount));
   }
-  for (const int column : {title, owner, year, hours, minutes, seconds}) {
-    const std::string& text = row.fields[at_[column]];
-    if (text.empty()) fail(row, column, "empty (every field must be filled in)");
-    if (!isUtf8(text)) fail(row, column, "not UTF-8");
-    if (text.find('\0') != std::string::npos) fail(row, column, "holds a zero byte");
+  const auto text = [&](EntryField field) -> const std::string& {
+    return row.fields[at_[columnOf(field)]];
+  };
+  // A CSV holds UTF-8 text, and a zero byte would silently end a record's text: both are refused
+  // before the entry rules, in the rules' order, up to the first field the rules find empty.
+  for (const EntryField field : kEntryFields) {
+    const std::string& typed = text(field);
+    if (typed.empty()) break;
+    if (!isUtf8(typed)) fail(row, columnOf(field), "not UTF-8");
+    if (typed.find('\0') != std::string::npos) fail(row, columnOf(field), "holds a zero byte");
   }
-  const std::int32_t madeIn = number(row, year);
-  const Duration length(number(row, hours), number(row, minutes), number(row, seconds));
-  titleText_ = row.fields[at_[title]];
-  ownerText_ = row.fields[at_[owner]];
-  Selection record;
-  record.set(titleText_.data(), ownerText_.data(), length, madeIn);
-  return record;
+  const EntryResult entry = applyEntryRules({text(EntryField::title), text(EntryField::owner),
+                                             text(EntryField::year), text(EntryField::hours),
+                                             text(EntryField::minutes), text(EntryField::seconds)});
+  if (entry.error) fail(row, columnOf(entry.error->field), terminalText(entry.error->message));
+  return entry.record;
+}
+
+int RowConverter::columnOf(EntryField field) {
+  const std::string_view name = nameOf(field);
+  int column = 0;
+  while (name != kColumns[column]) ++column;
+  return column;
 }
 
 std::uint64_t importCsv(const std::string& csvName, const std::string& recordName) {
   CsvReader csv(csvName);
+  // Appending to the CSV itself would cut off its torn tail and write over rows not yet read.
+  if (sameFile(csvName, recordName)) {
+    throw CliError(recordName + ": the same file as the CSV; nothing was stored");
+  }
   Progress progress("importing", csv.size());
   std::optional<RowConverter> converter;
   // Opened once the header is known to be good, so that a wrong CSV touches no record file.
   std::optional<BatchAppend> batch;
+  bool created = false;
   std::uint64_t stored = 0;
+  // A stop signal is taken between buffers (and by the reader while it waits for a pipe), and
+  // undone like any failure: the batch cuts the file back, and a file the import created goes.
+  const auto undo = [&] {
+    batch.reset();
+    if (created) removeIfEmpty(recordName);
+  };
   try {
     csv.read(
         [&](const CsvRow& row) {
           if (!converter) {
             converter.emplace(csvName, row);
+            created = missing(recordName);
             batch.emplace(recordName.c_str(), sizeof(Selection));
             return;
           }
@@ -114,11 +168,19 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
           batch->add(&record);
           ++stored;
         },
-        [&](std::uint64_t done) { progress.update(done); });
+        [&](std::uint64_t done) {
+          throwIfStopRequested();
+          progress.update(done);
+        });
     if (!converter) throw CliError(csvName + ": no header row (" + columnList() + ")");
+    throwIfStopRequested();
     batch->commit();
   } catch (const BatchAppendError& e) {
+    undo();
     throw CliError(recordName + ": " + e.what());
+  } catch (...) {
+    undo();
+    throw;
   }
   return stored;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "cli/cli_error.h"
+#include "cli/stop_signals.h"
+#include "storage/open_error.h"
 
 namespace {
 
@@ -20,6 +22,17 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 int noBlanks(unsigned char) {
   return 0;
+}
+
+// Line ends of every kind: LF, CRLF and a CR alone. `afterCr` carries a CR at the end of one
+// piece of text over to the next, whose first LF then ends no further line.
+std::size_t lineEnds(std::string_view text, bool& afterCr) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if (c == '\r' || (c == '\n' && !afterCr)) ++count;
+    afterCr = c == '\r';
+  }
+  return count;
 }
 
 // libcsv calls back from C, where no exception may pass: the callbacks only collect whole rows
@@ -47,7 +60,9 @@ class RowCollector {
   void field(const char* data, std::size_t length) {
     // A quoted field may hold line ends: they move the start of the next row on.
     const std::string_view text(data == nullptr ? "" : data, data == nullptr ? 0 : length);
-    linesInRow_ += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    bool afterCr = false;
+    linesInRow_ += lineEnds(text, afterCr);
+    afterCr_ = false;
     if (!fault.empty()) return;
     if (length > CsvReader::kFieldMax) {
       fault = "line " + std::to_string(line) + ": a field longer than " +
@@ -72,12 +87,16 @@ class RowCollector {
       ++ready;
     }
     fieldsInRow_ = 0;
-    line += linesInRow_ + (terminator == '\n' ? 1 : 0);
+    // libcsv ends a row at a CR and again at the LF of a CRLF, with nothing between them.
+    const bool lineEnd = terminator == '\r' || (terminator == '\n' && !afterCr_);
+    line += linesInRow_ + (lineEnd ? 1 : 0);
     linesInRow_ = 0;
+    afterCr_ = terminator == '\r';
   }
 
   std::size_t fieldsInRow_ = 0;
   std::size_t linesInRow_ = 0;
+  bool afterCr_ = false;  // the last row ended at a CR
 };
 
 struct ParserFree {
@@ -104,8 +123,7 @@ CsvReader::CsvReader(const std::string& name) : name_(name) {
     pipe_ = true;  // kept non-blocking: nextBytes() waits on it
   } else {
     ::close(fd_);
-    if (S_ISDIR(status.st_mode)) throw systemError(name_, EISDIR);
-    throw CliError(name_ + ": not a regular file");
+    throw CliError(name_ + ": " + notRegularFileText(status.st_mode));
   }
 }
 
@@ -122,9 +140,11 @@ std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
     if (got < 0 && errno == EINTR) continue;
     // A pipe with nothing in it, or with no writer yet: a read gives 0 either way. The end comes
     // only once a writer has come and gone, which poll reports as a hang-up with nothing to read.
-    pollfd ready{fd_, POLLIN, 0};
-    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) throw systemError(name_, errno);
-    if ((ready.revents & (POLLIN | POLLHUP)) == POLLHUP) return 0;
+    // A stop signal ends the wait.
+    pollfd ready[] = {{fd_, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
+    if (::poll(ready, 2, -1) < 0 && errno != EINTR) throw systemError(name_, errno);
+    throwIfStopRequested();
+    if ((ready[0].revents & (POLLIN | POLLHUP)) == POLLHUP) return 0;
   }
 }
 
@@ -149,8 +169,16 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   std::uint64_t total = 0;
   std::size_t lineEndsBefore = 0;  // in the chunks already parsed
+  bool afterCr = false;            // the chunks already parsed end with a CR
   for (;;) {
-    const std::size_t got = nextBytes(buffer.get(), kChunk);
+    std::size_t got = nextBytes(buffer.get(), kChunk);
+    // A pipe may hand over the byte order mark in pieces.
+    while (total == 0 && got > 0 && got < kByteOrderMark.size() &&
+           kByteOrderMark.starts_with(std::string_view(buffer.get(), got))) {
+      const std::size_t more = nextBytes(buffer.get() + got, kChunk - got);
+      if (more == 0) break;
+      got += more;
+    }
     if (got == 0) break;
     std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
     if (total == 0 && chunk.starts_with(kByteOrderMark)) chunk.remove_prefix(kByteOrderMark.size());
@@ -159,9 +187,8 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     const std::size_t parsed = csv_parse(parser.get(), chunk.data(), chunk.size(),
                                          RowCollector::onField, RowCollector::onRowEnd, &rows);
     if (parsed != chunk.size() && rows.fault.empty()) {
-      const std::size_t line =
-          1 + lineEndsBefore +
-          static_cast<std::size_t>(std::count(chunk.begin(), chunk.begin() + parsed, '\n'));
+      bool faultAfterCr = afterCr;
+      const std::size_t line = 1 + lineEndsBefore + lineEnds(chunk.substr(0, parsed), faultAfterCr);
       rows.fault = "line " + std::to_string(line) + ": " +
                    (csv_error(parser.get()) == CSV_EPARSE
                         ? "a quote inside a field that is not quoted whole, or text after a "
@@ -173,7 +200,7 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
       rows.fault = "line " + std::to_string(rows.line) + ": a field longer than " +
                    std::to_string(kFieldMax) + " bytes";
     }
-    lineEndsBefore += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+    lineEndsBefore += lineEnds(chunk, afterCr);
     handOn();
     progress(total);
   }

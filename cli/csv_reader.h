@@ -1,6 +1,7 @@
 // Reads a CSV file (RFC 4180, by libcsv in its strict mode) row by row through a buffer of fixed
-// size, numbering each row by the line it starts on. Nothing around a field is trimmed: blanks
-// are part of it. Blank lines are skipped; a UTF-8 byte order mark at the start is dropped.
+// size, numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone).
+// Nothing around a field is trimmed: blanks are part of it. Blank lines are skipped; a UTF-8 byte
+// order mark at the start is dropped.
 #pragma once
 
 #include <cstddef>
@@ -36,12 +37,14 @@ class CsvReader {
 
   // Calls `each` for every row in order, and `progress` with the bytes read so far after each
   // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
-  // or a read error; whatever `each` throws goes through.
+  // or a read error, and StopRequested when a stop signal ends a wait for a pipe (see
+  // cli/stop_signals.h); whatever `each` and `progress` throw goes through.
   void read(const std::function<void(const CsvRow&)>& each,
             const std::function<void(std::uint64_t)>& progress);
 
  private:
-  // Up to `size` bytes, 0 at the end; waits for a pipe's writer. Throws CliError.
+  // Up to `size` bytes, 0 at the end; waits for a pipe's writer. Throws CliError or
+  // StopRequested.
   std::size_t nextBytes(char* buffer, std::size_t size);
 
   std::string name_;

@@ -7,9 +7,9 @@
 
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "cli/record_reader.h"
-#include "cli/record_text.h"
-#include "cli/text.h"
+#include "storage/display_text.h"
+#include "storage/record_reader.h"
+#include "storage/record_text.h"
 #include "storage/selection.h"
 
 namespace {
@@ -78,7 +78,7 @@ char* writeCsvText(char* out, std::string_view field) {
 }
 
 char* writeInt(char* out, std::int32_t value) {
-  return std::to_chars(out, out + 11, value).ptr;
+  return std::to_chars(out, out + kCsvNumberMax, value).ptr;
 }
 
 void appendJsonText(std::string& out, std::string_view field) {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
+
+#include "storage/selection.h"
 
 class Output;
 class RecordReader;
-class Selection;
 
 enum class ExportFormat { csv, json };
 
@@ -15,9 +18,13 @@ enum class ExportFormat { csv, json };
 inline constexpr const char* kColumns[] = {"title", "owner", "hours", "minutes", "seconds", "year"};
 
 // The most bytes one CSV line can take: a text byte becomes at most two (a Latin-1 byte in UTF-8,
-// or a doubled quote), each text may be quoted, a number takes at most 11, and five commas and
-// CR LF separate them.
-inline constexpr std::size_t kCsvRecordMax = 2 * (40 + 52) + 2 * 2 + 4 * 11 + 5 + 2;
+// or a doubled quote), each text may be quoted, a number takes at most 11 ("-2147483648"), and
+// five commas and CR LF separate them.
+inline constexpr std::size_t kCsvNumberMax = 11;
+inline constexpr std::size_t kCsvRecordMax =
+    2 * (Selection::kTitleField + Selection::kOwnerField) + 2 * 2 + 4 * kCsvNumberMax + 5 + 2;
+static_assert(kCsvNumberMax == std::numeric_limits<std::int32_t>::digits10 + 2,
+              "every digit of a 32-bit value and its sign");
 
 // One record as one CSV line, ended by CR LF, written at `out`; returns the end.
 char* writeCsvRecord(char* out, const Selection& record);

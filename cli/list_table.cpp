@@ -5,9 +5,9 @@
 
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "cli/record_reader.h"
-#include "cli/record_text.h"
 #include "cli/terminal_text.h"
+#include "storage/record_reader.h"
+#include "storage/record_text.h"
 
 namespace {
 

@@ -2,7 +2,10 @@
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
 // `check` gives 1 when it has something to report.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -12,7 +15,8 @@
 #include "cli/list_table.h"
 #include "cli/output.h"
 #include "cli/record_check.h"
-#include "cli/record_reader.h"
+#include "cli/stop_signals.h"
+#include "storage/record_reader.h"
 
 namespace {
 
@@ -24,9 +28,37 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
   return command;
 }
 
+// All rows or none, whatever stops it: a stop signal unwinds the import, whose destructors cut
+// the record file back, and then ends the program as the signal would have.
+int runImport(const std::string& csv, const std::string& file) {
+  const StopSignals stop;
+  std::uint64_t stored = 0;
+  try {
+    stored = importCsv(csv, file);
+  } catch (const StopRequested& request) {
+    std::cerr << "video-records-cli: " << file << ": import stopped by "
+              << stopSignalName(request.signal) << "; nothing was stored\n";
+    endBySignal(request.signal);
+  }
+  // The records are stored: from here neither a stop signal nor a report that cannot be written
+  // (a full disk, a closed pipe) may make a script import them again.
+  Output out;
+  out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " + file +
+            "\n");
+  try {
+    out.flush();
+  } catch (const CliError&) {
+    // Said nowhere, as a report into a closed pipe has no one to read it.
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) is an error to report, like a full disk, not a death part way.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   CLI::App app{
       "Lists, exports, imports and checks the record files of Video Records.\n"
       "Exit status: 0 on success, 1 when check has something to report, 2 on an error.",
@@ -60,22 +92,18 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kError;
+    if (app.exit(e) != 0) return kError;
+    // Help or a version that never reached its reader was not given.
+    if (!std::cout.flush()) {
+      std::cerr << "video-records-cli: standard output: " << std::strerror(errno) << '\n';
+      return kError;
+    }
+    return 0;
   }
 
   try {
+    if (*importing) return runImport(csv, file);
     Output out;
-    if (*importing) {
-      const std::uint64_t stored = importCsv(csv, file);
-      out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " +
-                file + "\n");
-      try {
-        out.flush();
-      } catch (const CliError&) {
-        // The records are stored: a failure here must not make a script import them again.
-      }
-      return 0;
-    }
     RecordReader records(file);
     if (*list) listRecords(records, out);
     if (*exporting) {
@@ -84,6 +112,9 @@ int main(int argc, char** argv) {
     if (*check) return checkRecords(records, out, file) ? 1 : 0;
     return 0;
   } catch (const CliError& e) {
+    std::cerr << "video-records-cli: " << e.what() << '\n';
+    return kError;
+  } catch (const RecordFileError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
     return kError;
   } catch (const std::bad_alloc&) {

@@ -1,56 +1,10 @@
 #include "cli/record_check.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "cli/record_reader.h"
-#include "cli/record_text.h"
-#include "cli/text.h"
+#include "storage/record_findings.h"
+#include "storage/record_reader.h"
 #include "storage/selection.h"
-
-namespace {
-
-void checkText(std::vector<std::string>& findings, const char* what, const char* field,
-               std::size_t width, std::size_t limit) {
-  const std::string_view bytes(field, width);
-  const std::size_t end = bytes.find('\0');
-  const std::string prefix = std::string("the ") + what;
-  if (end == std::string_view::npos) {
-    findings.push_back(prefix + " has no zero byte in its " + std::to_string(width) + " bytes");
-  } else {
-    if (bytes.find_first_not_of('\0', end) != std::string_view::npos) {
-      findings.push_back(prefix + " has bytes after its first zero byte");
-    }
-    if (end > limit) {
-      findings.push_back(prefix + " is longer than " + std::to_string(limit) + " bytes");
-    }
-  }
-  const std::string_view text = bytes.substr(0, end);
-  if (text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
-    findings.push_back(prefix + " has lower-case letters");
-  }
-  if (!isUtf8(text)) findings.push_back(prefix + " is not UTF-8 (it is shown as Latin-1)");
-}
-
-bool inRange(std::int32_t value, std::int32_t most) {
-  return value >= 0 && value <= most;
-}
-
-}  // namespace
-
-std::vector<std::string> findingsOf(const Selection& record) {
-  std::vector<std::string> findings;
-  checkText(findings, "title", record.getTitle(), Selection::kTitleField, Selection::kTitleMax);
-  checkText(findings, "owner", record.getOwner(), Selection::kOwnerField, Selection::kOwnerMax);
-  const Duration length = record.getLength();
-  if (!inRange(length.getHours(), 23) || !inRange(length.getMinutes(), 59) ||
-      !inRange(length.getSeconds(), 59)) {
-    findings.push_back("the length " + lengthText(length) + " is outside 0-23:0-59:0-59");
-  }
-  return findings;
-}
 
 bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
   Progress progress("checking", records.recordCount());

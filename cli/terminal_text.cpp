@@ -3,7 +3,7 @@
 #include <clocale>
 #include <cwchar>
 
-#include "cli/text.h"
+#include "storage/display_text.h"
 
 namespace {
 
@@ -74,13 +74,5 @@ std::size_t displayWidth(std::string_view utf8) {
 }
 
 std::string messageText(std::string_view field, std::size_t most) {
-  // Counted in characters, so that the cut never falls inside one.
-  const bool utf8 = isUtf8(field);
-  std::size_t cut = 0;
-  for (std::size_t characters = 0; cut < field.size(); ++cut) {
-    const bool starts = !utf8 || (static_cast<unsigned char>(field[cut]) & 0xC0) != 0x80;
-    if (starts && characters++ == most) break;
-  }
-  if (cut == field.size()) return terminalText(field);
-  return terminalText(field.substr(0, cut)) + "\u2026";
+  return terminalText(quotedText(field, most));
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
-// UTF-8 or Latin-1 as the browse window shows it, with control characters (which could move the
-// cursor or recolour the terminal) shown as U+FFFD.
+#include "storage/display_text.h"
+
+// displayText, as the browse window shows it, with control characters (which could move the
+// cursor or recolour the terminal) shown as U+FFFD. Text already in UTF-8 (a message) goes
+// through unchanged but for those.
 std::string terminalText(std::string_view field);
 // Columns that UTF-8 text takes on a terminal (East Asian wide characters take two).
 std::size_t displayWidth(std::string_view utf8);
-// terminalText of at most the first `most` characters, an ellipsis marking a cut: enough of a
-// rejected text in an error message to recognise it.
-std::string messageText(std::string_view field, std::size_t most = 32);
+// terminalText of quotedText: enough of a rejected text in an error message to recognise it.
+std::string messageText(std::string_view field, std::size_t most = kQuotedCharacters);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "storage/open_error.h"
 #include "storage/record_file_io.h"
 #include "storage/rollback_record.h"
 
@@ -25,7 +26,7 @@ BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
   fd_ = io::openForAppending(name, created);
   if (fd_ < 0) {
     // EINVAL: it opened as something else; ENXIO: a FIFO with no reader, or a socket.
-    if (errno == EINVAL || errno == ENXIO) throw BatchAppendError("not a regular file");
+    if (errno == EINVAL || errno == ENXIO) throw BatchAppendError(openErrorText(name, errno));
     throw failure("cannot open it for writing", errno);
   }
   try {

@@ -9,13 +9,18 @@
 // 32-bit fields.
 class Duration {
  public:
+  // The largest value of each component the constructor keeps; there is no lower bound.
+  static constexpr std::int32_t kHoursMax = 23;
+  static constexpr std::int32_t kMinutesMax = 59;
+  static constexpr std::int32_t kSecondsMax = 59;
+
   Duration() = default;
-  // A component above its range (hours 23, minutes and seconds 59) becomes 0; it is neither
-  // carried into the next unit nor cut to the maximum. There is no lower bound.
+  // A component above its range becomes 0; it is neither carried into the next unit nor cut to
+  // the maximum. A negative component is kept.
   Duration(std::int32_t hours, std::int32_t minutes, std::int32_t seconds)
-      : hours(hours <= 23 ? hours : 0),
-        minutes(minutes <= 59 ? minutes : 0),
-        seconds(seconds <= 59 ? seconds : 0) {}
+      : hours(hours <= kHoursMax ? hours : 0),
+        minutes(minutes <= kMinutesMax ? minutes : 0),
+        seconds(seconds <= kSecondsMax ? seconds : 0) {}
 
   std::int32_t getHours() const { return hours; }
   std::int32_t getMinutes() const { return minutes; }

@@ -16,6 +16,11 @@ class Selection {
  public:
   static constexpr std::size_t kTitleField = 40;
   static constexpr std::size_t kOwnerField = 52;
+  // Where each field starts in the record; the length's three components follow one another.
+  static constexpr std::size_t kTitleAt = 0;
+  static constexpr std::size_t kOwnerAt = kTitleAt + kTitleField;
+  static constexpr std::size_t kLengthAt = kOwnerAt + kOwnerField;
+  static constexpr std::size_t kYearAt = kLengthAt + sizeof(Duration);
   // The most bytes of text set() keeps; the rest of each field stays zero.
   static constexpr std::size_t kTitleMax = 38;
   static constexpr std::size_t kOwnerMax = 49;
@@ -50,10 +55,10 @@ class Selection {
 };
 
 constexpr void Selection::checkLayout() {
-  static_assert(offsetof(Selection, title) == 0);
-  static_assert(offsetof(Selection, owner) == 40);
-  static_assert(offsetof(Selection, length) == 92);
-  static_assert(offsetof(Selection, year) == 104);
+  static_assert(offsetof(Selection, title) == kTitleAt && kTitleAt == 0);
+  static_assert(offsetof(Selection, owner) == kOwnerAt && kOwnerAt == 40);
+  static_assert(offsetof(Selection, length) == kLengthAt && kLengthAt == 92);
+  static_assert(offsetof(Selection, year) == kYearAt && kYearAt == 104);
 }
 
 static_assert(sizeof(Selection) == 108, "a Selection is one record of the file");

@@ -1,6 +1,10 @@
 #include "ui/displayf.h"
 
+#include <cstdint>
+
 #include "storage/file_mgr.h"
+#include "storage/record_text.h"
+#include "storage/selection.h"
 #include "ui/form_layout.h"
 #include "ui/mainf.h"
 #include "ui/status_message.h"
@@ -24,34 +28,14 @@ void ShowValues(TDisplayAllF* form, bool visible) {
   form->nextBTN->Visible = visible;
 }
 
-// Minutes and seconds in two digits, as a length is read aloud: "2:01:09". A value from
-// elsewhere outside 0 to 59 is said as it is stored.
-AnsiString TwoDigits(const AnsiString& value) {
-  return value.Length() == 1 ? "0" + value : value;
-}
-
-// The record NEXT shows, as one sentence for a screen reader.
-AnsiString Spoken(const RecordTexts& texts) {
+// The record NEXT shows, as one sentence for a screen reader; the length as it is read aloud,
+// "2:01:09".
+AnsiString Spoken(const RecordTexts& texts, const Duration& length) {
   return "Record " + texts.count + ": title " + texts.title + ", owner " + texts.owner + ", year " +
-         texts.year + ", length " + texts.hours + ":" + TwoDigits(texts.minutes) + ":" +
-         TwoDigits(texts.seconds) + ".";
+         texts.year + ", length " + lengthText(length) + ".";
 }
 
 }  // namespace
-
-RecordTexts TextsOf(const Selection& record, std::int32_t number) {
-  const Duration length = record.getLength();
-  // A record from elsewhere may fill a field without a zero byte: read no further than its width.
-  return RecordTexts{
-      .count = IntToStr(number),
-      .title = AnsiString(record.getTitle(), Selection::kTitleField),
-      .owner = AnsiString(record.getOwner(), Selection::kOwnerField),
-      .year = IntToStr(record.getYear()),
-      .hours = IntToStr(length.getHours()),
-      .minutes = IntToStr(length.getMinutes()),
-      .seconds = IntToStr(length.getSeconds()),
-  };
-}
 
 TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   Name = "DisplayAllF";
@@ -153,7 +137,7 @@ void TDisplayAllF::nextBTNClick(TObject*) {
     hourEdit->Text = texts.hours;
     minuteEdit->Text = texts.minutes;
     secondEdit->Text = texts.seconds;
-    Announce(Spoken(texts));
+    Announce(Spoken(texts, record.getLength()));
   } catch (FileReadError&) {
     ShowStatus(ErrorsSB, "There was an error reading the file!");
   } catch (EndOfFile&) {

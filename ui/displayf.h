@@ -2,9 +2,6 @@
 // The browse window: opens the bound file and shows the stored videos one by one from the first,
 // each with its place in the file.
 
-#include <cstdint>
-
-#include "storage/selection.h"
 #include "vcl/vcl.h"
 
 class TDisplayAllF : public TForm {
@@ -39,18 +36,3 @@ class TDisplayAllF : public TForm {
 };
 
 extern TDisplayAllF* DisplayAllF;
-
-// What the window shows for one record read from a file, whatever its bytes: each text field up
-// to its first zero byte and never past its width, the numbers in signed decimal as stored.
-struct RecordTexts {
-  AnsiString count;
-  AnsiString title;
-  AnsiString owner;
-  AnsiString year;
-  AnsiString hours;
-  AnsiString minutes;
-  AnsiString seconds;
-};
-
-// `number` is the record's place in the file, counting from 1.
-RecordTexts TextsOf(const Selection& record, std::int32_t number);

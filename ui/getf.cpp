@@ -1,9 +1,9 @@
 #include "ui/getf.h"
 
 #include <cstdint>
-#include <string>
+#include <iterator>
 
-#include "storage/duration.h"
+#include "storage/entry_rules.h"
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
 #include "ui/form_layout.h"
@@ -61,26 +61,25 @@ TGetSelectionF::TGetSelectionF(TComponent* Owner) : TForm(Owner) {
 }
 
 void TGetSelectionF::Button1Click(TObject*) {
+  // In the order the entry rules test them.
   TEdit* const data[] = {titleEdit, ownerEdit, yearEdit, hourEdit, minuteEdit, secondEdit};
-  // Only a box with nothing in it is missing: blanks count as typed.
-  for (TEdit* edit : data) {
-    if (edit->Text().IsEmpty()) {
+  const AnsiString typed[] = {titleEdit->Text(), ownerEdit->Text(),  yearEdit->Text(),
+                              hourEdit->Text(),  minuteEdit->Text(), secondEdit->Text()};
+  static_assert(std::size(typed) == kEntryFieldCount);
+  // The boxes keep what was typed; the rules work on copies.
+  const EntryResult entry = applyEntryRules({typed[0].str(), typed[1].str(), typed[2].str(),
+                                             typed[3].str(), typed[4].str(), typed[5].str()});
+  if (entry.error) {
+    // Only a box with nothing in it is missing: blanks count as typed.
+    if (entry.error->fault == EntryFault::missing) {
       ShowStatus(ErrorsSB, "All data must be entered to Submit!");
       return;
     }
+    // Unguarded: text that is no integer goes to the application's error display, and the first
+    // bad box in the rules' order is the one reported.
+    throw EConvertError(entry.error->message);
   }
-
-  Selection record;
-  // set() upper-cases what it is given in place; the boxes keep what was typed.
-  std::string title = titleEdit->Text().str();
-  std::string owner = ownerEdit->Text().str();
-  // Unguarded: text that is no integer goes to the application's error display, and the first
-  // bad box in this order is the one reported.
-  const std::int32_t year = StrToInt(yearEdit->Text);
-  const std::int32_t hours = StrToInt(hourEdit->Text);
-  const std::int32_t minutes = StrToInt(minuteEdit->Text);
-  const std::int32_t seconds = StrToInt(secondEdit->Text);
-  record.set(title.data(), owner.data(), Duration(hours, minutes, seconds), year);
+  const Selection& record = entry.record;
 
   try {
     selectionFile.openWrite();

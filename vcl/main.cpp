@@ -1,13 +1,16 @@
 // The layer's main. The program takes no arguments of its own: it answers --help and --version
 // and refuses anything else, while the options every Qt program takes (-platform, -style, ...)
 // keep working because QApplication removes them from argv before the rest is read.
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 
 #include "vcl/forms.h"
+#include "vcl/held_start_messages.h"
 #include "vcl/winmain.h"
 
 namespace {
@@ -19,12 +22,13 @@ struct CommandLine {
   QCommandLineParser parser;
   bool parsed = false;
 
-  explicit CommandLine(const QStringList& arguments) {
+  explicit CommandLine(const QStringList& arguments, bool withWidgetOptions = false) {
     parser.setApplicationDescription(QString::fromUtf8(ProgramAbout.Description));
     // "-platform" is one option, not eight letters; so no cluster of letters asks for help.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
     parser.addVersionOption();
+    if (withWidgetOptions) AddWidgetOptions();
     parsed = parser.parse(arguments);
   }
   bool AsksForText() const {
@@ -32,6 +36,20 @@ struct CommandLine {
   }
   // The help that lists Qt's own options too, which only the GUI application knows.
   bool AsksForAllHelp() const { return parser.isSet(QStringLiteral("help-all")); }
+
+ private:
+  // The options QApplication takes out only after its platform has started (its documented
+  // ones), so that a start that fails for want of a display does not call them unknown.
+  void AddWidgetOptions() {
+    for (const char* name : {"style", "stylesheet", "session", "plugin", "qmljsdebugger"})
+      AddHidden(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
+    for (const char* name : {"reverse", "widgetcount", "testability"})
+      AddHidden(QCommandLineOption(QString::fromLatin1(name)));
+  }
+  void AddHidden(QCommandLineOption option) {
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
 };
 
 QStringList Arguments(int argc, char** argv) {
@@ -50,21 +68,20 @@ int AnswerText(const CommandLine& line) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// Whatever QApplication has left after taking its own options is an error.
-bool Refuses(const CommandLine& line) {
-  QString error;
-  if (!line.parsed) {
-    error = line.parser.errorText();
-  } else if (!line.parser.positionalArguments().isEmpty()) {
-    error =
-        QStringLiteral("Unexpected argument '%1'.").arg(line.parser.positionalArguments().first());
-  } else {
-    return false;
-  }
+// What is wrong with a command line, or an empty text when nothing is.
+QString Refusal(const CommandLine& line) {
+  if (!line.parsed) return line.parser.errorText();
+  if (!line.parser.positionalArguments().isEmpty())
+    return QStringLiteral("Unexpected argument '%1'.")
+        .arg(line.parser.positionalArguments().first());
+  return {};
+}
+
+int Refuse(const QString& refusal) {
   const QByteArray program = QCoreApplication::applicationName().toLocal8Bit();
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.constData(),
-               error.toLocal8Bit().constData(), program.constData());
-  return true;
+               refusal.toLocal8Bit().constData(), program.constData());
+  return kUsageError;
 }
 
 }  // namespace
@@ -74,13 +91,26 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(QString::fromUtf8(ProgramAbout.Version));
   // Help and version are answered before the GUI starts, so they need no display. A Qt option
   // among the arguments reads as unknown here and is not an error yet.
-  if (const CommandLine raw(Arguments(argc, argv)); raw.AsksForText()) {
+  const CommandLine raw(Arguments(argc, argv));
+  if (raw.AsksForText()) {
     QCoreApplication core(argc, argv);
     return AnswerText(raw);
   }
+  // Whatever QApplication leaves of the arguments once it has taken its own is judged below. If
+  // its platform cannot start, it has taken out the platform's options only, and the rest is
+  // judged then.
+  std::optional<HeldStartMessages> held;
+  if (!Refusal(raw).isEmpty()) {
+    held.emplace([&argc, argv]() -> std::optional<int> {
+      const QString refusal = Refusal(CommandLine(Arguments(argc, argv), true));
+      if (refusal.isEmpty()) return std::nullopt;
+      return Refuse(refusal);
+    });
+  }
   TApplicationRuntime runtime(argc, argv);
+  held.reset();
   CommandLine rest(QCoreApplication::arguments());
-  if (Refuses(rest)) return kUsageError;
+  if (const QString refusal = Refusal(rest); !refusal.isEmpty()) return Refuse(refusal);
   if (rest.AsksForAllHelp()) rest.parser.process(QCoreApplication::arguments());  // prints, exits
   char noCommandLine[] = "";
   return WinMain(nullptr, nullptr, noCommandLine, 1);

@@ -2,14 +2,17 @@
 
 #include <QStringDecoder>
 
+#include "storage/display_text.h"
+
 namespace vcl {
 
 QString ToQString(const AnsiString& text) {
-  const QByteArrayView bytes(text.c_str(), text.Length());
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString decoded = utf8(bytes);
-  if (!utf8.hasError()) return decoded;
-  return QString::fromLatin1(bytes);
+  // displayText is UTF-8 throughout. A leading byte order mark is a character of the text, as
+  // the companion exports it, not a mark to drop.
+  const std::string utf8 = displayText(text.str());
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  return decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 AnsiString FromQString(const QString& text) {

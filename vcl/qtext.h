@@ -7,8 +7,8 @@
 
 namespace vcl {
 
-// UTF-8 when the bytes are valid UTF-8, else each byte as its Latin-1 character: text from
-// elsewhere is shown as the bytes it holds, never as replacement marks.
+// By displayText: UTF-8 when the bytes are valid UTF-8, else each byte as its Latin-1 character,
+// so that text from elsewhere is shown as the bytes it holds, never as replacement marks.
 QString ToQString(const AnsiString& text);
 AnsiString FromQString(const QString& text);
 

@@ -7,16 +7,13 @@
 #include <ostream>
 #include <string>
 
-// The string type of every control text: a run of bytes (std::string inside). Controls show it as
-// UTF-8; bytes that are not valid UTF-8 (a record written on another system) are shown one for
-// one as Latin-1 characters.
+// The string type of every control text: a run of bytes (std::string inside). Controls show it by
+// displayText (storage/display_text.h): as UTF-8, or, when the bytes are not valid UTF-8 (a record
+// written on another system), one for one as Latin-1 characters.
 class AnsiString {
  public:
   AnsiString() = default;
   AnsiString(const char* text);  // NOLINT: converts implicitly, like a literal; nullptr is empty
-  // At most maxLength bytes of text, fewer when a NUL comes first: for fixed fields that may hold
-  // no NUL at all. Never reads past text + maxLength.
-  AnsiString(const char* text, std::size_t maxLength);
   AnsiString(std::string text) : bytes_(std::move(text)) {}  // NOLINT
 
   const char* c_str() const { return bytes_.c_str(); }
@@ -54,9 +51,9 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
-// An optionally signed decimal integer in the 32-bit range, nothing else: no blanks, no other
-// notation. Throws EConvertError naming the rejected text: its first 32 characters, then an
-// ellipsis when there is more, so that a long paste still gives a short message.
+// The entry rules' integer (parseInt32): an optionally signed decimal integer in the 32-bit range,
+// nothing else. Throws EConvertError with the rules' message, which quotes the rejected text by
+// quotedText: its first 32 characters, then an ellipsis when there is more.
 int StrToInt(const AnsiString& text);
 // Decimal digits, with a minus sign when negative.
 AnsiString IntToStr(int value);

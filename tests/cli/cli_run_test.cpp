@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,9 +30,16 @@ struct CliRun {
   std::string out, err;
 };
 
-// Runs the program with `args`, standard input closed; `beforeExec` runs in the child. Killed
-// after a deadline, so that a run that hangs fails instead of hanging the test.
-CliRun runCli(const std::vector<std::string>& args, const std::function<void()>& beforeExec = {}) {
+// The program started and not yet waited for.
+struct CliChild {
+  pid_t pid = -1;
+  int out = -1, err = -1;  // the reading ends of its standard output and error
+};
+
+// Starts the program with `args`, standard input closed and the signals it stops on at their
+// default actions, as in a terminal; `beforeExec` runs in the child.
+CliChild startCli(const std::vector<std::string>& args,
+                  const std::function<void()>& beforeExec = {}) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
   const pid_t pid = ::fork();
@@ -37,6 +47,7 @@ CliRun runCli(const std::vector<std::string>& args, const std::function<void()>&
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::close(0);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
     if (beforeExec) beforeExec();
     std::vector<char*> argv{const_cast<char*>(VR_CLI)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -46,9 +57,20 @@ CliRun runCli(const std::vector<std::string>& args, const std::function<void()>&
   }
   ::close(out[1]);
   ::close(err[1]);
+  return {pid, out[0], err[0]};
+}
+
+// Collects what the program writes until it closes both outputs, then its exit status. Killed
+// after a deadline, so that a run that hangs fails instead of hanging the test.
+CliRun finishCli(const CliChild& child) {
+  const pid_t pid = child.pid;
   CliRun run;
+  if (pid <= 0) {  // never kill(-1, ...)
+    ADD_FAILURE() << "the program was not started";
+    return run;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  pollfd fds[] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
   std::string* texts[] = {&run.out, &run.err};
   int open = 2;
   while (open > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -79,6 +101,10 @@ CliRun runCli(const std::vector<std::string>& args, const std::function<void()>&
   return run;
 }
 
+CliRun runCli(const std::vector<std::string>& args, const std::function<void()>& beforeExec = {}) {
+  return finishCli(startCli(args, beforeExec));
+}
+
 using CliRunTest = RecordFileTest;
 
 TEST_F(CliRunTest, HelpAndVersionOnTheProgramAndEachCommand) {
@@ -93,6 +119,16 @@ TEST_F(CliRunTest, HelpAndVersionOnTheProgramAndEachCommand) {
     const CliRun version = runCli(args);
     EXPECT_EQ(version.status, 0) << command;
     EXPECT_EQ(version.out, "video-records-cli " VR_VERSION "\n") << command;
+  }
+}
+
+// Help or a version that no one can read is no answer.
+TEST_F(CliRunTest, HelpAndVersionIntoAFullOutputEndWithStatus2) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"import", "--help"}}) {
+    const CliRun run = runCli(args, [] { ::dup2(::open("/dev/full", O_WRONLY), 1); });
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_EQ(run.err, "video-records-cli: standard output: No space left on device\n");
   }
 }
 
@@ -214,6 +250,8 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
       "\xE6\x97\xA5\xE6\x9C\xAC",
       std::string(38, 'L'),
       "TAB\tAND\\",
+      "\xEF\xBB\xBF"
+      "AFTER A BYTE ORDER MARK",
   };
   int n = 0;
   for (const std::string& title : texts) {
@@ -227,14 +265,39 @@ TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
   writeFile(path("out.csv"), exported.out);
   const CliRun imported = runCli({"import", path("out.csv"), path("copy.dat")});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "18 records stored in " + path("copy.dat") + "\n");
+  EXPECT_EQ(imported.out, "20 records stored in " + path("copy.dat") + "\n");
   EXPECT_EQ(readFile(path("copy.dat")), original);
 
   // Stored is stored: a report that cannot be written does not make the import a failure.
-  const CliRun unreported = runCli({"import", path("out.csv"), path("again.dat")},
-                                   [] { ::dup2(::open("/dev/full", O_WRONLY), 1); });
-  EXPECT_EQ(unreported.status, 0) << unreported.err;
-  EXPECT_EQ(readFile(path("again.dat")), original);
+  const std::function<void()> reports[] = {
+      [] { ::dup2(::open("/dev/full", O_WRONLY), 1); },
+      [] {  // a pipe whose reader has gone (`| true`), SIGPIPE at its default action
+        int ends[2];
+        if (::pipe(ends) == 0) {
+          ::close(ends[0]);
+          ::dup2(ends[1], 1);
+        }
+      },
+  };
+  for (const auto& report : reports) {
+    ::unlink(path("again.dat").c_str());
+    const CliRun unreported = runCli({"import", path("out.csv"), path("again.dat")}, report);
+    EXPECT_EQ(unreported.status, 0) << unreported.err;
+    EXPECT_EQ(readFile(path("again.dat")), original);
+  }
+}
+
+// A Latin-1 text goes out as UTF-8 and comes back so, two bytes for each letter above 127, and
+// cut to the field's most bytes where it no longer fits.
+TEST_F(CliRunTest, ExportThenImportGivesLatin1TextsBackInUtf8) {
+  writeFile(path(), recordBytes("CAF\xC9", std::string(30, '\xC9')));
+  const CliRun exported = runCli({"export", path()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  writeFile(path("out.csv"), exported.out);
+  ASSERT_EQ(runCli({"import", path("out.csv"), path("copy.dat")}).status, 0);
+  std::string owner;  // 30 letters take 60 bytes: 24 fit in 49
+  for (int i = 0; i < 24; ++i) owner += "\xC3\x89";
+  EXPECT_EQ(readFile(path("copy.dat")), recordBytes("CAF\xC3\x89", owner));
 }
 
 // A CSV from a pipe (`<(...)` in a shell): opened without waiting, then read until its end.
@@ -272,6 +335,57 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
   EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
 }
 
+// A record file that is the CSV under another name is refused before a byte of it changes.
+TEST_F(CliRunTest, AnImportIntoItsOwnCsvIsRefused) {
+  const std::string csv = "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n";
+  writeFile(path("in.csv"), csv);
+  ASSERT_EQ(::link(path("in.csv").c_str(), path("link.dat").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"the same name", {"import", path("in.csv"), path("in.csv")}},
+      {"a hard link", {"import", path("in.csv"), path("link.dat")}},
+      {"standard input from the file", {"import", "/dev/stdin", path("in.csv")}},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = runCli(c.args, [&] { ::dup2(::open(path("in.csv").c_str(), O_RDONLY), 0); });
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_EQ(run.err, "video-records-cli: " + c.args.back() +
+                           ": the same file as the CSV; nothing was stored\n")
+        << c.what;
+    EXPECT_EQ(readFile(path("in.csv")), csv) << c.what;
+  }
+}
+
+// An import that fails into a name that was missing leaves no empty file behind.
+TEST_F(CliRunTest, AFailedImportLeavesNoFileWhereThereWasNone) {
+  std::string rows = "title,owner,hours,minutes,seconds,year\n";
+  for (int i = 0; i < 20000; ++i) rows += "T" + std::to_string(i) + ",O,1,2,3,2000\n";
+  struct Case {
+    const char* what;
+    std::string csv;
+    rlim_t sizeLimit;
+    std::string message;
+  } cases[] = {
+      {"a bad last row, after buffers were written", rows + "T,O,1,2,3,x\n", RLIM_INFINITY,
+       "line 20002, column year"},
+      {"a bad first row", "title,owner,hours,minutes,seconds,year\nT,O,1,2,3,x\n", RLIM_INFINITY,
+       "line 2, column year"},
+      {"a file-size limit", rows, 1000 * 108, "writing: File too large"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("in.csv"), c.csv);
+    const CliRun run = runCli({"import", path("in.csv"), path()}, [&] {
+      const rlimit size{c.sizeLimit, c.sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_FALSE(exists(path())) << c.what;
+  }
+}
+
 // A file-size limit the import crosses part way: the rows written before the refused write are
 // cut off again, and the file is back at its size before the import.
 TEST_F(CliRunTest, AnImportStoppedByAFileSizeLimitLeavesTheFileAsItWas) {
@@ -281,8 +395,8 @@ TEST_F(CliRunTest, AnImportStoppedByAFileSizeLimitLeavesTheFileAsItWas) {
   writeFile(path("in.csv"), csv);
   for (const rlim_t limit : {rlim_t{216 + 1000 * 108 + 50}, rlim_t{216}}) {
     writeFile(path(), before);
+    // SIGXFSZ at its default action, which would end the program part way.
     const CliRun run = runCli({"import", path("in.csv"), path()}, [limit] {
-      ::signal(SIGXFSZ, SIG_IGN);
       const rlimit size{limit, limit};
       ::setrlimit(RLIMIT_FSIZE, &size);
     });
@@ -290,6 +404,180 @@ TEST_F(CliRunTest, AnImportStoppedByAFileSizeLimitLeavesTheFileAsItWas) {
     EXPECT_NE(run.err.find(path() + ": writing: File too large"), std::string::npos) << run.err;
     EXPECT_EQ(readFile(path()), before) << "limit " << limit;
   }
+}
+
+// Waits until `condition` holds; false when it still does not after the deadline.
+bool waitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+off_t sizeOf(const std::string& name) {
+  struct stat status;
+  return ::stat(name.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+// What /proc says process `pid` is doing: 'S' while it sleeps (in poll, say), 'R' while it runs.
+char stateOf(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto name = stat.rfind(')');  // the state follows the name in parentheses
+  return name == std::string::npos || name + 2 >= stat.size() ? '?' : stat[name + 2];
+}
+
+// The writing end of the FIFO the program reads its CSV from, opened once the program holds the
+// reading end. Rows go in without blocking, so that the test can watch the record file meanwhile;
+// a write to a reader that has gone fails instead of killing the test.
+class CsvFeed {
+ public:
+  static constexpr std::string_view kRow = "TITLE,OWNER,1,2,3,2000\n";
+
+  explicit CsvFeed(const std::string& fifo) : oldPipeAction_(::signal(SIGPIPE, SIG_IGN)) {
+    waitFor([&] {
+      fd_ = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return fd_ >= 0 || errno != ENXIO;
+    });
+  }
+  ~CsvFeed() {
+    close();
+    ::signal(SIGPIPE, oldPipeAction_);
+  }
+  bool opened() const { return fd_ >= 0; }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  // Writes the header, then rows until `enough` holds; false if the reader went or time ran out.
+  bool rowsUntil(const std::function<bool()>& enough) {
+    if (!header_) header_ = writeWhole("title,owner,hours,minutes,seconds,year\n");
+    const std::string rows = repeated(kRow, 4096);
+    return header_ && waitFor([&] {
+             if (enough()) return true;
+             const ssize_t n = ::write(fd_, rows.data() + at_, rows.size() - at_);
+             if (n > 0) {
+               at_ = (at_ + static_cast<std::size_t>(n)) % rows.size();
+               written_ += static_cast<std::uint64_t>(n);
+             } else if (errno == EAGAIN) {
+               pollfd room{fd_, POLLOUT, 0};
+               ::poll(&room, 1, 10);
+             } else {
+               return true;  // the reader has gone: enough() tells
+             }
+             return false;
+           }) &&
+           enough();
+  }
+  // Ends the row cut by the last write; how many rows went in.
+  std::uint64_t finishRow() {
+    const std::size_t cut = written_ % kRow.size();
+    if (cut != 0 && writeWhole(kRow.substr(cut))) written_ += kRow.size() - cut;
+    return written_ / kRow.size();
+  }
+
+ private:
+  static std::string repeated(std::string_view text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+  }
+  bool writeWhole(std::string_view text) {
+    return waitFor([&] {
+             const ssize_t n = ::write(fd_, text.data(), text.size());
+             if (n > 0) text.remove_prefix(static_cast<std::size_t>(n));
+             if (n < 0 && errno != EAGAIN) return true;
+             return text.empty();
+           }) &&
+           text.empty();
+  }
+
+  sighandler_t oldPipeAction_;
+  int fd_ = -1;
+  bool header_ = false;
+  std::size_t at_ = 0;
+  std::uint64_t written_ = 0;  // bytes of rows
+};
+
+// Ctrl+C, SIGTERM, SIGHUP or SIGPIPE at any moment of an import: the program stops, cuts the
+// record file back to its bytes before the import, says so, and ends by the signal.
+TEST_F(CliRunTest, AnImportStoppedBySignalLeavesTheFileAsItWasAndEndsByTheSignal) {
+  const std::string before = recordBytes("KEPT", "A") + recordBytes("KEPT", "B");
+  std::string big = "title,owner,hours,minutes,seconds,year\n";
+  for (int i = 0; i < 400000; ++i) big += "T" + std::to_string(i) + ",O,1,2,3,2000\n";
+  writeFile(path("big.csv"), big);
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const off_t sizeBefore = static_cast<off_t>(before.size());
+  const auto grownBy = [&](off_t bytes) {
+    return [=, this] { return sizeOf(path()) > sizeBefore + bytes; };
+  };
+
+  enum class Csv { pipe, file };
+  struct Moment {
+    const char* what;
+    Csv csv;
+    bool fileBefore;
+    std::function<bool(CsvFeed*, pid_t)> reach;  // false when the moment never came
+  } moments[] = {
+      {"waiting for the CSV's first byte", Csv::pipe, true,
+       [](CsvFeed*, pid_t pid) { return waitFor([&] { return stateOf(pid) == 'S'; }); }},
+      {"reading rows from a pipe, with more than a buffer written", Csv::pipe, true,
+       [&](CsvFeed* feed, pid_t) { return feed->rowsUntil(grownBy(1 << 20)); }},
+      {"waiting on an empty pipe, with rows written", Csv::pipe, true,
+       [&](CsvFeed* feed, pid_t pid) {
+         return feed->rowsUntil(grownBy(0)) && waitFor([&] { return stateOf(pid) == 'S'; });
+       }},
+      {"reading a large CSV file, with rows written", Csv::file, true,
+       [&](CsvFeed*, pid_t) { return waitFor(grownBy(0)); }},
+      {"into a file that was missing", Csv::pipe, false,
+       [&](CsvFeed* feed, pid_t) { return feed->rowsUntil([&] { return sizeOf(path()) > 0; }); }},
+  };
+  for (const Moment& moment : moments) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      const std::string what = std::string(moment.what) + ", " + sigabbrev_np(signal);
+      ::unlink(path().c_str());
+      if (moment.fileBefore) writeFile(path(), before);
+      const CliChild child =
+          startCli({"import", path(moment.csv == Csv::pipe ? "fifo" : "big.csv"), path()});
+      std::optional<CsvFeed> feed;
+      if (moment.csv == Csv::pipe) {
+        feed.emplace(path("fifo"));
+        EXPECT_TRUE(feed->opened()) << what;
+      }
+      const bool reached = moment.reach(feed ? &*feed : nullptr, child.pid);
+      EXPECT_TRUE(reached) << what << ": the moment never came";
+      ::kill(child.pid, signal);
+      const CliRun run = finishCli(child);  // with the pipe still open and silent
+      EXPECT_EQ(run.status, 128 + signal) << what;
+      EXPECT_EQ(run.err, "video-records-cli: " + path() + ": import stopped by SIG" +
+                             sigabbrev_np(signal) + "; nothing was stored\n")
+          << what;
+      EXPECT_EQ(run.out, "") << what;
+      if (moment.fileBefore) {
+        EXPECT_TRUE(readFile(path()) == before) << what << ": " << sizeOf(path()) << " bytes";
+      } else {
+        EXPECT_FALSE(exists(path())) << what;
+      }
+    }
+  }
+}
+
+// A signal ignored when the program starts (nohup, a background job) stays ignored.
+TEST_F(CliRunTest, AnImportGoesOnThroughASignalThatWasIgnored) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const CliChild child =
+      startCli({"import", path("fifo"), path()}, [] { ::signal(SIGHUP, SIG_IGN); });
+  CsvFeed feed(path("fifo"));
+  ASSERT_TRUE(feed.rowsUntil([&] { return sizeOf(path()) > 0; }));
+  ::kill(child.pid, SIGHUP);
+  const std::uint64_t rows = feed.finishRow();
+  feed.close();
+  const CliRun run = finishCli(child);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::to_string(rows) + " records stored in " + path() + "\n");
+  EXPECT_EQ(sizeOf(path()), static_cast<off_t>(rows * kRecord));
 }
 
 }  // namespace

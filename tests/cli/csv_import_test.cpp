@@ -1,8 +1,16 @@
 #include "cli/csv_import.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "cli/cli_error.h"
 #include "tests/storage/record_files.h"
@@ -82,6 +90,16 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
        "column title: holds a zero byte"},
       {"lines counted through a quoted line end", kHeader + "\"A\nB\",C,1,2,3,4\nD,E,1,2,3,x\n",
        "line 4, column year"},
+      {"CR-only line ends", "title,owner,hours,minutes,seconds,year\rA,B,1,2,3,4\r\rC,D,1,2,3,x\r",
+       "line 4, column year"},
+      {"a CR-only line end in a quoted field",
+       "title,owner,hours,minutes,seconds,year\r\"A\rB\",C,1,2,3,4\rD,E,1,2,3,x\r",
+       "line 4, column year"},
+      {"a CR, then a CRLF: two lines", kHeader + "A,B,1,2,3,4\r\r\nC,D,1,2,3,x\r\n",
+       "line 4, column year"},
+      {"a parse fault after CR-only line ends",
+       "title,owner,hours,minutes,seconds,year\rA,B,1,2,3,4\rA\"B,C,1,2,3,4\r",
+       "line 3: a quote inside"},
       {"a 10 MB field", kHeader + "\"" + std::string(10 << 20, 'A') + "\",B,1,2,3,4\n",
        "line 2: a field longer than 1048576 bytes"},
       {"a 10 MB unquoted field without a line end", kHeader + std::string(10 << 20, 'A'),
@@ -121,6 +139,36 @@ TEST_F(CsvImportTest, ManyRowsAllStoredOrABadLastOneCutsTheFileBack) {
   writeFile(path("in.csv"), csv + "T,O,1,2,3,twenty\n");
   EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
   EXPECT_EQ(readFile(path()), before);
+}
+
+// A pipe may hand the mark over a byte at a time: each byte is taken by a read of its own.
+TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
+  ASSERT_EQ(::mkfifo(path("csv").c_str(), 0600), 0);
+  std::thread writer([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto waitUntil = [&](const auto& condition) {
+      while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+    };
+    int fd = -1;
+    waitUntil([&] { return (fd = ::open(path("csv").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+    if (fd < 0) return;
+    for (const std::string_view piece : {"\xEF", "\xBB",
+                                         "\xBF"
+                                         "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n"}) {
+      EXPECT_EQ(::write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+      // Until the reader has taken it.
+      int unread = 0;
+      waitUntil([&] { return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0; });
+    }
+    ::close(fd);
+  });
+  std::uint64_t stored = 0;
+  EXPECT_NO_THROW(stored = importCsv(path("csv"), path()));
+  writer.join();
+  EXPECT_EQ(stored, 1u);
+  EXPECT_EQ(readFile(path()), recordBytes("A", "B", 1, 2, 3, 4));
 }
 
 TEST_F(CsvImportTest, AWrongCsvTouchesNoRecordFile) {

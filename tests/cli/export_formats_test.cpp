@@ -41,6 +41,15 @@ const Case kCases[] = {
      "CAF\xC3\x89,ZO\xC3\x8B,0,0,0,0\r\n",
      "{\"title\": \"CAF\xC3\x89\", \"owner\": \"ZO\xC3\x8B\", \"hours\": 0, \"minutes\": 0, "
      "\"seconds\": 0, \"year\": 0}"},
+    {"a leading byte order mark stays, as the window shows it",
+     recordBytes("\xEF\xBB\xBF"
+                 "ABC",
+                 "\xEF\xBB\xBF"),
+     "\xEF\xBB\xBF"
+     "ABC,\xEF\xBB\xBF,0,0,0,0\r\n",
+     "{\"title\": \"\xEF\xBB\xBF"
+     "ABC\", \"owner\": \"\xEF\xBB\xBF\", \"hours\": 0, \"minutes\": 0, "
+     "\"seconds\": 0, \"year\": 0}"},
     {"control characters and a backslash", recordBytes("\x01\x1F\\", "\b\f"),
      "\x01\x1F\\,\b\f,0,0,0,0\r\n",
      R"({"title": "\u0001\u001f\\", "owner": "\b\f", "hours": 0, "minutes": 0, "seconds": 0, "year": 0})"},

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/output.h"
-#include "cli/record_reader.h"
+#include "storage/record_reader.h"
 #include "tests/storage/record_files.h"
 
 // `work(reader, output)` reads `recordFile`; its output goes through a scratch file beside it.

@@ -13,10 +13,12 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <tuple>
 
+#include "storage/display_text.h"
 #include "storage/file_mgr.h"
+#include "storage/record_text.h"
 #include "storage/selection.h"
-#include "ui/displayf.h"
 
 namespace {
 
@@ -49,14 +51,33 @@ std::string_view fieldText(std::string_view record, std::size_t at, std::size_t 
   return field.substr(0, std::min(field.find('\0'), width));
 }
 
+// Each byte as the Latin-1 character of its value, in UTF-8.
+std::string latin1(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | byte >> 6);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
 void checkShown(const RecordTexts& texts, std::string_view record, std::int32_t number) {
-  require(texts.count.str() == std::to_string(number), "the number shown is the record's place");
-  require(texts.title.str() == fieldText(record, 0, 40), "the title shown is its field's text");
-  require(texts.owner.str() == fieldText(record, 40, 52), "the owner shown is its field's text");
-  require(texts.hours.str() == std::to_string(intAt(record, 92)), "hours shown as stored");
-  require(texts.minutes.str() == std::to_string(intAt(record, 96)), "minutes shown as stored");
-  require(texts.seconds.str() == std::to_string(intAt(record, 100)), "seconds shown as stored");
-  require(texts.year.str() == std::to_string(intAt(record, 104)), "the year shown as stored");
+  require(texts.count == std::to_string(number), "the number shown is the record's place");
+  for (const auto& [shown, at, width] :
+       {std::tuple{&texts.title, 0, 40}, std::tuple{&texts.owner, 40, 52}}) {
+    const std::string_view text = fieldText(record, at, width);
+    require(*shown == (isUtf8(text) ? std::string(text) : latin1(text)),
+            "a text is shown as its field's text, its bytes as Latin-1 when it is not UTF-8");
+  }
+  require(texts.hours == std::to_string(intAt(record, 92)), "hours shown as stored");
+  require(texts.minutes == std::to_string(intAt(record, 96)), "minutes shown as stored");
+  require(texts.seconds == std::to_string(intAt(record, 100)), "seconds shown as stored");
+  require(texts.year == std::to_string(intAt(record, 104)), "the year shown as stored");
 }
 
 std::string contentOf(const std::string& name) {

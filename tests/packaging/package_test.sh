@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package made from the build's install rules: its name, version and fields, its
-# dependencies worked out from the binaries, the files a desktop needs at their places, and no
-# error from lintian.
+# dependencies worked out from the binaries, the files a desktop needs at their places, every
+# program in the metadata's <provides>, and no error from lintian.
 #
 # Usage: package_test.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -49,6 +49,12 @@ for path in \
   ./usr/share/doc/video-records/copyright \
   ./usr/share/doc/video-records/changelog.gz; do
   grep -qxF "$path" "$work/contents" || fail "the package lacks $path"
+done
+# A software centre finds every program the package installs by the metadata's <provides>.
+provided=$(dpkg-deb --fsys-tarfile "$deb" |
+  tar -xOf - ./usr/share/metainfo/io.github.videorecords.VideoRecords.metainfo.xml)
+for program in $(sed -n 's|^\./usr/bin/||p' "$work/contents"); do
+  grep -qF "<binary>$program</binary>" <<<"$provided" || fail "the metadata does not provide $program"
 done
 # The changelog's newest entry is this version.
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/video-records/changelog.gz | gzip -dc |

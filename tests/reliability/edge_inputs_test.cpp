@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "storage/display_text.h"
+#include "storage/record_text.h"
 #include "tests/storage/record_files.h"
-#include "ui/displayf.h"
 
 namespace {
 
@@ -115,11 +116,11 @@ void expectSetAndShown(const std::string& title, const std::string& owner) {
   expectCut(ownerField, upperCased(owner), Selection::kOwnerMax);
 
   const RecordTexts texts = TextsOf(record, INT32_MAX);
-  EXPECT_EQ(texts.title.str(), titleField.substr(0, titleField.find('\0')));
-  EXPECT_EQ(texts.owner.str(), ownerField.substr(0, ownerField.find('\0')));
-  EXPECT_EQ(texts.count.str(), "2147483647");
-  EXPECT_EQ(texts.year.str(), "-2147483648");
-  EXPECT_EQ(texts.hours.str() + ":" + texts.minutes.str() + ":" + texts.seconds.str(), "23:59:59");
+  EXPECT_EQ(texts.title, displayText(titleField.substr(0, titleField.find('\0'))));
+  EXPECT_EQ(texts.owner, displayText(ownerField.substr(0, ownerField.find('\0'))));
+  EXPECT_EQ(texts.count, "2147483647");
+  EXPECT_EQ(texts.year, "-2147483648");
+  EXPECT_EQ(texts.hours + ":" + texts.minutes + ":" + texts.seconds, "23:59:59");
 }
 
 // Bytes 1 to 255 over and over, starting at `first`.

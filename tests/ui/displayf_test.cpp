@@ -297,6 +297,11 @@ TEST_F(BrowseWindow, ShowsAnyStoredBytesSafelyAndAsStored) {
        "0", "0"},
       {"case and blanks kept", recordBytes("  lower Case ", " "), "  lower Case ", " ", "0", "0",
        "0", "0"},
+      {"a leading byte order mark is text of the field, as in an export",
+       recordBytes("\xEF\xBB\xBF"
+                   "ABC",
+                   "O"),
+       QChar(0xFEFF) + QString("ABC"), "O", "0", "0", "0", "0"},
       {"empty texts", recordBytes("", ""), "", "", "0", "0", "0", "0"},
       {"bytes after the first zero are not shown", recordBytes(std::string("AB\0CD", 5), "O"), "AB",
        "O", "0", "0", "0", "0"},

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program's command line: --help and --version answer on standard output with exit code 0
 # and need no display; anything the program does not know is an error on standard error with
-# exit code 2, before a window opens. A run that opened its window instead would hang until
-# the timeout, and so fail.
+# exit code 2, before a window opens, with a display or without. A run that opened its window
+# instead would hang until the timeout, and so fail.
 #
 # Usage: command_line_test.sh PROGRAM VERSION
 set -uo pipefail
@@ -61,6 +61,27 @@ run "letters run together" 2 '' "Unknown option 'hv'" -hv
 run "an argument" 2 '' "^video-records: Unexpected argument 'videos\.dat'\.$" videos.dat
 run "unknown option after Qt's" 2 '' "Unknown option 'bogus'" -style Fusion --bogus
 run "help with Qt's options" 0 '-platform <platformName' '' --help-all
+
+# Without a display the same lines get the same refusal, never Qt's abort for want of a display,
+# also beside Qt's own options (the platform's, taken out before it fails, and the widgets').
+for line in "--bogus" "videos.dat" "-x" "-style Fusion --bogus" "-platform xcb -reverse videos.dat"; do
+  read -ra args <<<"$line"
+  read -ra on_display <<<"${line/-platform xcb/-platform offscreen}"
+  timeout 20 "$program" "${on_display[@]}" >/dev/null 2>err || true
+  grep -v '^QStandardPaths: ' err >with-display || true
+  status=0
+  (unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; timeout 20 "$program" "${args[@]}") \
+    >out 2>err || status=$?
+  if [ "$status" -eq 2 ] && [ ! -s out ] && cmp -s err with-display; then
+    echo "ok   no display: $line"
+  else
+    echo "FAIL no display: $line: exit code $status, expected 2 and the refusal as with a display:" >&2
+    sed 's/^/  expected: /' with-display >&2
+    sed 's/^/  err: /' err >&2
+    failures=$((failures + 1))
+  fi
+done
+rm -f with-display
 
 # The version goes nowhere: that is a failure, not a silent success.
 status=0

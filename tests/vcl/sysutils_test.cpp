@@ -27,38 +27,14 @@ TEST(StrToInt, RejectsEverythingElseNamingTheText) {
   }
 }
 
-// A long text is quoted by its first 32 characters and an ellipsis, cut before a character's
-// first byte; bytes that are no UTF-8 are cut within 128 bytes.
+// The message is the entry rules' own, which quotes a long text by its start (quotedText).
 TEST(StrToInt, QuotesOnlyTheStartOfALongText) {
-  const std::string e = "\u00e9";          // two bytes in UTF-8
-  const std::string smile = "\U0001F600";  // four
-  auto times = [](const std::string& piece, int n) {
-    std::string whole;
-    for (int i = 0; i < n; ++i) whole += piece;
-    return whole;
-  };
-  struct Case {
-    const char* what;
-    std::string text;
-    std::string quoted;
-  };
-  const Case cases[] = {
-      {"32 characters, whole", std::string(32, 'x'), std::string(32, 'x')},
-      {"33 characters", std::string(33, 'x'), std::string(32, 'x') + "\u2026"},
-      {"33 digits out of range", std::string(33, '9'), std::string(32, '9') + "\u2026"},
-      {"2 MB", std::string(2 << 20, 'x'), std::string(32, 'x') + "\u2026"},
-      {"two-byte characters", times(e, 40), times(e, 32) + "\u2026"},
-      {"four-byte characters", times(smile, 33), times(smile, 32) + "\u2026"},
-      {"no UTF-8 at all", std::string(1000, '\x80'), std::string(128, '\x80') + "\u2026"},
-      {"a character across the byte bound", std::string(127, '\x80') + e + "x",
-       std::string(127, '\x80') + "\u2026"},
-  };
-  for (const Case& c : cases) {
+  for (const std::string& text : {std::string(33, '9'), std::string(2 << 20, 'x')}) {
     try {
-      StrToInt(c.text);
-      ADD_FAILURE() << "accepted " << c.what;
+      StrToInt(text);
+      ADD_FAILURE() << "accepted " << text.size() << " bytes";
     } catch (const EConvertError& error) {
-      EXPECT_EQ(error.Message, "'" + c.quoted + "' is not a valid integer value") << c.what;
+      EXPECT_EQ(error.Message, "'" + text.substr(0, 32) + "\u2026' is not a valid integer value");
     }
   }
 }
@@ -71,17 +47,6 @@ TEST(IntToStr, GivesPlainDecimalDigits) {
   EXPECT_EQ(IntToStr(5), "5");
   EXPECT_EQ(IntToStr(-1999), "-1999");
   EXPECT_EQ(IntToStr(INT_MIN), "-2147483648");
-}
-
-TEST(AnsiString, FromAFixedFieldStopsAtTheFirstNulOrTheFieldEnd) {
-  const char field[40] = {'A', 'B', '\0', 'C'};
-  EXPECT_EQ(AnsiString(field, sizeof field), "AB");
-
-  char full[40];
-  for (char& c : full) c = 'X';  // no NUL in the field at all
-  const AnsiString whole(full, sizeof full);
-  EXPECT_EQ(whole.Length(), 40);
-  EXPECT_EQ(whole, std::string(40, 'X'));
 }
 
 TEST(AnsiString, BasicOperations) {

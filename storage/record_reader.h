@@ -6,14 +6,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "storage/selection.h"
 
+// What failed, as a sentence that names the file: "NAME: reason".
+class RecordFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class RecordReader {
  public:
-  // Opens `name` read-only. Throws CliError naming the file: missing, unreadable, or not a
-  // regular file (a folder, a device, a pipe: none of them holds records).
+  // Opens `name` read-only. Throws RecordFileError: missing, unreadable, or not a regular file
+  // (a folder, a device, a pipe: none of them holds records), in the words of openErrorText.
   explicit RecordReader(const std::string& name);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
@@ -27,7 +34,7 @@ class RecordReader {
   bool importUnderWay() const { return importUnderWay_; }
 
   // The next record, or nullptr after the last whole one; valid until the next call. Throws
-  // CliError on a read error, or when the file shrank under the reader.
+  // RecordFileError on a read error, or when the file shrank under the reader.
   const Selection* next();
   // How many records next() has delivered.
   std::uint64_t delivered() const { return delivered_; }

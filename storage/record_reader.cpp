@@ -1,34 +1,33 @@
-#include "cli/record_reader.h"
+#include "storage/record_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
-#include "cli/cli_error.h"
+#include "storage/open_error.h"
 #include "storage/record_file_io.h"
 #include "storage/rollback_record.h"
+
+namespace {
+
+RecordFileError failure(const std::string& name, const std::string& reason) {
+  return RecordFileError(name + ": " + reason);
+}
+
+}  // namespace
 
 RecordReader::RecordReader(const std::string& name)
     : name_(name), buffer_(new Selection[kBufferRecords]) {
   fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
-  struct stat status;
-  if (fd_ < 0) {
-    const int error = errno;
-    if (error != EINVAL) throw systemError(name_, error);
-    // Opened, but no regular file: a folder is named as one, anything else by what it is not.
-    if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      throw systemError(name_, EISDIR);
-    }
-    throw CliError(name_ + ": not a regular file");
-  }
+  if (fd_ < 0) throw failure(name_, openErrorText(name.c_str(), errno));
   rollback_record::ReadableSize size;
   if (!rollback_record::readableSize(fd_, rollback_record::pathFor(name.c_str()).c_str(), size)) {
     const int error = errno;
     ::close(fd_);
-    throw systemError(name_, error);
+    throw failure(name_, std::strerror(error));
   }
   const auto readable = static_cast<std::uint64_t>(size.readable);
   records_ = readable / sizeof(Selection);
@@ -51,7 +50,7 @@ const Selection* RecordReader::next() {
 }
 
 void RecordReader::rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) != 0) throw systemError(name_, errno);
+  if (::lseek(fd_, 0, SEEK_SET) != 0) throw failure(name_, std::strerror(errno));
   delivered_ = 0;
   inBuffer_ = at_ = 0;
 }
@@ -66,9 +65,9 @@ void RecordReader::fill() {
     const ssize_t n = ::read(fd_, bytes + got, want - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw systemError(name_, errno);
+      throw failure(name_, std::strerror(errno));
     }
-    if (n == 0) throw CliError(name_ + ": the file became shorter while it was read");
+    if (n == 0) throw failure(name_, "the file became shorter while it was read");
     got += static_cast<std::size_t>(n);
   }
   inBuffer_ = want / sizeof(Selection);

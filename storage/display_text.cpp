@@ -1,4 +1,4 @@
-#include "cli/text.h"
+#include "storage/display_text.h"
 
 #include <cstddef>
 
@@ -36,11 +36,9 @@ bool isUtf8(std::string_view bytes) {
   return true;
 }
 
-void appendAsUtf8(std::string& out, std::string_view bytes) {
-  if (isUtf8(bytes)) {
-    out.append(bytes);
-    return;
-  }
+namespace {
+
+void appendLatin1(std::string& out, std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
@@ -50,4 +48,39 @@ void appendAsUtf8(std::string& out, std::string_view bytes) {
       out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
     }
   }
+}
+
+}  // namespace
+
+void appendAsUtf8(std::string& out, std::string_view bytes) {
+  if (isUtf8(bytes)) {
+    out.append(bytes);
+  } else {
+    appendLatin1(out, bytes);
+  }
+}
+
+std::string displayText(std::string_view bytes) {
+  std::string text;
+  appendAsUtf8(text, bytes);
+  return text;
+}
+
+std::string quotedText(std::string_view bytes, std::size_t most) {
+  // Only the start is decoded: a Latin-1 byte is one character, a UTF-8 character starts at any
+  // byte that is no continuation byte.
+  const bool utf8 = isUtf8(bytes);
+  std::size_t cut = 0;
+  for (std::size_t characters = 0; cut < bytes.size(); ++cut) {
+    const bool starts = !utf8 || (static_cast<unsigned char>(bytes[cut]) & 0xC0) != 0x80;
+    if (starts && characters++ == most) break;
+  }
+  std::string quoted;
+  if (utf8) {
+    quoted.assign(bytes.substr(0, cut));
+  } else {
+    appendLatin1(quoted, bytes.substr(0, cut));
+  }
+  if (cut < bytes.size()) quoted += "\u2026";
+  return quoted;
 }

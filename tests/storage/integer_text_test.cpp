@@ -1,4 +1,4 @@
-#include "cli/integer_text.h"
+#include "storage/integer_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,0 @@
-// The entry window's number rule without Qt: an optional sign and decimal digits in the 32-bit
-// range, nothing else (no blanks, no other notation).
-#pragma once
-
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
-std::optional<std::int32_t> parseInt32(std::string_view text);

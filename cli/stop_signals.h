@@ -1,0 +1,35 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+
+// Ctrl+C (SIGINT), SIGTERM, SIGHUP and SIGPIPE during work that must be done whole or undone.
+// While a StopSignals lives, these signals only note that the user asked to stop; the work
+// looks for the note where it can stop cleanly (throwIfStopRequested, and poll on
+// stopDescriptor while it waits), unwinds through the destructors that undo it, and ends the
+// process as the signal would have (endBySignal), so that a shell sees the usual status.
+// A signal that was ignored when the program started stays ignored (nohup, a background job).
+#pragma once
+
+struct StopRequested {
+  int signal;
+};
+
+class StopSignals {
+ public:
+  StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  // Puts back the actions found; a stop noted meanwhile is forgotten.
+  ~StopSignals();
+};
+
+// Throws StopRequested when a stop signal has come while a StopSignals lives.
+void throwIfStopRequested();
+
+// Readable once a stop signal has come, for waits on poll(2); -1 while no StopSignals lives.
+int stopDescriptor();
+
+// "SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE".
+const char* stopSignalName(int signal);
+
+// Ends the process by `signal` with its default action: the exit status 128 + signal.
+[[noreturn]] void endBySignal(int signal);

@@ -1,0 +1,159 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+
+#include "storage/entry_rules.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "storage/display_text.h"
+#include "storage/integer_text.h"
+
+namespace {
+
+std::size_t indexOf(EntryField field) {
+  return static_cast<std::size_t>(field);
+}
+
+EntryError failure(EntryField field, EntryFault fault, std::string_view text) {
+  if (fault == EntryFault::missing) return {field, fault, "empty (every field must be filled in)"};
+  return {field, fault, notAnIntegerMessage(text)};
+}
+
+// The bytes Selection::set keeps of a text: up to a zero byte, should one come first.
+bool isCut(std::string_view text, std::size_t most) {
+  return std::min(text.find('\0'), text.size()) > most;
+}
+
+// One component of a length by Duration's own rule.
+std::int32_t clamped(EntryField field, std::int32_t value) {
+  switch (field) {
+    case EntryField::hours:
+      return Duration(value, 0, 0).getHours();
+    case EntryField::minutes:
+      return Duration(0, value, 0).getMinutes();
+    default:
+      return Duration(0, 0, value).getSeconds();
+  }
+}
+
+// What Selection::set reads of a text that it keeps at most `most` bytes of: those bytes and
+// whether there are more. One byte past them tells that, so a text of any length is copied into
+// a buffer of fixed size, and set() upper-cases the copy, never the caller's text.
+class TextForSet {
+ public:
+  TextForSet(std::string_view text, std::size_t most) {
+    const std::size_t kept = std::min({text.size(), most + 1, kLongest});
+    std::memcpy(bytes_, text.data(), kept);
+    bytes_[kept] = '\0';
+  }
+  char* data() { return bytes_; }
+
+ private:
+  static constexpr std::size_t kLongest = std::max(Selection::kTitleMax, Selection::kOwnerMax) + 1;
+  static_assert(kLongest > Selection::kTitleMax && kLongest > Selection::kOwnerMax,
+                "room for one byte past the most set() keeps of either text");
+  char bytes_[kLongest + 1];  // and the zero that ends it
+};
+
+void storeBytes(Selection& record, std::size_t at, const void* bytes, std::size_t size) {
+  std::memcpy(reinterpret_cast<char*>(&record) + at, bytes, size);
+}
+
+}  // namespace
+
+const char* nameOf(EntryField field) {
+  static constexpr const char* kNames[kEntryFieldCount] = {"title", "owner",   "year",
+                                                           "hours", "minutes", "seconds"};
+  return kNames[indexOf(field)];
+}
+
+std::string_view EntryTexts::operator[](EntryField field) const {
+  const std::string_view* const all[kEntryFieldCount] = {&title, &owner,   &year,
+                                                         &hours, &minutes, &seconds};
+  return *all[indexOf(field)];
+}
+
+bool EntryChanges::any() const {
+  return std::find(changed.begin(), changed.end(), true) != changed.end();
+}
+
+std::string notAnIntegerMessage(std::string_view text) {
+  return "'" + quotedText(text) + "' is not a valid integer value";
+}
+
+EntryResult applyEntryRules(const EntryTexts& texts) {
+  EntryResult result;
+  for (const EntryField field : kEntryFields) {
+    if (texts[field].empty()) {
+      result.error = failure(field, EntryFault::missing, {});
+      return result;
+    }
+  }
+  std::int32_t numbers[kEntryFieldCount] = {};
+  for (const EntryField field :
+       {EntryField::year, EntryField::hours, EntryField::minutes, EntryField::seconds}) {
+    const std::optional<std::int32_t> value = parseInt32(texts[field]);
+    if (!value) {
+      result.error = failure(field, EntryFault::notAnInteger, texts[field]);
+      return result;
+    }
+    numbers[indexOf(field)] = *value;
+  }
+  const std::int32_t hours = numbers[indexOf(EntryField::hours)];
+  const std::int32_t minutes = numbers[indexOf(EntryField::minutes)];
+  const std::int32_t seconds = numbers[indexOf(EntryField::seconds)];
+  const Duration length(hours, minutes, seconds);
+
+  TextForSet title(texts.title, Selection::kTitleMax), owner(texts.owner, Selection::kOwnerMax);
+  result.record.set(title.data(), owner.data(), length, numbers[indexOf(EntryField::year)]);
+
+  auto& changed = result.changes.changed;
+  changed[indexOf(EntryField::title)] = isCut(texts.title, Selection::kTitleMax);
+  changed[indexOf(EntryField::owner)] = isCut(texts.owner, Selection::kOwnerMax);
+  changed[indexOf(EntryField::hours)] = length.getHours() != hours;
+  changed[indexOf(EntryField::minutes)] = length.getMinutes() != minutes;
+  changed[indexOf(EntryField::seconds)] = length.getSeconds() != seconds;
+  return result;
+}
+
+FieldResult applyFieldRule(Selection& record, EntryField field, std::string_view text) {
+  FieldResult result;
+  if (text.empty()) {
+    result.error = failure(field, EntryFault::missing, {});
+    return result;
+  }
+  bool& changed = result.changes.changed[indexOf(field)];
+  if (field == EntryField::title || field == EntryField::owner) {
+    // Through set() itself, on a record of its own, so that the text is stored by the very rule
+    // SUBMIT stores it by; its whole field is then copied over.
+    const bool title = field == EntryField::title;
+    TextForSet copy(text, title ? Selection::kTitleMax : Selection::kOwnerMax);
+    char none[] = "";
+    Selection made;
+    if (title) {
+      made.set(copy.data(), none, Duration(), 0);
+      storeBytes(record, Selection::kTitleAt, made.getTitle(), Selection::kTitleField);
+    } else {
+      made.set(none, copy.data(), Duration(), 0);
+      storeBytes(record, Selection::kOwnerAt, made.getOwner(), Selection::kOwnerField);
+    }
+    changed = isCut(text, title ? Selection::kTitleMax : Selection::kOwnerMax);
+    return result;
+  }
+  const std::optional<std::int32_t> value = parseInt32(text);
+  if (!value) {
+    result.error = failure(field, EntryFault::notAnInteger, text);
+    return result;
+  }
+  if (field == EntryField::year) {
+    storeBytes(record, Selection::kYearAt, &*value, sizeof *value);
+    return result;
+  }
+  // The component alone, by Duration's rule, beside the other two as they are stored.
+  const std::int32_t stored = clamped(field, *value);
+  const std::size_t component = indexOf(field) - indexOf(EntryField::hours);
+  storeBytes(record, Selection::kLengthAt + component * sizeof stored, &stored, sizeof stored);
+  changed = stored != *value;
+  return result;
+}

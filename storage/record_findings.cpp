@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+
+#include "storage/record_findings.h"
+
+#include <string_view>
+
+#include "storage/display_text.h"
+#include "storage/record_text.h"
+#include "storage/selection.h"
+
+namespace {
+
+void checkText(std::vector<std::string>& findings, const char* what, const char* field,
+               std::size_t width, std::size_t limit) {
+  const std::string_view bytes(field, width);
+  const std::size_t end = bytes.find('\0');
+  const std::string prefix = std::string("the ") + what;
+  if (end == std::string_view::npos) {
+    findings.push_back(prefix + " has no zero byte in its " + std::to_string(width) + " bytes");
+  } else {
+    if (end == 0) findings.push_back(prefix + " is empty");
+    if (bytes.find_first_not_of('\0', end) != std::string_view::npos) {
+      findings.push_back(prefix + " has bytes after its first zero byte");
+    }
+    if (end > limit) {
+      findings.push_back(prefix + " is longer than " + std::to_string(limit) + " bytes");
+    }
+  }
+  const std::string_view text = bytes.substr(0, end);
+  if (text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
+    findings.push_back(prefix + " has lower-case letters");
+  }
+  if (!isUtf8(text)) findings.push_back(prefix + " is not UTF-8 (it is shown as Latin-1)");
+}
+
+}  // namespace
+
+std::vector<std::string> findingsOf(const Selection& record) {
+  std::vector<std::string> findings;
+  checkText(findings, "title", record.getTitle(), Selection::kTitleField, Selection::kTitleMax);
+  checkText(findings, "owner", record.getOwner(), Selection::kOwnerField, Selection::kOwnerMax);
+  const Duration length = record.getLength();
+  // What Duration's constructor keeps is what SUBMIT stores.
+  const Duration entered(length.getHours(), length.getMinutes(), length.getSeconds());
+  if (entered.getHours() != length.getHours() || entered.getMinutes() != length.getMinutes() ||
+      entered.getSeconds() != length.getSeconds()) {
+    findings.push_back(
+        "the length " + lengthText(length) + " has a part above " +
+        lengthText(Duration(Duration::kHoursMax, Duration::kMinutesMax, Duration::kSecondsMax)));
+  }
+  return findings;
+}

@@ -1,0 +1,42 @@
+#include "storage/record_text.h"
+
+#include "storage/display_text.h"
+#include "storage/selection.h"
+
+namespace {
+
+void appendTwoDigits(std::string& out, std::int32_t value) {
+  if (value >= 0 && value < 10) out.push_back('0');
+  appendInt(out, value);
+}
+
+std::string decimal(std::int32_t value) {
+  std::string text;
+  appendInt(text, value);
+  return text;
+}
+
+}  // namespace
+
+std::string lengthText(const Duration& length) {
+  std::string text;
+  appendInt(text, length.getHours());
+  text.push_back(':');
+  appendTwoDigits(text, length.getMinutes());
+  text.push_back(':');
+  appendTwoDigits(text, length.getSeconds());
+  return text;
+}
+
+RecordTexts TextsOf(const Selection& record, std::int32_t number) {
+  const Duration length = record.getLength();
+  return RecordTexts{
+      .count = decimal(number),
+      .title = displayText(record.titleText()),
+      .owner = displayText(record.ownerText()),
+      .year = decimal(record.getYear()),
+      .hours = decimal(length.getHours()),
+      .minutes = decimal(length.getMinutes()),
+      .seconds = decimal(length.getSeconds()),
+  };
+}

@@ -1,0 +1,36 @@
+// The values of one record as a user is shown them, by the browse window and by the companion's
+// table, exports and check alike.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "storage/duration.h"
+
+class Selection;
+
+inline void appendInt(std::string& out, std::int32_t value) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// h:mm:ss from the values as stored; out-of-range and negative parts are shown as they are.
+std::string lengthText(const Duration& length);
+
+// What the browse window shows for one record read from a file, whatever its bytes, in UTF-8:
+// each text field up to its first zero byte and never past its width, by displayText; the numbers
+// in signed decimal as stored, without leading zeros.
+struct RecordTexts {
+  std::string count;
+  std::string title;
+  std::string owner;
+  std::string year;
+  std::string hours;
+  std::string minutes;
+  std::string seconds;
+};
+
+// `number` is the record's place in the file, counting from 1.
+RecordTexts TextsOf(const Selection& record, std::int32_t number);
