@@ -44,7 +44,7 @@ BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
     if (!io::dropTornTail(fd_, recordSize_, sizeBefore_)) {
       throw failure("cannot cut off its torn tail", errno);
     }
-    if (!rollback_record::create(record_.c_str(), sizeBefore_)) {
+    if (!rollback_record::create(fd_, record_.c_str(), sizeBefore_)) {
       throw failure("cannot write its rollback record", errno);
     }
   } catch (const BatchAppendError&) {

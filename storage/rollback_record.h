@@ -18,7 +18,9 @@
 //      back to the recorded size, fdatasync it, and only then remove the record and fsync the
 //      folder, so that a crash part way leaves the record in place and the cut is made again.
 // A record that a crash left incomplete (step 2 not finished) says nothing: no byte of its
-// import was appended. Readers ignore it; the next writer removes it.
+// import was appended. Nor does one written for another file (the record names the file's device
+// and inode), such as the file that a copy has since been moved over. Readers ignore such a
+// record; the next writer removes it.
 //
 // Each call retries when a signal interrupts it, reports failure by its result with errno as the
 // failing call left it, and throws nothing.
@@ -26,7 +28,6 @@
 
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 
 namespace rollback_record {
@@ -34,10 +35,6 @@ namespace rollback_record {
 // The rollback record of the record file `name`: beside the file a symbolic link leads to when
 // `name` is one, so that every name of the file finds the same record.
 std::string pathFor(const char* name);
-
-// The size recorded at `record`: nullopt when there is no record, or only an incomplete one.
-// False when the record exists but cannot be read.
-bool read(const char* record, std::optional<off_t>& size);
 
 // What a reader of the record file open at `fd` may take as records.
 struct ReadableSize {
@@ -56,8 +53,9 @@ bool readableSize(int fd, const char* record, ReadableSize& size);
 // the record, fsyncing its folder. True, touching nothing, when there is no record.
 bool recover(int fd, const char* record);
 
-// Writes the record holding `size`, fsyncs it and fsyncs its folder (step 2 above).
-bool create(const char* record, off_t size);
+// Writes the record holding `size` for the record file open at `fd`, fsyncs it and fsyncs its
+// folder (step 2 above).
+bool create(int fd, const char* record, off_t size);
 
 // Removes the record and fsyncs `folder`, the folder that holds it; true when there was no
 // record. Only async-signal-safe calls, so that a signal handler may use it.

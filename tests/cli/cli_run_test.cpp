@@ -199,9 +199,8 @@ TEST_F(CliRunTest, EveryCommandStopsWhereAnUnfinishedImportBegan) {
       recordBytes("ALIEN", "RIDLEY", 1, 57, 0, 1979) + recordBytes("HEAT", "MANN", 2, 50, 0, 1995);
   const std::string left = recordBytes("PART", "ONE") + recordBytes("PART", "TWO") +
                            recordBytes("PART", "THREE") + "TORNBYTES!";
-  const std::string rollback =
-      "video-records: an import under way or interrupted; size before it 216 bytes\n";
   writeFile(path(), before + left);
+  const std::string rollback = rollbackRecordFor(path(), 216);
   writeFile(path("videos.dat.rollback"), rollback);
 
   const CliRun check = runCli({"check", path()});

@@ -24,12 +24,6 @@ std::string records(int count, const std::string& title) {
   return bytes;
 }
 
-// The record an import writes before its first byte, holding the file's size before it.
-std::string recordSaying(long size) {
-  return "video-records: an import under way or interrupted; size before it " +
-         std::to_string(size) + " bytes\n";
-}
-
 void submit(FileMgr<Selection>& files, const std::string& record) {
   files.openWrite();
   files.writeRecord(record.data(), kRecord, -1);
@@ -49,6 +43,9 @@ TEST_F(RollbackRecordTest, ReadersStopAtTheRecordedSizeAndTheNextWriterCutsBackT
   const std::string before = records(3, "BEFORE");
   const std::string left = records(2, "IMPORT") + recordBytes("TORN", "X").substr(0, 40);
   const std::string added = recordBytes("ADDED", "BY A WRITER");
+  writeFile(path(), "");  // rewritten for each case, in place: the record names its inode
+  writeFile(path("other.dat"), "");
+  const std::string whole = rollbackRecordFor(path(), 324);
   struct Case {
     const char* what;
     std::string rollback;
@@ -56,13 +53,16 @@ TEST_F(RollbackRecordTest, ReadersStopAtTheRecordedSizeAndTheNextWriterCutsBackT
     std::string readable;  // what a reader sees
     std::string written;   // the file after one more record
   } cases[] = {
-      {"a whole record", recordSaying(324), before + left, before, before + added},
+      {"a whole record", whole, before + left, before, before + added},
       // A crash while it was written: its import had appended nothing, and it says nothing.
-      {"one cut short", recordSaying(324).substr(0, 70), before + left,
+      {"one cut short", whole.substr(0, whole.size() - 3), before + left,
        before + records(2, "IMPORT"), before + records(2, "IMPORT") + added},
       {"an empty one", "", before, before, before + added},
       // The file was cut shorter by hand since: it is never lengthened.
-      {"one past the end", recordSaying(1080), before, before, before + added},
+      {"one past the end", rollbackRecordFor(path(), 1080), before, before, before + added},
+      // Another file was moved over the one the import was for.
+      {"one for another file", rollbackRecordFor(path("other.dat"), 324), before + left,
+       before + records(2, "IMPORT"), before + records(2, "IMPORT") + added},
   };
   for (const bool byBatch : {false, true}) {
     for (const Case& c : cases) {
@@ -92,7 +92,7 @@ TEST_F(RollbackRecordTest, AFileReachedThroughALinkHasItsRecordBesideTheFileItse
   ASSERT_EQ(::mkdir(path("real").c_str(), 0700), 0);
   const std::string before = records(2, "BEFORE");
   writeFile(path("real/videos.dat"), before + records(1, "IMPORT"));
-  writeFile(path("real/videos.dat.rollback"), recordSaying(216));
+  writeFile(path("real/videos.dat.rollback"), rollbackRecordFor(path("real/videos.dat"), 216));
   ASSERT_EQ(::symlink("real/videos.dat", path("link.dat").c_str()), 0);
   FileMgr<Selection> files;
   files.setFileName(path("link.dat").c_str());
