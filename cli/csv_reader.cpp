@@ -155,6 +155,7 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     throw CliError(name_ + ": out of memory");
   }
   csv_set_space_func(parser.get(), noBlanks);
+  csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter_));
   csv_set_blk_size(parser.get(), kChunk);
 
   RowCollector rows;

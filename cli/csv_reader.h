@@ -35,6 +35,9 @@ class CsvReader {
   // Bytes in the file, 0 for a pipe.
   std::uint64_t size() const { return size_; }
 
+  // The byte between fields, ',' unless set; not '"', CR or LF.
+  void setDelimiter(char delimiter) { delimiter_ = delimiter; }
+
   // Calls `each` for every row in order, and `progress` with the bytes read so far after each
   // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
   // or a read error, and StopRequested when a stop signal ends a wait for a pipe (see
@@ -51,4 +54,5 @@ class CsvReader {
   int fd_ = -1;
   bool pipe_ = false;
   std::uint64_t size_ = 0;
+  char delimiter_ = ',';
 };

@@ -7,6 +7,7 @@
 
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/spreadsheet_text.h"
 #include "storage/display_text.h"
 #include "storage/record_reader.h"
 #include "storage/record_text.h"
@@ -53,14 +54,17 @@ TextScan scan(std::string_view text) {
 }
 
 // Quoted when RFC 4180 needs it, and also when blanks at either end would be taken off by a
-// reader that trims unquoted fields. `text` is UTF-8.
-char* writeCsvUtf8(char* out, std::string_view text, bool quote) {
+// reader that trims unquoted fields. `text` is UTF-8; `guarded` puts the spreadsheet's guard
+// before it.
+char* writeCsvUtf8(char* out, std::string_view text, bool quote, bool guarded) {
   quote = quote || (!text.empty() && (isBlank(text.front()) || isBlank(text.back())));
   if (!quote) {
+    if (guarded) *out++ = '\'';
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
   *out++ = '"';
+  if (guarded) *out++ = '\'';
   for (const char c : text) {
     if (c == '"') *out++ = '"';
     *out++ = c;
@@ -69,12 +73,14 @@ char* writeCsvUtf8(char* out, std::string_view text, bool quote) {
   return out;
 }
 
-char* writeCsvText(char* out, std::string_view field) {
+// The guard looks at the first byte only, which the conversion to UTF-8 keeps when it is ASCII.
+char* writeCsvText(char* out, std::string_view field, bool forSpreadsheet) {
+  const bool guarded = forSpreadsheet && needsSpreadsheetGuard(field);
   const TextScan scanned = scan(field);
-  if (scanned.ascii) return writeCsvUtf8(out, field, scanned.quote);  // UTF-8 already: no copy
+  if (scanned.ascii) return writeCsvUtf8(out, field, scanned.quote, guarded);  // no copy
   std::string utf8;
   appendAsUtf8(utf8, field);
-  return writeCsvUtf8(out, utf8, scan(utf8).quote);
+  return writeCsvUtf8(out, utf8, scan(utf8).quote, guarded);
 }
 
 char* writeInt(char* out, std::int32_t value) {
@@ -125,10 +131,10 @@ void appendJsonText(std::string& out, std::string_view field) {
 
 }  // namespace
 
-char* writeCsvRecord(char* out, const Selection& record) {
-  out = writeCsvText(out, record.titleText());
+char* writeCsvRecord(char* out, const Selection& record, bool guarded) {
+  out = writeCsvText(out, record.titleText(), guarded);
   *out++ = ',';
-  out = writeCsvText(out, record.ownerText());
+  out = writeCsvText(out, record.ownerText(), guarded);
   const Duration length = record.getLength();
   for (const std::int32_t value :
        {length.getHours(), length.getMinutes(), length.getSeconds(), record.getYear()}) {
@@ -164,7 +170,9 @@ void appendJsonRecord(std::string& out, const Selection& record) {
 
 void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
   Progress progress("exporting", records.recordCount());
-  if (format == ExportFormat::csv) {
+  const bool guarded = format == ExportFormat::spreadsheetCsv;
+  if (guarded) out.write("\xEF\xBB\xBF");  // how a spreadsheet knows the text is UTF-8
+  if (format != ExportFormat::json) {
     bool first = true;
     for (const char* column : kColumns) {
       if (!first) out.write(",");
@@ -177,8 +185,8 @@ void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
   }
   std::string json;
   while (const Selection* record = records.next()) {
-    if (format == ExportFormat::csv) {
-      out.wrote(writeCsvRecord(out.room(kCsvRecordMax), *record));
+    if (format != ExportFormat::json) {
+      out.wrote(writeCsvRecord(out.room(kCsvRecordMax), *record, guarded));
     } else {
       json = records.delivered() == 1 ? "\n  " : ",\n  ";
       appendJsonRecord(json, *record);

@@ -12,22 +12,25 @@
 class Output;
 class RecordReader;
 
-enum class ExportFormat { csv, json };
+// `spreadsheetCsv` is CSV for a spreadsheet to open: a UTF-8 byte order mark first, and every
+// text that a spreadsheet would take for a formula guarded (spreadsheet_text.h).
+enum class ExportFormat { csv, spreadsheetCsv, json };
 
 // The columns of an export, and of the CSV that `import` takes, in the order exported.
 inline constexpr const char* kColumns[] = {"title", "owner", "hours", "minutes", "seconds", "year"};
 
 // The most bytes one CSV line can take: a text byte becomes at most two (a Latin-1 byte in UTF-8,
-// or a doubled quote), each text may be quoted, a number takes at most 11 ("-2147483648"), and
-// five commas and CR LF separate them.
+// or a doubled quote), each text may be quoted and guarded (spreadsheet_text.h), a number takes at
+// most 11 ("-2147483648"), and five commas and CR LF separate them.
 inline constexpr std::size_t kCsvNumberMax = 11;
 inline constexpr std::size_t kCsvRecordMax =
-    2 * (Selection::kTitleField + Selection::kOwnerField) + 2 * 2 + 4 * kCsvNumberMax + 5 + 2;
+    2 * (Selection::kTitleField + Selection::kOwnerField) + 2 * 3 + 4 * kCsvNumberMax + 5 + 2;
 static_assert(kCsvNumberMax == std::numeric_limits<std::int32_t>::digits10 + 2,
               "every digit of a 32-bit value and its sign");
 
-// One record as one CSV line, ended by CR LF, written at `out`; returns the end.
-char* writeCsvRecord(char* out, const Selection& record);
+// One record as one CSV line, ended by CR LF, written at `out`; returns the end. `guarded`: for
+// a spreadsheet.
+char* writeCsvRecord(char* out, const Selection& record, bool guarded = false);
 void appendCsvRecord(std::string& out, const Selection& record);
 // One record as a JSON object on one line, with no separator.
 void appendJsonRecord(std::string& out, const Selection& record);

@@ -12,6 +12,7 @@
 #include "cli/cli_error.h"
 #include "cli/csv_import.h"
 #include "cli/export_formats.h"
+#include "cli/import_options.h"
 #include "cli/list_table.h"
 #include "cli/output.h"
 #include "cli/record_check.h"
@@ -30,11 +31,13 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
 
 // All rows or none, whatever stops it: a stop signal unwinds the import, whose destructors cut
 // the record file back, and then ends the program as the signal would have.
-int runImport(const std::string& csv, const std::string& file) {
+int runImport(const std::string& csv, const std::string& file, const ImportOptions& options) {
   const StopSignals stop;
   std::uint64_t stored = 0;
   try {
-    stored = importCsv(csv, file);
+    stored = importCsv(csv, file, options, [](const std::string& note) {
+      std::cerr << "video-records-cli: " << note << '\n';
+    });
   } catch (const StopRequested& request) {
     std::cerr << "video-records-cli: " << file << ": import stopped by "
               << stopSignalName(request.signal) << "; nothing was stored\n";
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
 
   std::string file, csv;
   std::string format = "csv";
+  bool spreadsheet = false;
 
   CLI::App* list = addCommand(app, "list", "Shows the records as a table.");
   list->add_option("FILE", file, "The record file")->required();
@@ -76,14 +80,53 @@ int main(int argc, char** argv) {
       addCommand(app, "export", "Writes every record to standard output as CSV or JSON.");
   exporting->add_option("--format", format, "csv (RFC 4180, the default) or json")
       ->check(CLI::IsMember({"csv", "json"}));
+  exporting->add_flag("--spreadsheet", spreadsheet,
+                      "CSV for a spreadsheet: a UTF-8 byte order mark, and a ' before a text "
+                      "that begins with = + - @ ' a tab or a carriage return, so that it stays "
+                      "text");
   exporting->add_option("FILE", file, "The record file")->required();
+  exporting->footer(
+      "Examples:\n"
+      "  video-records-cli export videos.dat > videos.csv\n"
+      "  video-records-cli export --spreadsheet videos.dat > for-a-spreadsheet.csv");
 
   CLI::App* importing = addCommand(
       app, "import",
       "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
-      "year; all rows or none.");
+      "year, or with the columns --column names; all rows or none. Each value the entry "
+      "window's rules change (a clamped hour, minute or second, a cut text) is named on "
+      "standard error.");
+  std::vector<std::string> columns;
+  std::string owner, delimiter = ",", encoding = "utf-8";
+  importing
+      ->add_option("--column", columns,
+                   "Takes FIELD (title, owner, hours, minutes, seconds, year, or length as "
+                   "H:MM:SS, H:MM or minutes) from the column HEADER, in any case; repeatable. "
+                   "With it, columns no field uses are left out")
+      ->type_name("FIELD=HEADER")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  CLI::Option* ownerOption = importing->add_option(
+      "--owner", owner, "The owner of every row, for a CSV without an owner column");
+  importing
+      ->add_option("--delimiter", delimiter, "The byte between fields: , (the default), ; or tab")
+      ->type_name("CHAR");
+  importing
+      ->add_option("--encoding", encoding,
+                   "The CSV's character set: utf-8 (the default), windows-1252 or latin-1")
+      ->check(CLI::IsMember({"utf-8", "windows-1252", "latin-1"}, CLI::ignore_case));
+  importing->add_flag("--spreadsheet", spreadsheet,
+                      "Takes off the ' that export --spreadsheet put before a text");
   importing->add_option("CSV", csv, "The CSV file")->required();
   importing->add_option("FILE", file, "The record file, created when missing")->required();
+  importing->footer(
+      "Examples:\n"
+      "  video-records-cli import typed-in.csv videos.dat\n"
+      "  video-records-cli import --delimiter ';' --encoding windows-1252 sheet.csv videos.dat\n"
+      "  video-records-cli import --column 'length=Runtime (mins)' --owner Anna ratings.csv "
+      "videos.dat\n"
+      "  video-records-cli import --column title=Name --owner Anna diary.csv videos.dat\n"
+      "  video-records-cli import --spreadsheet for-a-spreadsheet.csv videos.dat");
 
   CLI::App* check = addCommand(
       app, "check", "Reports a torn tail and unusual records without changing the file.");
@@ -102,12 +145,23 @@ int main(int argc, char** argv) {
   }
 
   try {
-    if (*importing) return runImport(csv, file);
+    if (*importing) {
+      return runImport(
+          csv, file,
+          importOptionsFrom(columns, *ownerOption ? std::optional(owner) : std::nullopt, delimiter,
+                            encoding, spreadsheet));
+    }
     Output out;
+    if (*exporting && spreadsheet && format == "json") {
+      throw CliError("--spreadsheet: for CSV only");
+    }
     RecordReader records(file);
     if (*list) listRecords(records, out);
     if (*exporting) {
-      exportRecords(records, out, format == "json" ? ExportFormat::json : ExportFormat::csv);
+      exportRecords(records, out,
+                    format == "json" ? ExportFormat::json
+                    : spreadsheet    ? ExportFormat::spreadsheetCsv
+                                     : ExportFormat::csv);
     }
     if (*check) return checkRecords(records, out, file) ? 1 : 0;
     return 0;

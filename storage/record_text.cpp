@@ -19,12 +19,16 @@ std::string decimal(std::int32_t value) {
 }  // namespace
 
 std::string lengthText(const Duration& length) {
+  return lengthText(length.getHours(), length.getMinutes(), length.getSeconds());
+}
+
+std::string lengthText(std::int32_t hours, std::int32_t minutes, std::int32_t seconds) {
   std::string text;
-  appendInt(text, length.getHours());
+  appendInt(text, hours);
   text.push_back(':');
-  appendTwoDigits(text, length.getMinutes());
+  appendTwoDigits(text, minutes);
   text.push_back(':');
-  appendTwoDigits(text, length.getSeconds());
+  appendTwoDigits(text, seconds);
   return text;
 }
 

@@ -18,6 +18,8 @@ inline void appendInt(std::string& out, std::int32_t value) {
 
 // h:mm:ss from the values as stored; out-of-range and negative parts are shown as they are.
 std::string lengthText(const Duration& length);
+// The same for three values that no Duration holds (a length before its clamp).
+std::string lengthText(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
 
 // What the browse window shows for one record read from a file, whatever its bytes, in UTF-8:
 // each text field up to its first zero byte and never past its width, by displayText; the numbers

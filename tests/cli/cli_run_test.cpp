@@ -334,6 +334,95 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
   EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
 }
 
+// The commands a user types for other programs' CSVs, and what they see.
+TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
+  const std::string fixtures = VR_CSV_FIXTURES;
+  const CliRun sheet = runCli({"import", "--delimiter", ";", "--encoding", "Windows-1252",
+                               fixtures + "/libreoffice-sheet.csv", path("sheet.dat")});
+  EXPECT_EQ(sheet.status, 0) << sheet.err;
+  EXPECT_EQ(sheet.out, "5 records stored in " + path("sheet.dat") + "\n");
+  EXPECT_EQ(sheet.err, "video-records-cli: " + fixtures +
+                           "/libreoffice-sheet.csv: line 5, column minutes: '170' stored as 0 (a "
+                           "minute above 59 becomes 0)\n");
+  const CliRun listed = runCli({"list", path("sheet.dat")});
+  EXPECT_EQ(listed.out,
+            "No.  Title                      Owner   Length  Year\n"
+            "  1  ALIEN                      ANNA   1:57:00  1979\n"
+            "  2  AM\xC3\xA9LIE                     JOS\xC3\xA9   2:02:00  2001\n"
+            "  3  TOM; JERRY \xE2\x80\x9E"
+            "DIE KATZE\xE2\x80\x9C     ANNA   0:07:30  1940\n"
+            "  4  \xE2\x82\xAC 5 FIEBER                 BJ\xC3\xB6RN  0:00:00  1999\n"
+            "  5  DAS BOOT \xE2\x80\x93 DIRECTOR'S CUT  ANNA   3:29:00  1981\n");
+
+  const CliRun site = runCli({"import", "--column", "length=Runtime (mins)", "--owner", "Anna",
+                              fixtures + "/film-site-ratings.csv", path("site.dat")});
+  EXPECT_EQ(site.status, 0) << site.err;
+  EXPECT_EQ(site.out, "7 records stored in " + path("site.dat") + "\n");
+  EXPECT_NE(site.err.find(": line 1: columns not imported: \"Const\""), std::string::npos)
+      << site.err;
+  EXPECT_NE(site.err.find(": line 6, column \"Runtime (mins)\" (length): '5220' is 87:00:00"),
+            std::string::npos)
+      << site.err;
+  EXPECT_EQ(runCli({"list", path("site.dat")}).out,
+            "No.  Title                                   Owner   Length  Year\n"
+            "  1  ALIEN                                   ANNA   1:57:00  1979\n"
+            "  2  CROUCHING TIGER, HIDDEN DRAGON          ANNA   2:00:00  2000\n"
+            "  3  LE FABULEUX DESTIN D'AM\xC3\xA9LIE POULAIN     ANNA   2:02:00  2001\n"
+            "  4  SHOAH                                   ANNA   9:26:00  1985\n"
+            "  5  THE CURE FOR INSOMNIA                   ANNA   0:00:00  1987\n"
+            "  6  DR. STRANGELOVE OR: HOW I LEARNED TO S  ANNA   1:35:00  1964\n"
+            "  7  2001: A SPACE ODYSSEY                   ANNA   2:29:00  1968\n");
+
+  // Out to a spreadsheet and back.
+  const std::string formulas =
+      recordBytes("=SUM(A1:A2)", "@ANNA", 1, 2, 3, 4) + recordBytes("'TIS", "-", 0, 0, 0, -1);
+  writeFile(path("formulas.dat"), formulas);
+  const CliRun sheetOut = runCli({"export", "--spreadsheet", path("formulas.dat")});
+  EXPECT_EQ(sheetOut.out,
+            "\xEF\xBB\xBFtitle,owner,hours,minutes,seconds,year\r\n"
+            "'=SUM(A1:A2),'@ANNA,1,2,3,4\r\n"
+            "''TIS,'-,0,0,0,-1\r\n");
+  writeFile(path("sheet.csv"), sheetOut.out);
+  EXPECT_EQ(runCli({"import", "--spreadsheet", path("sheet.csv"), path("back.dat")}).status, 0);
+  EXPECT_EQ(readFile(path("back.dat")), formulas);
+}
+
+TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {
+  writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n");
+  writeFile(path(), recordBytes("A", "B"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"a column without a header", {"--column", "title"}, "--column title: not FIELD=HEADER"},
+      {"an unknown field", {"--column", "rating=Stars"}, "--column rating=Stars: no field"},
+      {"two bytes between fields", {"--delimiter", ";;"}, "--delimiter ;;: not one byte"},
+      {"a quote between fields", {"--delimiter", "\""}, "--delimiter \": not one byte"},
+      {"an unknown character set", {"--encoding", "utf-16"}, "utf-16 not in"},
+      {"an empty owner", {"--owner", ""}, "--owner: empty"},
+      {"an owner beside the owner column", {"--owner", "X"}, "and --owner: give one of them"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"import"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {path("in.csv"), path()});
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+  }
+  const CliRun json = runCli({"export", "--format", "json", "--spreadsheet", path()});
+  EXPECT_EQ(json.status, 2);
+  EXPECT_EQ(json.err, "video-records-cli: --spreadsheet: for CSV only\n");
+  EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
+
+  // A tab is named, as it is hard to type.
+  writeFile(path("tabs.csv"), "title\towner\thours\tminutes\tseconds\tyear\nA,1\tB\t1\t2\t3\t4\n");
+  const CliRun tabs = runCli({"import", "--delimiter", "tab", path("tabs.csv"), path()});
+  EXPECT_EQ(tabs.status, 0) << tabs.err;
+  EXPECT_EQ(readFile(path()), recordBytes("A", "B") + recordBytes("A,1", "B", 1, 2, 3, 4));
+}
+
 // A record file that is the CSV under another name is refused before a byte of it changes.
 TEST_F(CliRunTest, AnImportIntoItsOwnCsvIsRefused) {
   const std::string csv = "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n";

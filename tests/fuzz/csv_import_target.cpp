@@ -1,8 +1,9 @@
-// Arbitrary bytes as a CSV to import into a record file that already holds one record. Whatever
-// the bytes, the import stores every row or none: it fails with a message naming the CSV or the
-// record file and leaves the file as it was, or it succeeds and the file holds the old record
-// and then one record per row, each as the entry window would make it. A broken rule aborts, so
-// that the fuzzer and the replay test both see it.
+// Arbitrary bytes as a CSV to import into a record file that already holds one record, once as
+// it is and once as a sheet from elsewhere (semicolons, Windows-1252, a spreadsheet's guards, a
+// length in one column, a fixed owner). Whatever the bytes, each import stores every row or none:
+// it fails with a message naming the CSV or the record file and leaves the file as it was, or it
+// succeeds and the file holds the old record and then one record per row, each as the entry window
+// would make it. A broken rule aborts, so that the fuzzer and the replay test both see it.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -66,11 +67,9 @@ void checkStored(std::string_view record) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const ScratchFile csv("csv-fuzz"), records("records-fuzz");
-  csv.fill(std::string_view(reinterpret_cast<const char*>(data), size));
+// One import of the bytes in `csv`, its outcome checked by the rules above.
+void importAndCheck(const ScratchFile& csv, const ScratchFile& records,
+                    const ImportOptions& options) {
   const Selection old;
   const std::string before(reinterpret_cast<const char*>(&old), sizeof old);
   records.fill(before);
@@ -78,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t stored = 0;
   bool failed = false;
   try {
-    stored = importCsv(csv.name, records.name);
+    stored = importCsv(csv.name, records.name, options, [](const std::string& note) {
+      require(!note.empty(), "a note says something");
+    });
   } catch (const CliError& error) {
     failed = true;
     const std::string message = error.what();
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string after = records.content();
   if (failed) {
     require(after == before, "a failed import leaves the file as it was");
-    return 0;
+    return;
   }
   require(after.size() == before.size() + stored * sizeof(Selection),
           "one record is stored per row");
@@ -96,5 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = before.size(); at < after.size(); at += sizeof(Selection)) {
     checkStored(std::string_view(after).substr(at, sizeof(Selection)));
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const ScratchFile csv("csv-fuzz"), records("records-fuzz");
+  csv.fill(std::string_view(reinterpret_cast<const char*>(data), size));
+  importAndCheck(csv, records, {});
+  ImportOptions sheet;
+  sheet.columns = {parseColumnChoice("title=Titel"), parseColumnChoice("length=length")};
+  sheet.owner = "FUZZ";
+  sheet.delimiter = ';';
+  sheet.encoding = TextEncoding::windows1252;
+  sheet.spreadsheet = true;
+  importAndCheck(csv, records, sheet);
   return 0;
 }

@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+//
+// Which column of a CSV to import feeds which field of a record, from the CSV's header and the
+// user's --column choices. A field not chosen is found by its own name, without regard to case.
+// Without choices every column must be one of an export's, as before; with any, the columns no
+// field uses are left out (and named, so that the user sees what was not taken).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ImportField { title, owner, hours, minutes, seconds, year, length };
+inline constexpr std::size_t kImportFieldCount = 7;
+
+// Lower case, as --column and a header name them.
+const char* fieldName(ImportField field);
+
+// One --column FIELD=HEADER.
+struct ColumnChoice {
+  ImportField field;
+  std::string header;
+};
+
+// Reads "FIELD=HEADER" (FIELD in any case). Throws CliError "--column ...: reason".
+ColumnChoice parseColumnChoice(std::string_view option);
+
+class ImportColumns {
+ public:
+  static constexpr std::size_t kAbsent = ~std::size_t{0};
+
+  // `names` are the fields of the header on `line` as UTF-8, `count` how many the row had (more
+  // than were kept when it is larger). `ownerGiven`: --owner stands in for an owner column. Throws
+  // CliError "CSV: line 1: reason" for a header that cannot be read so: a field without a
+  // column, a column two fields claim or that one field finds twice, an unknown column without
+  // choices, an owner column beside --owner, a length beside hours, minutes or seconds, and a
+  // header of one column that holds another separator (with the --delimiter to give).
+  ImportColumns(const std::string& csvName, std::size_t line, std::vector<std::string> names,
+                std::size_t count, const std::vector<ColumnChoice>& choices, bool ownerGiven);
+
+  // The column `field` comes from, or kAbsent.
+  std::size_t at(ImportField field) const { return at_[static_cast<std::size_t>(field)]; }
+  bool has(ImportField field) const { return at(field) != kAbsent; }
+  // The header's own text for the column, for messages.
+  const std::string& header(ImportField field) const { return names_[at(field)]; }
+  std::size_t count() const { return names_.size(); }
+  // The header texts of the columns no field uses, in order; only with choices.
+  const std::vector<std::string>& ignored() const { return ignored_; }
+
+ private:
+  std::vector<std::string> names_;
+  std::array<std::size_t, kImportFieldCount> at_{};
+  std::vector<std::string> ignored_;
+};

@@ -1,0 +1,68 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/text_encoding.h"
+
+#include <cstdint>
+
+#include "cli/ascii_case.h"
+#include "storage/display_text.h"
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80 to 0x9F: printable characters where Latin-1 has
+// control codes, and five bytes that are nothing (0).
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+};
+
+void appendCodePoint(std::string& out, char16_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::optional<TextEncoding> encodingNamed(std::string_view name) {
+  if (sameIgnoringCase(name, "utf-8")) return TextEncoding::utf8;
+  if (sameIgnoringCase(name, "windows-1252")) return TextEncoding::windows1252;
+  if (sameIgnoringCase(name, "latin-1")) return TextEncoding::latin1;
+  return std::nullopt;
+}
+
+bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::utf8) {
+    if (!isUtf8(bytes)) return false;
+    out.append(bytes);
+    return true;
+  }
+  out.reserve(out.size() + bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    char16_t code = byte;
+    if (encoding == TextEncoding::windows1252 && byte >= 0x80 && byte < 0xA0) {
+      code = kWindows1252High[byte - 0x80];
+      if (code == 0) return false;
+    }
+    appendCodePoint(out, code);
+  }
+  return true;
+}
+
+const char* notDecodedReason(TextEncoding encoding) {
+  if (encoding == TextEncoding::utf8) {
+    return "not UTF-8 (--encoding windows-1252 or latin-1 reads a CSV in another character set)";
+  }
+  return "a byte that is no Windows-1252 character (0x81, 0x8D, 0x8F, 0x90 or 0x9D; --encoding "
+         "latin-1 takes every byte)";
+}

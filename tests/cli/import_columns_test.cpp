@@ -1,0 +1,147 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/import_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_error.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::vector<ColumnChoice> choices(std::initializer_list<const char*> options) {
+  std::vector<ColumnChoice> parsed;
+  for (const char* option : options) parsed.push_back(parseColumnChoice(option));
+  return parsed;
+}
+
+ImportColumns columnsOf(const Names& names, const std::vector<ColumnChoice>& chosen = {},
+                        bool ownerGiven = false) {
+  return ImportColumns("in.csv", 1, names, names.size(), chosen, ownerGiven);
+}
+
+TEST(ImportColumns, FieldsFoundByChoiceOrByTheirOwnNameAndTheRestLeftOut) {
+  const Names site = {"Const", "Title", "URL", "Runtime (mins)", "YEAR", "Genres"};
+  const ImportColumns columns = columnsOf(site, choices({"LENGTH=runtime (MINS)"}), true);
+  EXPECT_EQ(columns.at(ImportField::title), 1u);
+  EXPECT_EQ(columns.at(ImportField::length), 3u);
+  EXPECT_EQ(columns.at(ImportField::year), 4u);
+  EXPECT_FALSE(columns.has(ImportField::owner));
+  EXPECT_FALSE(columns.has(ImportField::hours));
+  EXPECT_EQ(columns.ignored(), (Names{"Const", "URL", "Genres"}));
+
+  // A choice takes a field away from the column of its own name, which is then left out.
+  const ImportColumns renamed =
+      columnsOf({"title", "Name", "owner", "year"}, choices({"title=name"}));
+  EXPECT_EQ(renamed.at(ImportField::title), 1u);
+  EXPECT_EQ(renamed.ignored(), (Names{"title"}));
+
+  // Without a length, hours, minutes or seconds column the length is 0:00:00.
+  EXPECT_FALSE(columnsOf({"year", "title", "owner"}).has(ImportField::length));
+}
+
+TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
+  struct Case {
+    const char* what;
+    Names names;
+    std::vector<ColumnChoice> chosen;
+    bool ownerGiven;
+    std::string message;
+  } cases[] = {
+      {"an unknown column without choices",
+       {"title", "owner", "year", "rating"},
+       {},
+       false,
+       "in.csv: line 1: an unknown column \"rating\" (the header names the columns title, owner, "
+       "hours, minutes, seconds, year; --column FIELD=HEADER takes a column by another name)"},
+      {"no owner",
+       {"title", "year"},
+       {},
+       false,
+       "in.csv: line 1: no column \"owner\" (--owner TEXT gives every row the same owner)"},
+      {"an owner twice over",
+       {"title", "owner", "year"},
+       {},
+       true,
+       "line 1: a column \"owner\" for the owner, and --owner: give one of them"},
+      {"no title", {"owner", "year"}, {}, false, "line 1: no column \"title\" (the header"},
+      {"no year",
+       {"title", "owner", "Year made"},
+       choices({"title=title"}),
+       false,
+       "line 1: no column \"year\""},
+      {"a chosen header missing",
+       {"title", "owner", "year"},
+       choices({"length=Runtime"}),
+       false,
+       "line 1: no column \"Runtime\" (for --column length=Runtime)"},
+      {"hours without seconds",
+       {"title", "owner", "year", "hours", "minutes"},
+       {},
+       false,
+       "line 1: no column \"seconds\""},
+      {"a length and its parts",
+       {"title", "owner", "year", "Length", "minutes"},
+       choices({"length=length"}),
+       false,
+       "a column \"Length\" for the length and \"minutes\" for its minutes: give one of them"},
+      {"a column found twice",
+       {"Title", "owner", "year", "TITLE"},
+       {},
+       false,
+       "line 1: the column \"title\" twice"},
+      {"one column for two fields",
+       {"Name", "year"},
+       choices({"title=Name", "owner=name"}),
+       false,
+       "line 1: the column \"Name\" for both title and owner"},
+      {"a semicolon sheet read with commas",
+       {"title;owner;hours;minutes;seconds;year"},
+       {},
+       false,
+       "line 1: one column \"title;owner;hours;minutes;second…\": for columns separated by ';', "
+       "give --delimiter ';'"},
+      {"a tab-separated sheet", {"title\towner\tyear"}, {}, false, "give --delimiter tab"},
+  };
+  for (const Case& c : cases) {
+    try {
+      columnsOf(c.names, c.chosen, c.ownerGiven);
+      ADD_FAILURE() << c.what << ": taken";
+    } catch (const CliError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.what << ": " << e.what();
+    }
+  }
+  EXPECT_THROW(ImportColumns("in.csv", 1, {"title", "owner", "year"}, 100, {}, false), CliError);
+  try {
+    columnsOf({"Name", "Title", "owner", "year"}, choices({"title=Name", "title=Title"}));
+    ADD_FAILURE() << "a field chosen twice";
+  } catch (const CliError& e) {
+    EXPECT_STREQ(e.what(), "--column title given twice");
+  }
+}
+
+TEST(ImportColumns, AChoiceIsFieldEqualsHeader) {
+  const ColumnChoice choice = parseColumnChoice("Length=Runtime (mins) = total");
+  EXPECT_EQ(choice.field, ImportField::length);
+  EXPECT_EQ(choice.header, "Runtime (mins) = total");
+  for (const auto& [option, message] :
+       {std::pair{"title", "--column title: not FIELD=HEADER"},
+        std::pair{"rating=Stars",
+                  "--column rating=Stars: no field \"rating\" (title, owner, "
+                  "hours, minutes, seconds, year or length)"},
+        std::pair{"title=", "--column title=: no header after the ="}}) {
+    try {
+      parseColumnChoice(option);
+      ADD_FAILURE() << option;
+    } catch (const CliError& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
+}
+
+}  // namespace
