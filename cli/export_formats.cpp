@@ -84,7 +84,7 @@ char* writeCsvText(char* out, std::string_view field, bool forSpreadsheet) {
 }
 
 char* writeInt(char* out, std::int32_t value) {
-  return std::to_chars(out, out + kCsvNumberMax, value).ptr;
+  return std::to_chars(out, out + kInt32TextMax, value).ptr;
 }
 
 void appendJsonText(std::string& out, std::string_view field) {
@@ -167,6 +167,8 @@ void appendJsonRecord(std::string& out, const Selection& record) {
   appendInt(out, record.getYear());
   out += '}';
 }
+
+static_assert(kCsvRecordMax <= Output::kBuffer, "one line is formatted in the output's buffer");
 
 void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
   Progress progress("exporting", records.recordCount());

@@ -1,12 +1,13 @@
-// `export`: every whole record exactly as stored (numbers as they are, texts as UTF-8) as CSV by
-// RFC 4180 or as a JSON array of objects, both with the keys of kColumns.
+// `export`: every whole record, numbers as stored and texts by displayText (UTF-8 as it is, other
+// bytes as Latin-1 in UTF-8), as CSV by RFC 4180 or as a JSON array of objects, both with the
+// keys of kColumns. A record with no finding (record_findings.h) imports back byte for byte; a
+// Latin-1 text comes back in UTF-8.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 #include <string>
 
+#include "storage/record_text.h"
 #include "storage/selection.h"
 
 class Output;
@@ -21,12 +22,9 @@ inline constexpr const char* kColumns[] = {"title", "owner", "hours", "minutes",
 
 // The most bytes one CSV line can take: a text byte becomes at most two (a Latin-1 byte in UTF-8,
 // or a doubled quote), each text may be quoted and guarded (spreadsheet_text.h), a number takes at
-// most 11 ("-2147483648"), and five commas and CR LF separate them.
-inline constexpr std::size_t kCsvNumberMax = 11;
+// most kInt32TextMax, and five commas and CR LF separate them.
 inline constexpr std::size_t kCsvRecordMax =
-    2 * (Selection::kTitleField + Selection::kOwnerField) + 2 * 3 + 4 * kCsvNumberMax + 5 + 2;
-static_assert(kCsvNumberMax == std::numeric_limits<std::int32_t>::digits10 + 2,
-              "every digit of a 32-bit value and its sign");
+    2 * (Selection::kTitleField + Selection::kOwnerField) + 2 * 3 + 4 * kInt32TextMax + 5 + 2;
 
 // One record as one CSV line, ended by CR LF, written at `out`; returns the end. `guarded`: for
 // a spreadsheet.

@@ -3,15 +3,21 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "storage/duration.h"
 
 class Selection;
 
+// The most characters a 32-bit value takes in decimal: every digit and a sign ("-2147483648").
+inline constexpr std::size_t kInt32TextMax = std::numeric_limits<std::int32_t>::digits10 + 2;
+static_assert(kInt32TextMax == sizeof "-2147483648" - 1, "the longest value fits");
+
 inline void appendInt(std::string& out, std::int32_t value) {
-  char digits[16];
+  char digits[kInt32TextMax];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, result.ptr);
 }

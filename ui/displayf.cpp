@@ -5,9 +5,9 @@
 #include "storage/file_mgr.h"
 #include "storage/record_text.h"
 #include "storage/selection.h"
+#include "ui/failure_messages.h"
 #include "ui/form_layout.h"
 #include "ui/mainf.h"
-#include "ui/status_message.h"
 
 TDisplayAllF* DisplayAllF = nullptr;
 
@@ -109,14 +109,8 @@ void TDisplayAllF::openBTNClick(TObject*) {
   ShowValues(this, true);
   try {
     selectionFile.openRead();
-  } catch (FileNameUnset&) {
-    ShowStatus(ErrorsSB, "File Name is unset!");
-    return;
-  } catch (OpenReadError&) {
-    ShowStatus(ErrorsSB, "There was an error reading the file!");
-    return;
   } catch (...) {
-    ShowStatus(ErrorsSB, "Default file error!");
+    ShowFailure(ErrorsSB, FileAction::openFile);
     return;
   }
   // The open starts a new pass from the first record.
@@ -138,15 +132,13 @@ void TDisplayAllF::nextBTNClick(TObject*) {
     minuteEdit->Text = texts.minutes;
     secondEdit->Text = texts.seconds;
     Announce(Spoken(texts, record.getLength()));
-  } catch (FileReadError&) {
-    ShowStatus(ErrorsSB, "There was an error reading the file!");
   } catch (EndOfFile&) {
-    ShowStatus(ErrorsSB, "The end of the file has been reached!");
+    ShowFailure(ErrorsSB, FileAction::next);
     countEdit->Text = "END";
     // The box shows "END" where the record number was.
     Announce("Record number END");
   } catch (...) {
-    ShowStatus(ErrorsSB, "Default file error!");
+    ShowFailure(ErrorsSB, FileAction::next);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "storage/entry_rules.h"
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
+#include "ui/failure_messages.h"
 #include "ui/form_layout.h"
 #include "ui/mainf.h"
 #include "ui/status_message.h"
@@ -72,7 +73,7 @@ void TGetSelectionF::Button1Click(TObject*) {
   if (entry.error) {
     // Only a box with nothing in it is missing: blanks count as typed.
     if (entry.error->fault == EntryFault::missing) {
-      ShowStatus(ErrorsSB, "All data must be entered to Submit!");
+      ShowStatus(ErrorsSB, kEntryIncomplete);
       return;
     }
     // Unguarded: text that is no integer goes to the application's error display, and the first
@@ -85,14 +86,8 @@ void TGetSelectionF::Button1Click(TObject*) {
     selectionFile.openWrite();
     selectionFile.writeRecord(&record, static_cast<std::int32_t>(sizeof record), -1);
     selectionFile.closeWrite();
-  } catch (FileNameUnset&) {
-    ShowStatus(ErrorsSB, "File Name is unset!");
-    return;
-  } catch (OpenWriteError&) {
-    ShowStatus(ErrorsSB, "Error opening file for writing!");
-    return;
   } catch (...) {
-    ShowStatus(ErrorsSB, "Default file error!");
+    ShowFailure(ErrorsSB, FileAction::submit);
     return;
   }
   for (TEdit* edit : data) edit->Text = "";
@@ -103,12 +98,8 @@ void TGetSelectionF::Button2Click(TObject*) {
   try {
     countEdit->Text = IntToStr(selectionFile.recordCount());
     Announce("Video Count " + countEdit->Text());
-  } catch (FileNameUnset&) {
-    ShowStatus(ErrorsSB, "File Name is unset!");
-  } catch (OpenReadError&) {
-    ShowStatus(ErrorsSB, "Error opening for reading");
   } catch (...) {
-    // Any other failure leaves the last count standing, without a word.
+    ShowFailure(ErrorsSB, FileAction::count);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ui/displayf.h"
+#include "ui/failure_messages.h"
 #include "ui/form_layout.h"
 #include "ui/getf.h"
 #include "ui/status_message.h"
@@ -54,11 +55,13 @@ void TMainForm::FormCreate(TObject*) {
 }
 
 void TMainForm::FileNameBTNClick(TObject*) {
-  char fileName[80];
+  char fileName[FileMgr<Selection>::kNameMax];
+  static_assert(sizeof fileName - 1 <= FileMgr<Selection>::kNameMax,
+                "every name the buffer holds is bound whole");
   try {
     const AnsiString typed = FileNameEDT->Text;
-    // The buffer takes 79 bytes and the NUL; a longer name is refused whole, not cut, so
-    // nothing is bound and the user can type a shorter one.
+    // The buffer takes the name and its NUL; a longer name is refused whole, not cut, so nothing
+    // is bound and the user can type a shorter one.
     if (typed.Length() >= static_cast<int>(sizeof fileName)) {
       ShowStatus(ErrorsSB, "File Name is too long!");
       return;
@@ -67,14 +70,8 @@ void TMainForm::FileNameBTNClick(TObject*) {
     selectionFile.setFileName(fileName);
     selectionFile.openWrite();
     selectionFile.closeWrite();
-  } catch (FileNameSet&) {
-    ShowStatus(ErrorsSB, "File Name has already been set!");
-    return;
-  } catch (OpenWriteError&) {
-    ShowStatus(ErrorsSB, "Error opening file for writing!");
-    return;
   } catch (...) {
-    ShowStatus(ErrorsSB, "Default file error!");
+    ShowFailure(ErrorsSB, FileAction::setFileName);
     return;
   }
   FileNameLBL->Visible = false;

@@ -3,17 +3,20 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QTimer>
-#include <utility>
+#include <functional>
 
 #include "vcl/form_widget.h"
-#include "vcl/forms.h"
+#include "vcl/status_bar_label.h"
 
 namespace vcl {
 namespace {
 
-bool IsMainForm(const TForm* form) {
-  return Application != nullptr && Application->MainForm() == form;
+QWidget* MainFormWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* form = dynamic_cast<FormWidget*>(window);
+    if (form != nullptr && form->IsMainForm()) return form;
+  }
+  return nullptr;
 }
 
 // The forms other than the main one that are up, in the order Qt keeps its windows.
@@ -21,7 +24,7 @@ QList<QWidget*> OpenDialogs() {
   QList<QWidget*> dialogs;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* form = dynamic_cast<FormWidget*>(window);
-    if (form != nullptr && !IsMainForm(form->form()) && form->isVisible()) dialogs.append(form);
+    if (form != nullptr && !form->IsMainForm() && form->isVisible()) dialogs.append(form);
   }
   return dialogs;
 }
@@ -31,20 +34,22 @@ QList<QWidget*> OpenDialogs() {
 // reader finds a window's title and status bar from the frame the focus is in (Orca does), so a
 // dialog is heard by its own title after the frame's and by its own status bar, found first.
 // The role is asked for each time, not fixed when the interface is made: a screen reader may look
-// at the first window while it is being built, before it is known to be the main form. The form
-// is kept from the start, as a screen reader may still ask while the window is being destroyed.
+// at the first window while it is being built, before it is known to be the main form. The
+// question is kept from the start, as a screen reader may still ask while the window is being
+// destroyed.
 class FormAccessible : public QAccessibleWidget {
  public:
-  explicit FormAccessible(FormWidget* window) : QAccessibleWidget(window), form_(window->form()) {}
+  explicit FormAccessible(FormWidget* window)
+      : QAccessibleWidget(window), isMainForm_(window->MainFormTest()) {}
 
   QAccessible::Role role() const override {
     // Qt names a frame "Window"; AT-SPI gives it the frame role.
-    return IsMainForm(form_) ? QAccessible::Window : QAccessible::Dialog;
+    return IsMainForm() ? QAccessible::Window : QAccessible::Dialog;
   }
 
   QAccessibleInterface* parent() const override {
-    if (!IsMainForm(form_) && Application != nullptr && Application->MainForm() != nullptr)
-      return QAccessible::queryAccessibleInterface(Application->MainForm()->widget());
+    QWidget* main = IsMainForm() ? nullptr : MainFormWindow();
+    if (main != nullptr) return QAccessible::queryAccessibleInterface(main);
     return QAccessible::queryAccessibleInterface(qApp);
   }
 
@@ -67,9 +72,10 @@ class FormAccessible : public QAccessibleWidget {
   }
 
  private:
-  QList<QWidget*> Dialogs() const { return IsMainForm(form_) ? OpenDialogs() : QList<QWidget*>(); }
+  bool IsMainForm() const { return isMainForm_ && isMainForm_(); }
+  QList<QWidget*> Dialogs() const { return IsMainForm() ? OpenDialogs() : QList<QWidget*>(); }
 
-  const TForm* form_;
+  const std::function<bool()> isMainForm_;
 };
 
 class StatusBarAccessible : public QAccessibleWidget {
@@ -83,8 +89,6 @@ class StatusBarAccessible : public QAccessibleWidget {
   }
 };
 
-std::function<void(const QString&)> announcementWatch;
-
 QAccessibleInterface* LayerInterface(const QString&, QObject* object) {
   if (auto* window = dynamic_cast<FormWidget*>(object)) return new FormAccessible(window);
   if (auto* bar = dynamic_cast<StatusBarLabel*>(object)) return new StatusBarAccessible(bar);
@@ -97,40 +101,6 @@ QAccessibleInterface* LayerInterface(const QString&, QObject* object) {
 
 void InstallAccessibleRoles() {
   QAccessible::installFactory(LayerInterface);
-}
-
-void StatusBarLabel::Show(const QString& text) {
-  if (text == this->text()) return;
-  setText(text);
-  QAccessibleEvent changed(this, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&changed);
-}
-
-Announcer::Announcer(const QWidget* window) : QWidget(nullptr, Qt::Tool), window_(window) {}
-
-void Announcer::Say(const QString& text) {
-  if (text.isEmpty()) return;
-  if (pending_.isEmpty()) QTimer::singleShot(0, this, &Announcer::Speak);
-  pending_.append(text);
-}
-
-void Announcer::Speak() {
-  const QString text = pending_.join(QLatin1Char(' '));
-  pending_.clear();
-  if (!window_->isVisible()) return;
-  setAccessibleName(text);
-  // Screen readers speak a notification when it is shown; the widget itself never shows.
-  QAccessibleEvent shown(this, QAccessible::ObjectShow);
-  QAccessible::updateAccessibility(&shown);
-  if (announcementWatch) announcementWatch(text);
-}
-
-void SetAnnouncementWatch(std::function<void(const QString&)> watch) {
-  announcementWatch = std::move(watch);
-}
-
-void Announce(QWidget* widget, const QString& text) {
-  if (auto* window = dynamic_cast<FormWidget*>(widget->window())) window->announcer()->Say(text);
 }
 
 }  // namespace vcl

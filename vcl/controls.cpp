@@ -1,5 +1,6 @@
 #include "vcl/controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -11,10 +12,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
-#include "vcl/accessibility.h"
-#include "vcl/forms.h"
+#include "vcl/form_widget.h"
 #include "vcl/qtext.h"
+#include "vcl/status_bar_label.h"
 
 using vcl::FromQString;
 using vcl::ToQString;
@@ -154,6 +156,16 @@ void TControl::SetFont(TFont font) {
 
 // --- TButton
 
+namespace {
+
+std::function<void(TObject*)> unhandledException;
+
+}  // namespace
+
+void SetUnhandledExceptionHook(std::function<void(TObject*)> hook) {
+  unhandledException = std::move(hook);
+}
+
 TButton::TButton(TComponent* Owner) : TControl(Owner, new QPushButton(ParentWidget(Owner))) {
   auto* button = static_cast<QPushButton*>(widget());
   button->setAutoDefault(false);
@@ -168,7 +180,7 @@ void TButton::Click() {
   try {
     OnClick(this);
   } catch (...) {
-    if (Application != nullptr) Application->HandleException(this);
+    if (unhandledException) unhandledException(this);
   }
 }
 
@@ -261,6 +273,13 @@ void TLabel::SetFocusControl(TControl* control) {
 }
 
 // --- TStatusBar
+
+void vcl::StatusBarLabel::Show(const QString& text) {
+  if (text == this->text()) return;
+  setText(text);
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+}
 
 TStatusBar::TStatusBar(TComponent* Owner)
     : TControl(Owner, new vcl::StatusBarLabel(ParentWidget(Owner))) {

@@ -91,12 +91,18 @@ class TControl : public TComponent {
 // visible. Nothing from outside presses it while it is hidden (its window included) or a modal
 // window other than its own is up: not the mouse, a key, its accelerator or an accessibility
 // action.
+// What a click does with an exception that its handler let escape, called inside the catch
+// block. The application sets it to its default display (TApplication::HandleException) for its
+// lifetime; with none set the exception is dropped, as nothing may unwind through Qt's event loop.
+void SetUnhandledExceptionHook(std::function<void(TObject* Sender)> hook);
+
 class TButton : public TControl {
  public:
   explicit TButton(TComponent* Owner);
 
   // Runs OnClick, modal window or not. An exception that escapes the handler stops here and goes
-  // to the application's default display; the message loop goes on.
+  // to the unhandled-exception hook (the application's default display); the message loop goes
+  // on.
   void Click();
 
   TNotifyEvent OnClick;

@@ -1,7 +1,6 @@
 #include "vcl/forms.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -12,7 +11,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -23,48 +21,21 @@
 
 TApplication* Application = nullptr;
 
-namespace vcl {
-
-FormWidget::FormWidget(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
-
-// A dialog of owner's window is kept above it by a window manager or a Wayland compositor
-// (WM_TRANSIENT_FOR, xdg_toplevel.set_parent); both read it when the window is mapped. The frame
-// keeps its title, system menu, size boxes and close box.
-void FormWidget::BecomeDialogOf(QWidget* owner) {
-  if (windowType() != Qt::Dialog)
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  if (windowHandle() == nullptr) create();
-  windowHandle()->setTransientParent(owner != nullptr && owner != this ? owner->windowHandle()
-                                                                       : nullptr);
-}
-
-void FormWidget::closeEvent(QCloseEvent* event) {
-  event->accept();
-  form_->Closing();
-}
-void FormWidget::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  if (!event->spontaneous()) form_->Hidden();
-}
-void FormWidget::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (focusWidget() == nullptr) form_->FocusFirst();
-}
-void FormWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  form_->Resized(width(), height());
-}
-
-}  // namespace vcl
-
 using vcl::FromQString;
 using vcl::ToQString;
 
 // --- TForm
 
-TForm::TForm(TComponent* Owner) : TControl(Owner, new vcl::FormWidget(this)) {
+TForm::TForm(TComponent* Owner) : TControl(Owner, new vcl::FormWidget()) {
   form_ = static_cast<vcl::FormWidget*>(widget());
+  form_->SetEvents({
+      .closing = [this] { Closing(); },
+      .hidden = [this] { Hidden(); },
+      .shownUnfocused = [this] { FocusFirst(); },
+      .resized = [this](int width, int height) { Resized(width, height); },
+      // Compares addresses only, so that it holds while the form is being destroyed.
+      .isMainForm = [this] { return Application != nullptr && Application->MainForm() == this; },
+  });
 }
 
 TForm::~TForm() = default;
@@ -170,9 +141,13 @@ void TForm::SetClientHeight(int height) {
 
 // --- TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+  SetUnhandledExceptionHook([this](TObject* sender) { HandleException(sender); });
+}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+  SetUnhandledExceptionHook({});
+}
 
 void TApplication::Run() {
   if (terminated_ || mainForm_ == nullptr) return;

@@ -42,7 +42,6 @@ class TForm : public TControl {
   TNotifyEvent OnCreate;
 
  private:
-  friend class vcl::FormWidget;
   AnsiString GetCaption() const;
   void SetCaption(AnsiString caption);
   int GetLeft() const;
@@ -54,7 +53,7 @@ class TForm : public TControl {
   int GetClientHeight() const;
   void SetClientHeight(int height);
 
-  // Called by the widget.
+  // Called by the window.
   void Resized(int clientWidth, int clientHeight);
   void Hidden();
   void FocusFirst();

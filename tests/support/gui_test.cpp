@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "vcl/accessibility.h"
+#include "vcl/form_widget.h"
 
 namespace vrtest {
 

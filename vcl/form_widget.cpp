@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+
+#include "vcl/form_widget.h"
+
+#include <QAccessible>
+#include <QCloseEvent>
+#include <QTimer>
+#include <QWindow>
+#include <utility>
+
+namespace vcl {
+namespace {
+
+std::function<void(const QString&)> announcementWatch;
+
+}  // namespace
+
+Announcer::Announcer(const QWidget* window) : QWidget(nullptr, Qt::Tool), window_(window) {}
+
+void Announcer::Say(const QString& text) {
+  if (text.isEmpty()) return;
+  if (pending_.isEmpty()) QTimer::singleShot(0, this, &Announcer::Speak);
+  pending_.append(text);
+}
+
+void Announcer::Speak() {
+  const QString text = pending_.join(QLatin1Char(' '));
+  pending_.clear();
+  if (!window_->isVisible()) return;
+  setAccessibleName(text);
+  // Screen readers speak a notification when it is shown; the widget itself never shows.
+  QAccessibleEvent shown(this, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
+  if (announcementWatch) announcementWatch(text);
+}
+
+void SetAnnouncementWatch(std::function<void(const QString&)> watch) {
+  announcementWatch = std::move(watch);
+}
+
+FormWidget::FormWidget() : QWidget(nullptr, Qt::Window) {}
+
+// A dialog of owner's window is kept above it by a window manager or a Wayland compositor
+// (WM_TRANSIENT_FOR, xdg_toplevel.set_parent); both read it when the window is mapped. The frame
+// keeps its title, system menu, size boxes and close box.
+void FormWidget::BecomeDialogOf(QWidget* owner) {
+  if (windowType() != Qt::Dialog)
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  if (windowHandle() == nullptr) create();
+  windowHandle()->setTransientParent(owner != nullptr && owner != this ? owner->windowHandle()
+                                                                       : nullptr);
+}
+
+void FormWidget::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (events_.closing) events_.closing();
+}
+void FormWidget::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous() && events_.hidden) events_.hidden();
+}
+void FormWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (focusWidget() == nullptr && events_.shownUnfocused) events_.shownUnfocused();
+}
+void FormWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (events_.resized) events_.resized(width(), height());
+}
+
+void Announce(QWidget* widget, const QString& text) {
+  if (auto* window = dynamic_cast<FormWidget*>(widget->window())) window->announcer()->Say(text);
+}
+
+}  // namespace vcl
