@@ -1,5 +1,6 @@
 // `check`: reads the whole file, writes nothing to it, and reports the records a user may want
-// to know about (findingsOf) and a torn tail.
+// to know about (findingsOf), a torn tail, and what an import under way or interrupted has
+// added.
 #pragma once
 
 #include <string>
@@ -10,5 +11,5 @@ class Output;
 class RecordReader;
 
 // Writes one line per finding ("record 3: ...") and a summary naming `name`. Returns true when
-// there was anything to report (a finding or a torn tail).
+// there was anything to report (a finding, a torn tail or an unfinished import).
 bool checkRecords(RecordReader& records, Output& out, const std::string& name);

@@ -9,6 +9,7 @@
 
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
+#include "storage/rollback_record.h"
 
 namespace io = record_file_io;
 
@@ -36,8 +37,16 @@ BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
       if (errno == EWOULDBLOCK) throw BatchAppendError("another writer keeps its lock");
       throw failure("cannot lock it", errno);
     }
+    record_ = rollback_record::pathFor(name);
+    recordFolder_ = io::folderToSync(record_.c_str());
+    if (!rollback_record::recover(fd_, record_.c_str())) {
+      throw failure("cannot cut off an interrupted import", errno);
+    }
     if (!io::dropTornTail(fd_, recordSize_, sizeBefore_)) {
       throw failure("cannot cut off its torn tail", errno);
+    }
+    if (!rollback_record::create(fd_, record_.c_str(), sizeBefore_)) {
+      throw failure("cannot write its rollback record", errno);
     }
   } catch (const BatchAppendError&) {
     lock_.reset();
@@ -61,7 +70,11 @@ void BatchAppend::add(const void* record) {
 void BatchAppend::commit() {
   writeBuffer();
   if (!io::syncData(fd_)) throw failure("syncing", errno);
-  committed_ = true;
+  // The commit: from here on a crash leaves the whole batch.
+  if (!rollback_record::remove(record_.c_str(), recordFolder_.c_str())) {
+    throw failure("removing its rollback record", errno);
+  }
+  committed_ = 1;
 }
 
 // Not one write(2) as for a single record: a short write goes on, and the batch is cut back on
@@ -73,6 +86,10 @@ void BatchAppend::writeBuffer() {
 }
 
 void BatchAppend::rollBack() noexcept {
-  // Nothing of the batch may stay, not even once the disk has caught up with the cut.
-  if (io::cutTo(fd_, sizeBefore_)) io::syncData(fd_);
+  if (committed_) return;
+  // Nothing of the batch may stay, not even once the disk has caught up with the cut; the
+  // record goes only once the cut is on the disk.
+  if (io::cutTo(fd_, sizeBefore_) && io::syncData(fd_)) {
+    rollback_record::remove(record_.c_str(), recordFolder_.c_str());
+  }
 }

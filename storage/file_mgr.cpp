@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "storage/record_file_io.h"
+#include "storage/rollback_record.h"
 
 namespace file_mgr_detail {
 namespace {
@@ -18,19 +19,23 @@ namespace io = record_file_io;
 // later, after the failure was reported.
 // The lock is taken on the file now at the name: a rewrite may have put a new one in its place
 // while this waited, and a record appended to the old one would be lost with it.
-bool appendWhole(int fd, const char* name, const void* record, std::size_t size,
-                 std::size_t recordSize) {
+Appended appendWhole(int fd, const char* name, const void* record, std::size_t size,
+                     std::size_t recordSize) {
   std::optional<io::WriteLock> lock;
-  off_t end;
-  if (!io::lockFileAtName(fd, name, O_WRONLY | O_APPEND | O_CREAT, lock) ||
-      !io::dropTornTail(fd, recordSize, end)) {
-    return false;
+  if (!io::lockFileAtName(fd, name, O_WRONLY | O_APPEND | O_CREAT, lock)) {
+    return errno == EWOULDBLOCK ? Appended::lockBusy : Appended::failed;
   }
-  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return true;
+  // The lock is ours, so a rollback record left there is an import's that died.
+  off_t end;
+  if (!rollback_record::recover(fd, rollback_record::pathFor(name).c_str()) ||
+      !io::dropTornTail(fd, recordSize, end)) {
+    return Appended::failed;
+  }
+  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return Appended::done;
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
   // what was written stays: a part of a record is a torn tail, which the next append drops.
   io::cutTo(fd, end);
-  return false;
+  return Appended::failed;
 }
 
 }  // namespace
@@ -61,17 +66,29 @@ std::streamoff position(InStream& stream) {
   return at;
 }
 
-std::streamoff size(InStream& stream) {
-  stream.seekg(0, std::ios::end);
-  return position(stream);
+std::streamoff readableSize(InStream& stream, const char* name) {
+  rollback_record::ReadableSize size;
+  if (!stream.is_open() ||
+      !rollback_record::readableSize(stream.fd(), rollback_record::pathFor(name).c_str(), size)) {
+    stream.setstate(std::ios::failbit);
+    return -1;
+  }
+  return size.readable;
 }
 
-void append(OutStream& stream, const char* name, const void* record, std::int32_t size,
-            std::size_t recordSize) {
-  if (size < 0 ||
-      !appendWhole(stream.fd(), name, record, static_cast<std::size_t>(size), recordSize)) {
-    stream.setstate(std::ios::badbit);
-  }
+std::streamoff readableSizeAgain(InStream& stream, const char* name, std::streamoff at) {
+  const std::streamoff readable = readableSize(stream, name);
+  if (readable >= 0) stream.seekg(at);  // a move to a place drops the buffer
+  return readable;
+}
+
+Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+                std::size_t recordSize) {
+  const Appended result =
+      size < 0 ? Appended::failed
+               : appendWhole(stream.fd(), name, record, static_cast<std::size_t>(size), recordSize);
+  if (result == Appended::failed) stream.setstate(std::ios::badbit);
+  return result;
 }
 
 }  // namespace file_mgr_detail

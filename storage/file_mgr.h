@@ -6,11 +6,15 @@
 // Every failure is thrown as one of the eight empty types below and is never returned. The two
 // streams keep their failure flags between calls: a failed open, move or write leaves outFile
 // failed for the rest of the run, and a read that meets the end of the file leaves inFile failed
-// until the next openRead. Not safe for concurrent use within a process; other processes may
-// read and append to the same file meanwhile, or put a new file in its place under the write
-// lock (the companion's edit and delete): a record then goes to the file at the name.
+// until the next openRead. While a rollback record is there (an import under way, or one that
+// was interrupted: storage/rollback_record.h), the count and the reads stop at the size it holds,
+// and the next append first cuts off what the import left. Not safe for concurrent use within a
+// process; other processes may read and append to the same file meanwhile, or put a new file in
+// its place under the write lock (the companion's edit and delete): a record then goes to the
+// file at the name.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,14 +42,22 @@ void openForAppend(OutStream& stream, const char* name);
 void openForReading(InStream& stream, const char* name);
 // The read position; sets fail when there is none (the stream is not open).
 std::streamoff position(InStream& stream);
-// The size of the file open in `stream`, or -1 with fail set.
-std::streamoff size(InStream& stream);
-// Appends `size` bytes in one write under the write lock, synced to the disk, after cutting off
-// a torn tail; sets bad on any failure, the written bytes then cut back when the file allows.
-// Should another file have been put at `name` since `stream` opened it, `stream` is first
-// moved onto that one.
-void append(OutStream& stream, const char* name, const void* record, std::int32_t size,
-            std::size_t recordSize);
+// How much of the file `name` open in `stream` holds records to read: its size, or the size
+// before an import while its rollback record is there; -1 with fail set when it cannot be told.
+std::streamoff readableSize(InStream& stream, const char* name);
+// readableSize again in the middle of a pass at `at`, dropping what the stream has read ahead:
+// bytes past the old size may have been an import that was rolled back since.
+std::streamoff readableSizeAgain(InStream& stream, const char* name, std::streamoff at);
+
+enum class Appended { done, lockBusy, failed };
+// Appends `size` bytes to the file `name` open in `stream` in one write under the write lock,
+// synced to the disk, after cutting off what an interrupted import left and a torn tail. Should
+// another file have been put at `name` since `stream` opened it, `stream` is first moved onto
+// that one. When
+// another process kept the lock for all of record_file_io::kLockWait, nothing is touched:
+// lockBusy. On any other failure sets bad, the written bytes then cut back when the file allows.
+Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+                std::size_t recordSize);
 
 }  // namespace file_mgr_detail
 
@@ -80,15 +92,18 @@ class FileMgr {
 
   // Appends `size` bytes at `record` to the file and syncs them to the disk before returning.
   // `position` -1 means the end of the file; any other value is a byte offset that the stream
-  // must accept, though the bytes still land at the end. Bytes after the file's last whole
-  // record are dropped first, so that the record starts on a record boundary. The file written
-  // is the one at the bound name once the lock is had: should it be another than openWrite
-  // opened (the old one replaced or removed meanwhile), outFile is moved onto it, the file
-  // created when missing. Throws FileNotOpened when outFile is already failed, FileWriteError
-  // when the move fails, another process keeps the write lock for longer than
-  // record_file_io::kLockWait, or the write or the sync fails. What was written is then cut
-  // back; should that cut fail too, it stays, and a part of a record is a torn tail as a writer
-  // killed mid-write leaves: never counted or read, and dropped by the next append.
+  // must accept, though the bytes still land at the end. What an interrupted import left, and
+  // bytes after the file's last whole record, are dropped first, so that the record starts on a
+  // record boundary after the records stored. The file written is the one at the bound name
+  // once the lock is had: should it be another than openWrite opened (the old one replaced or
+  // removed meanwhile), outFile is moved onto it, the file created when missing. Throws
+  // FileNotOpened when outFile is already failed, FileWriteError when the move fails, another
+  // process keeps the write lock for longer than record_file_io::kLockWait, or the write or the
+  // sync fails. A lock that was not free in time is no fault of the file: outFile is then closed
+  // with no flag set, as closeWrite leaves it, so that a later openWrite can store again. Any other
+  // failure leaves outFile failed, and what was written is cut back; should that cut fail too, it
+  // stays, and a part of a record is a torn tail as a writer killed mid-write leaves: never counted
+  // or read, and dropped by the next append.
   void writeRecord(const void* record, std::int32_t size, std::int32_t position) {
     if (outFile.fail()) throw FileNotOpened();
     if (position == -1) {
@@ -96,7 +111,12 @@ class FileMgr {
     } else {
       outFile.seekp(position, std::ios::beg);
     }
-    if (!outFile.fail()) file_mgr_detail::append(outFile, fileName, record, size, sizeof(T));
+    if (!outFile.fail() && file_mgr_detail::append(outFile, fileName, record, size, sizeof(T)) ==
+                               file_mgr_detail::Appended::lockBusy) {
+      outFile.close();
+      outFile.clear();
+      throw FileWriteError();
+    }
     if (outFile.fail()) throw FileWriteError();
   }
 
@@ -105,7 +125,8 @@ class FileMgr {
     if (outFile.is_open()) outFile.close();
   }
 
-  // The number of whole records in the file; no record is read. While a pass holds inFile open
+  // The number of whole records in the file, up to the size a rollback record holds; no record
+  // is read. While a pass holds inFile open
   // the file is measured through a stream of its own, so the pass goes on undisturbed. Throws
   // FileNameUnset, or OpenReadError when the file cannot be opened or measured, or holds more
   // records than the result can count (on a closed inFile, also when an earlier failure is still
@@ -126,6 +147,7 @@ class FileMgr {
     if (inFile.is_open()) inFile.close();
     inFile.clear();
     file_mgr_detail::openForReading(inFile, fileName);
+    if (!inFile.fail()) readable_ = file_mgr_detail::readableSize(inFile, fileName);
     if (inFile.fail()) throw OpenReadError();
   }
 
@@ -133,14 +155,24 @@ class FileMgr {
   // FileNotOpened when inFile is already failed (after EndOfFile, say), EndOfFile when the file
   // ends first (the bytes that were there are in `buffer`), FileReadError on any other failure,
   // a read before openRead included, and, reading nothing, when the offset does not fit the
-  // result; each failure leaves inFile failed.
+  // result; each failure leaves inFile failed. The file ends, for the pass, where a rollback
+  // record says, while there is one.
   std::int32_t readRecord(void* buffer, std::int32_t size) {
     if (inFile.fail()) throw FileNotOpened();
     const std::streamoff start = file_mgr_detail::position(inFile);
     if (size < 0 || start > std::numeric_limits<std::int32_t>::max()) {
       inFile.setstate(std::ios::failbit);
-    } else {
-      inFile.read(static_cast<char*>(buffer), size);
+    } else if (!inFile.fail()) {
+      // Past the size known readable, it is measured again: the file may have grown, or an
+      // import have ended.
+      if (start + size > readable_) {
+        readable_ = file_mgr_detail::readableSizeAgain(inFile, fileName, start);
+      }
+      if (!inFile.fail()) {
+        const std::streamoff left = std::max<std::streamoff>(readable_ - start, 0);
+        inFile.read(static_cast<char*>(buffer), std::min<std::streamoff>(left, size));
+        if (left < size) inFile.setstate(std::ios::eofbit | std::ios::failbit);
+      }
     }
     if (inFile.fail()) {
       if (inFile.eof()) throw EndOfFile();
@@ -153,7 +185,7 @@ class FileMgr {
   std::int32_t countThrough(file_mgr_detail::InStream& stream) {
     file_mgr_detail::openForReading(stream, fileName);
     if (stream.fail()) throw OpenReadError();
-    const std::streamoff bytes = file_mgr_detail::size(stream);
+    const std::streamoff bytes = file_mgr_detail::readableSize(stream, fileName);
     stream.close();
     if (bytes < 0) throw OpenReadError();
     const std::uint64_t records = static_cast<std::uint64_t>(bytes) / sizeof(T);
@@ -165,4 +197,5 @@ class FileMgr {
   file_mgr_detail::InStream inFile;
   bool nameSet = false;
   char fileName[kNameMax + 1] = " ";  // one blank until a name is bound; never used as a name
+  std::streamoff readable_ = 0;       // how far the pass on inFile may read without a look
 };

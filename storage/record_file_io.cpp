@@ -136,10 +136,13 @@ std::string folderToSync(const char* name) {
 
 bool syncFolderOf(const char* name) {
   const std::string folder = folderToSync(name);
-  if (folder.empty()) return false;
+  return !folder.empty() && syncFolder(folder.c_str());
+}
+
+bool syncFolder(const char* folder) {
   int fd;
   do {
-    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   int result;

@@ -67,6 +67,9 @@ bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock
 // Empty when a link cannot be resolved.
 std::string folderToSync(const char* name);
 
+// Syncs the folder `folder` to the disk. Only async-signal-safe calls.
+bool syncFolder(const char* folder);
+
 // Syncs folderToSync(name) to the disk, so that a file just created there keeps its name after
 // a crash. False when the folder cannot be found, opened or synced.
 bool syncFolderOf(const char* name);

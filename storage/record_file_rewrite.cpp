@@ -14,6 +14,8 @@
 #include <random>
 #include <string_view>
 
+#include "storage/rollback_record.h"
+
 namespace io = record_file_io;
 
 namespace {
@@ -86,6 +88,11 @@ RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
     if (!io::lockFileAtName(fd_, name, O_RDWR, lock_, wait)) {
       if (errno == EWOULDBLOCK) throw RecordFileRewriteError("another writer keeps its lock");
       throw failure("cannot lock it", errno);
+    }
+    // The lock is ours, so a rollback record left there is an import's that died: what it
+    // appended is no record, and goes before the records are counted.
+    if (!rollback_record::recover(fd_, rollback_record::pathFor(name).c_str())) {
+      throw failure("cannot cut off an interrupted import", errno);
     }
     if (::fstat(fd_, &status_) != 0) throw failure("cannot measure it", errno);
     target_ = ownPath(name);

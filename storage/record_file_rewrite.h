@@ -46,8 +46,9 @@ class RecordFileRewriteError : public std::runtime_error {
 class RecordFileRewrite {
  public:
   // Opens the regular file `name` (links followed; it must exist and be writable by the user,
-  // as for an append), takes the write lock of the file at the name, waiting at most `wait`, and
-  // measures it. Throws RecordFileRewriteError.
+  // as for an append), takes the write lock of the file at the name, waiting at most `wait`,
+  // cuts off what an interrupted import left (see storage/rollback_record.h), as every writer
+  // does, and measures it. Throws RecordFileRewriteError.
   RecordFileRewrite(const char* name, std::size_t recordSize,
                     std::chrono::milliseconds wait = record_file_io::kLockWait);
   RecordFileRewrite(const RecordFileRewrite&) = delete;

@@ -1,7 +1,6 @@
 #include "storage/record_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
+#include "storage/rollback_record.h"
 
 namespace {
 
@@ -23,15 +23,17 @@ RecordReader::RecordReader(const std::string& name)
     : name_(name), buffer_(new Selection[kBufferRecords]) {
   fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
   if (fd_ < 0) throw failure(name_, openErrorText(name.c_str(), errno));
-  struct stat status;
-  if (::fstat(fd_, &status) != 0) {
+  rollback_record::ReadableSize size;
+  if (!rollback_record::readableSize(fd_, rollback_record::pathFor(name.c_str()).c_str(), size)) {
     const int error = errno;
     ::close(fd_);
     throw failure(name_, std::strerror(error));
   }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  records_ = size / sizeof(Selection);
-  tail_ = size % sizeof(Selection);
+  const auto readable = static_cast<std::uint64_t>(size.readable);
+  records_ = readable / sizeof(Selection);
+  tail_ = readable % sizeof(Selection);
+  unfinished_ = static_cast<std::uint64_t>(size.fileSize - size.readable);
+  importUnderWay_ = unfinished_ > 0 && size.writerActive;
 }
 
 RecordReader::~RecordReader() {

@@ -1,4 +1,6 @@
 // The program: creates the three windows, the main one first, and runs until it is quit.
+#include <csignal>
+
 #include "ui/displayf.h"
 #include "ui/getf.h"
 #include "ui/mainf.h"
@@ -11,6 +13,9 @@ const TProgramAbout ProgramAbout{
     "count them and page through them from the first."};
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // A file-size limit makes a write fail (EFBIG) like a full disk, reported as any write error,
+  // instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     Application->Initialize();
     Application->SetTitle("Video Records");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,6 +112,48 @@ TEST_F(CliRunTest, CheckReportsWithExitStatus0Or1AndNeverWrites) {
   EXPECT_EQ(torn.status, 1);
   EXPECT_NE(torn.out.find("a torn tail of 2 bytes"), std::string::npos) << torn.out;
   EXPECT_EQ(readFile(path()), recordBytes("A", "B") + "XY");
+}
+
+// An import killed part way leaves its records and a rollback record holding the size before it.
+TEST_F(CliRunTest, EveryCommandStopsWhereAnUnfinishedImportBegan) {
+  const std::string before =
+      recordBytes("ALIEN", "RIDLEY", 1, 57, 0, 1979) + recordBytes("HEAT", "MANN", 2, 50, 0, 1995);
+  const std::string left = recordBytes("PART", "ONE") + recordBytes("PART", "TWO") +
+                           recordBytes("PART", "THREE") + "TORNBYTES!";
+  writeFile(path(), before + left);
+  const std::string rollback = rollbackRecordFor(path(), 216);
+  writeFile(path("videos.dat.rollback"), rollback);
+
+  const CliRun check = runCli({"check", path()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, path() + ": 2 records\n" + path() +
+                           ": an interrupted import had added 3 records (334 bytes); they are not "
+                           "counted, and the next write cuts them off\n");
+  const CliRun list = runCli({"list", path()});
+  EXPECT_EQ(list.out.find("PART"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("HEAT"), std::string::npos) << list.out;
+  const CliRun exported = runCli({"export", path()});
+  EXPECT_EQ(exported.out,
+            "title,owner,hours,minutes,seconds,year\r\nALIEN,RIDLEY,1,57,0,1979\r\n"
+            "HEAT,MANN,2,50,0,1995\r\n");
+
+  {  // the same, while the importer is alive and holds the lock
+    const int importer = ::open(path().c_str(), O_WRONLY);
+    ASSERT_EQ(::flock(importer, LOCK_EX), 0);
+    const CliRun live = runCli({"check", path()});
+    EXPECT_NE(live.out.find(": an import under way has added 3 records (334 bytes) so far"),
+              std::string::npos)
+        << live.out;
+    ::close(importer);
+  }
+  EXPECT_EQ(readFile(path()), before + left) << "no reader changes the file";
+  EXPECT_EQ(readFile(path("videos.dat.rollback")), rollback);
+
+  writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nRAN,KUROSAWA,2,42,0,1985\n");
+  EXPECT_EQ(runCli({"import", path("in.csv"), path()}).status, 0);
+  EXPECT_EQ(readFile(path()), before + recordBytes("RAN", "KUROSAWA", 2, 42, 0, 1985));
+  EXPECT_FALSE(exists(path("videos.dat.rollback")));
+  EXPECT_EQ(runCli({"check", path()}).status, 0);
 }
 
 // Records as the entry window makes them go out and back in unchanged, byte for byte.

@@ -7,7 +7,8 @@
 #
 # Run one binds a new file, stores three videos, counts them, pages the browse window to its end
 # and quits with Alt+Q. Run two binds the same file by clicks, finds the three, adds a fourth,
-# counts four and quits with a click on "Quit". Both runs must end with exit code 0.
+# counts four and quits with a click on "Quit". Run three, at a file-size limit, fails to store
+# one (as on a full disk) and goes on. All runs must end with exit code 0.
 #
 # Usage: road_test.sh PROGRAM
 set -euo pipefail
@@ -138,8 +139,12 @@ shows() {  # WINDOW X Y TEXT WHAT
 
 size_is() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
 
-start_program() {
-  timeout 120 "$program" >program.log 2>&1 &
+start_program() {  # [FILE-SIZE LIMIT IN KiB]
+  if [ $# -gt 0 ]; then
+    (ulimit -f "$1" && exec timeout 120 "$program") >program.log 2>&1 &
+  else
+    timeout 120 "$program" >program.log 2>&1 &
+  fi
   driven=$!
 }
 
@@ -165,8 +170,8 @@ bind_file() {  # MAIN NAME alt+s|click
   fi
 }
 
-# Stores one video from the entry window with SUBMIT, and waits for the file to grow to SIZE.
-store() {  # ENTRY TITLE OWNER YEAR HOURS MINUTES SECONDS SIZE
+# Fills the six boxes of the entry window and presses SUBMIT.
+submit() {  # ENTRY TITLE OWNER YEAR HOURS MINUTES SECONDS
   type_into "$1" 76 50 "$2"   # titleEdit
   type_into "$1" 76 106 "$3"  # ownerEdit
   type_into "$1" 76 162 "$4"  # yearEdit
@@ -174,6 +179,11 @@ store() {  # ENTRY TITLE OWNER YEAR HOURS MINUTES SECONDS SIZE
   type_into "$1" 236 50 "$6"  # minuteEdit
   type_into "$1" 300 50 "$7"  # secondEdit
   click "$1" 197 164          # SUBMIT
+}
+
+# Stores one video from the entry window with SUBMIT, and waits for the file to grow to SIZE.
+store() {  # ENTRY TITLE OWNER YEAR HOURS MINUTES SECONDS SIZE
+  submit "$@"
   wait_until size_is videos.dat "$8" || fail "SUBMIT did not store '$2' ($(stat -c %s videos.dat) bytes)"
 }
 
@@ -242,4 +252,27 @@ click "$main" 295 92  # Quit
 program_ends
 cmp expected-after-two-runs videos.dat || fail "the file after run two differs from the format's records"
 
-echo "two runs: 3 videos stored, counted and paged to the end; 1 more added, 4 counted; exit 0"
+# --- Run three: 256 records, 27 KiB, at a file-size limit of 27 KiB, so that the next write
+# starts at the limit and would raise SIGXFSZ. SUBMIT fails and keeps what was typed; the program
+# goes on, counts, and quits with 0.
+
+for _ in $(seq 63); do cat expected-after-two-runs; done >>videos.dat
+cp videos.dat expected-under-limit
+size_is videos.dat 27648 || fail "test error: the file at the limit is not 27,648 bytes"
+start_program 27
+main=$(window "$main_title")
+bind_file "$main" videos.dat click
+key alt+g
+entry=$(window "$entry_title")
+submit "$entry" "Heat" "Mann" 1995 2 50 0
+shows "$entry" 76 50 "Heat" "the title after SUBMIT failed"  # kept: nothing was stored
+count_shows "$entry" 256
+click "$entry" 380 108  # CLOSE
+wait_until hidden "$entry_title" || fail "CLOSE left the entry window shown"
+main=$(window "$main_title")
+key alt+q
+program_ends
+cmp expected-under-limit videos.dat || fail "the file under the limit changed"
+
+echo "three runs: 3 videos stored, counted and paged to the end; 1 more added, 4 counted;" \
+  "1 refused by a file-size limit; exit 0"

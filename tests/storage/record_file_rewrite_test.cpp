@@ -177,6 +177,19 @@ TEST_F(RecordFileRewriteTest, WhatCannotBeReplacedIsLeftAsItWas) {
   ::close(held);
 }
 
+// What an interrupted import left is no record: it is cut off first, as every writer does, and
+// neither goes into the new file nor counts for the numbers.
+TEST_F(RecordFileRewriteTest, WhatAnInterruptedImportLeftIsCutOffFirst) {
+  writeFile(path(), records(2) + records(5).substr(2 * kRecord));
+  writeFile(path("videos.dat.rollback"), rollbackRecordFor(path(), 2 * kRecord));
+  RecordFileRewrite rewrite(path().c_str(), kRecord);
+  EXPECT_EQ(rewrite.recordCount(), 2u);
+  rewrite.replace([](std::uint64_t index, void*) { return index == 1; });
+  EXPECT_EQ(readFile(path()), records(2).substr(kRecord));
+  EXPECT_EQ(readFile(path("videos.dat~")), records(2));
+  EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat", "videos.dat~"}));
+}
+
 // A file-size limit met while the new file is written, at its first buffer or a later one: the
 // file, its backup and the folder stay as they were. Run in a child, so that the limit stays
 // there.

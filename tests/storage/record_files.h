@@ -92,6 +92,16 @@ inline bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
+// The rollback record that an import into `path` writes before its first byte, holding the
+// file's size before the import; `path` must exist.
+inline std::string rollbackRecordFor(const std::string& path, long sizeBefore) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return "no file";
+  return "video-records: an import under way or interrupted; file " +
+         std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ", size before it " +
+         std::to_string(sizeBefore) + " bytes\n";
+}
+
 // The name of the exception `action` threw, or "none".
 template <typename Action>
 std::string thrown(Action&& action) {

@@ -4,9 +4,13 @@
 // a process of its own: CTest runs them so; run a single case by hand (--gtest_filter).
 #include "ui/getf.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -487,6 +491,45 @@ TEST_F(EntryWindow, ARefusedWriteStoresNothingAndKeepsTheText) {
   EXPECT_EQ(DataTexts(), TextsOf(typed));
   EXPECT_TRUE(errors_.Messages().isEmpty());
   EXPECT_EQ(FileBytes(), "");
+}
+
+// Another process keeps the file's write lock for longer than SUBMIT waits (a long import, say):
+// that SUBMIT fails, and once the lock is free the next one stores.
+TEST_F(EntryWindow, AfterALockWaitRanOutTheNextSubmitStores) {
+  BindAndShow();
+  int locked[2], release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const std::string file = Path();
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(release[1]);
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    char c;
+    const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(locked[1], "l", 1) == 1;
+    while (held && ::read(release[0], &c, 1) < 0) {  // until this process lets go
+    }
+    ::_exit(held ? 0 : 1);
+  }
+  ::close(locked[1]);
+  ::close(release[0]);
+  char c;
+  ASSERT_EQ(::read(locked[0], &c, 1), 1) << "the other process holds the lock";
+  Fill(Complete());
+  Submit();
+  EXPECT_EQ(Status(), "Default file error!");
+  EXPECT_EQ(DataTexts(), TextsOf(Complete()));
+  EXPECT_EQ(FileBytes(), "");
+
+  ::close(release[1]);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(locked[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Submit();
+  EXPECT_EQ(FileBytes(), CompleteRecord());
+  EXPECT_EQ(DataTexts(), QStringList(6, ""));
+  EXPECT_TRUE(errors_.Messages().isEmpty());
 }
 
 TEST_F(EntryWindow, AFolderInPlaceOfTheFileRefusesBothActions) {
