@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The file manager against the same work done with raw POSIX calls, in one run:
 //   storing one record      at most 1.5 times open(O_APPEND) + write + fdatasync + close
 //   counting records        the same cost on 10 and on 1,000,000 records, within 20 %

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The one failure type of the companion: a message for standard error, already naming the file
 // and the reason. main() prints it and ends with exit status 2.
 #pragma once

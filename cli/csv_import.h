@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // `import`: appends one record per row of a CSV whose header names the columns of an export
 // (in any order, without regard to case), or the columns chosen by --column, with the entry
 // window's rules for each row. All or nothing: the first bad row, or any failure to write, leaves

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Reads a CSV file (RFC 4180, by libcsv in its strict mode) row by row through a buffer of fixed
 // size, numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone).
 // Nothing around a field is trimmed: blanks are part of it. Blank lines are skipped; a UTF-8 byte

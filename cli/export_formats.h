@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // `export`: every whole record, numbers as stored and texts by displayText (UTF-8 as it is, other
 // bytes as Latin-1 in UTF-8), as CSV by RFC 4180 or as a JSON array of objects, both with the
 // keys of kColumns. A record with no finding (record_findings.h) imports back byte for byte; a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // video-records-cli: lists, exports, imports, checks, edits and deletes record files without
 // the windows.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);

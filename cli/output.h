@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Standard output through a buffer of fixed size: large writes, and a failed write (a full disk,
 // a closed pipe) reported as a CliError instead of lost.
 #pragma once

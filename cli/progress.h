@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // A progress line on standard error for work that lasts longer than a second, shown only when
 // standard error is a terminal: "video-records-cli: exporting... 42%", rewritten in place and
 // wiped when the work ends.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Texts from a record or a CSV made safe to show on a terminal.
 #pragma once
 

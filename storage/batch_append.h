@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Appends many records to a record file as one unit: all of them, or none.
 //
 // The file is opened as FileMgr::openWrite opens it and the records go on under the same write

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // A binary file stream opened on a descriptor its caller has opened and checked, so that the
 // file manager chooses how a file is opened and can reach the descriptor (to lock, sync and cut
 // the file). It reads, writes and moves as std::fstream does, through libstdc++'s documented

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The one rule that turns a record's text bytes into the text a user is shown, by the windows
 // and by the companion alike, and the quoting of a rejected text in a message.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // A video's running time as hours, minutes and seconds.
 #pragma once
 

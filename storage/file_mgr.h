@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The record file manager: binds one file name per run, appends records at the end of that
 // file, counts its whole records and reads them back in order from the first. The file must be
 // a regular file (symbolic links followed): anything else fails its open, and no open ever waits

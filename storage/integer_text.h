@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The entry rules' integer: an optional sign and decimal digits in the 32-bit range, nothing
 // else (no blanks, no other notation).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The POSIX steps every appender of a record file takes: opening only a regular file, the
 // bounded write lock, the data and folder syncs and the cut back to a record boundary. Each call
 // retries when a signal interrupts it and reports failure by its result, with errno as the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Reads a record file from its first record to its last whole one, through a buffer of fixed
 // size. Only the records present when the file was opened are read; the bytes after the last
 // whole record (a torn tail) are no record and are only counted. Neither is what an import under

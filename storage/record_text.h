@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The values of one record as a user is shown them, by the browse window and by the companion's
 // table, exports and check alike.
 #pragma once

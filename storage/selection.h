@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // One video of the collection; its storage is exactly one 108-byte record of the record file.
 //
 // Record layout (integers 32-bit little-endian, no padding):

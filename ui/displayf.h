@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // The browse window: opens the bound file and shows the stored videos one by one from the first,
 // each with its place in the file.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Controls placed as a window's layout table gives them: a name (also what tests and screen
 // readers find them by), bounds in client pixels at 96 dpi, and what the table sets beyond that.
 // A control given no font takes its window's. The window owns every control made here.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // The entry window: stores videos in the bound file and counts them. Its state is its controls'
 // state, which lasts from start-up to exit, so every showing finds the window as it was left.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: binds the data file once per run, then opens the entry and browse windows.
 // Also home of the one file manager that all three windows use.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The program: creates the three windows, the main one first, and runs until it is quit.
 #include <csignal>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a screen reader learns beyond what Qt tells it from the widgets' classes. Internal to the
 // layer.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // The controls a window is built from: buttons, labels, edits and a status bar, each a thin
 // wrapper that owns one Qt widget. Qt itself stays inside the layer's sources; code outside gets

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window of a TForm, and its voice for a screen reader. Internal to the layer. The window
 // knows nothing of its form: the form hands it the calls to make.

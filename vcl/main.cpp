@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The layer's main. The program takes no arguments of its own: it answers --help and --version
 // and refuses anything else, while the options every Qt program takes (-platform, -style, ...)
 // keep working because QApplication removes them from argv before the rest is read.

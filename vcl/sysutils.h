@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // Strings, the base exception class and the text/number conversions the windows use.
 // Nothing here knows Qt: a window's text is bytes, turned into screen text only in the controls.

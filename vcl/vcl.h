@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform layer the windows are written against, on Qt 6 Widgets. Include this one header.
 //

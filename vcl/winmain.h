@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's entry point. The layer's main reads the command line, makes the application
 // runtime, calls WinMain and returns its result; the program defines WinMain and ProgramAbout.

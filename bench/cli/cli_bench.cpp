@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The companion against a short Python script doing the same conversions with struct and csv
 // (records_script.py): exports 1,000,000 records to CSV and imports the CSV back into a new
 // file, each program in turn, several rounds in one run. Both must give the same bytes. Prints

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 """The companion's export and import done the short way, with struct and csv: the baseline of
 the companion's benchmark.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The start-up baseline: a Qt Widgets program that shows one empty window, the size of the
 // program's main window, and ends when it is closed.
 #include <QApplication>

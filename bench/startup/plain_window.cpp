@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The start-up baseline with the program's work and none of its layer: the main window's
 // controls built directly in Qt Widgets, with the same fonts, places and texts (a label, an
 // edit, the four buttons of which two stay hidden, a status line), shown, and ended when it is

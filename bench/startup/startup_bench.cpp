@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The program's start-up against two Qt Widgets programs of our own, on the X display in
 // $DISPLAY, in one run:
 //   plain window    the main window's controls built directly in Qt Widgets, same fonts and texts

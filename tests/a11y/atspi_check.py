@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 """The built program as a screen reader sees it, through the real AT-SPI bus: window roles and
 names, status bars by role and text, and the notification each message and result is announced
 by. Keys go in through the X server (xdotool); everything is read back through AT-SPI only.

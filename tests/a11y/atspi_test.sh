@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # Runs atspi_check.py against the built program on its own X server and D-Bus session, where the
 # AT-SPI bus starts on demand as on a desktop. Its own HOME and runtime folder keep the bus's
 # files apart from anyone else's.

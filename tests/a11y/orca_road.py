@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 """A blind user's road through the program with the real Orca screen reader, keyboard only.
 
 Orca starts first, as on a desktop, under openbox; the program starts once Orca's log shows that

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # A blind user's road with the real Orca screen reader (orca_road.py), on its own X server,
 # D-Bus session and window manager, with Orca's HOME and XDG folders in a temporary folder.
 #

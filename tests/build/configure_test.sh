@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # A configure with the tests off needs nothing of theirs, and one with the benchmarks off
 # nothing of theirs: their packages are made unfindable (CMake stops on a REQUIRED package it
 # may not find), and each configure, into a fresh folder, must still succeed. The benchmark's

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # scripts/setup on a machine without apt-get: it names the packages to install by hand on
 # standard error, installs nothing and exits non-zero. The machine is made by a PATH holding only
 # what the script runs besides apt-get, and a dpkg-query that knows no package.

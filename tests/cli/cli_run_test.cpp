@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The built program run as a user runs it: arguments, exit status, standard output and error,
 // and the record file's bytes.
 #include <fcntl.h>

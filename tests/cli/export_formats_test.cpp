@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #include "cli/export_formats.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Runs a command's work on a record file and gives back what it wrote to its output.
 #pragma once
 

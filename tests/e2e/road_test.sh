@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # A new user's whole road, on a real X server with no window manager, driven only through that
 # server as a person drives it: clicks at the controls' places, typing, Alt+letter accelerators.
 # What the windows show is read back the way a user can take it away, through the clipboard

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a CSV to import into a record file that already holds one record, once as
 // it is and once as a sheet from elsewhere (semicolons, Windows-1252, a spreadsheet's guards, a
 // length in one column, a fixed owner). Whatever the bytes, each import stores every row or none:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a record file: every record is read through the file manager and turned into
 // the texts the browse window shows, then one record is appended. Whatever the bytes, nothing is
 // read past a field, the count and the pass agree with the file's size, and the append lands on a

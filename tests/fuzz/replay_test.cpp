@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target on its seed corpus and on every input it once failed on, in the normal
 // builds, so that a mended fault stays mended. The build names the folders.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # The AppStream metadata a software centre lists the program by: it validates with no error and
 # no warning (offline, as CI has no network), its newest release is the project's version, and
 # the files it points into the tree are there: the desktop entry it launches and its screenshot.

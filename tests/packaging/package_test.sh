@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # The Debian package made from the build's install rules: its name, version and fields, its
 # dependencies worked out from the binaries, the files a desktop needs at their places, every
 # program in the metadata's <provides>, and no error from lintian.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // A copy of the program killed at random moments while it stores records, many times over: the
 // file keeps every record reported stored, shows only whole records, and the next run counts,
 // reads and appends to it as if nothing had happened.

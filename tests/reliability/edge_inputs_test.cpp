@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Texts at the edges, through the calls the windows make: file names, titles and owners of 0 to
 // 10,000 bytes holding any byte from 1 to 255. Nothing is written or read past a buffer (the
 // sanitizer build checks every byte), and the cutting rules hold: a bound name keeps its first

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // A stand-in for one copy of the program storing videos, as the entry window does: open, write,
 // close for every record. Run by the reliability tests as a separate process.
 //

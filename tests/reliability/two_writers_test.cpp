@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Two copies of the program storing into one file at once, each record opened, written and
 // closed on its own: every record lands whole, exactly once, in its writer's order.
 #include <chrono>

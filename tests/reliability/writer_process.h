@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Runs record_writer as a process of its own, with its acknowledgements on a pipe.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The records the stress writers store: each one distinct, and telling by its own bytes which
 // writer stored it and in which place of that writer's sequence.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // A batch of records lands whole or not at all: real faults, torn tails and the open rules.
 #include "storage/batch_append.h"
 

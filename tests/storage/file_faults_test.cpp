@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Real faults: torn files, a full device, a file-size limit, names that cannot be opened, files
 // that go away, and two writers at once.
 #include <linux/audit.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Files past what 32 bits count: sparse, so they take no disk space. Counts and offsets that
 // do not fit are refused as failures, never returned cut short.
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The primitives every appender shares, where the file manager's tests cannot show them.
 #include "storage/record_file_io.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Test helpers: record files built from bytes, so that a test checks the format and not the code
 // against itself, and a scratch folder per test.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // Files that could hold the program up: a FIFO, a socket or a device in place of the record
 // file, and a write lock another process keeps. Each operation runs in a child process with a
 // deadline, so that one that blocks fails the test instead of hanging it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The main of every test that uses windows: the application runtime on Qt's offscreen platform
 // (unless a platform is chosen already), then the tests.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #include "tests/support/gui_test.h"
 
 #include <gtest/gtest.h>

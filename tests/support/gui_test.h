@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 #pragma once
 // Driving the real windows as a user would, on Qt's offscreen platform: find a control by name,
 // click it, type into it, read what a status bar shows, answer a modal window, and watch what the

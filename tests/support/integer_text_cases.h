@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The entry window's integer rule as a table, so that every implementation of it is held to the
 // same cases.
 #pragma once

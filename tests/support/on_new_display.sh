@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # Runs a command on an X server of its own. Xvfb picks a free display number itself and reports
 # it once it accepts clients (-displayfd), so tests started at the same moment never land on one
 # number, as they can with xvfb-run -a, which guesses a free number before its server starts. The

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 """While the entry window is up, what a screen reader does to "activate" the main window's
 buttons does nothing: "Display all" opens no browse window, "Quit" does not end the program.
 Driven only through the AT-SPI bus, as an assistive technology drives it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # The built program on Xvfb with the AT-SPI bus (started by D-Bus activation on a session bus of
 # its own), driven by atspi_modal_test.py; the program must end with exit code 0.
 #

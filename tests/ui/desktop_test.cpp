@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The three windows on desktops other than the one they were designed on: shrunk by the user,
 // typed at with chords meant for another window, painted by a dark theme.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The browse window, driven as a user would on the offscreen platform, over record files built
 // from bytes. The one file manager binds one name per run, so every test needs a process of its
 // own: CTest runs them so; run a single case when starting the binary by hand (--gtest_filter).

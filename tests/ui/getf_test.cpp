@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The entry window, driven as a user would on the offscreen platform: the name is bound through
 // the main window, the six boxes are typed into key by key, and what lands in the file is compared
 // with records built from bytes. The one file manager binds one name per run, so every test needs

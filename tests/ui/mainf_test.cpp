@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The main window, driven as a user would on the offscreen platform. The one file manager binds
 // one name per run, so every test needs a process of its own: CTest runs them so (one process
 // per test case); run a single case when starting the binary by hand (--gtest_filter).

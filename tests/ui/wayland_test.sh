@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # The windows on a Wayland compositor (weston, headless), as the compositor hears them: the
 # client's requests come from libwayland's own log (WAYLAND_DEBUG=client).
 # - The program's main window asks for its designed caption, nothing appended, and names its

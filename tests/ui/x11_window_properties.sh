@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # What a window manager reads from the built program's windows on a real X server: each caption
 # exactly as designed in WM_NAME and _NET_WM_NAME, nothing appended, and the entry and browse
 # windows transient for the main window (WM_TRANSIENT_FOR), so that one keeps them above it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # Starts the built program on a fresh X server as a desktop starts it, finds its main window,
 # quits it with Alt+Q, and expects exit code 0 with no file created. On the way:
 # - its window's class (WM_CLASS, read with xprop) is the one the desktop entry names in

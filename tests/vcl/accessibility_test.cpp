@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // What a screen reader is told about the layer's windows: their roles and names, and what they
 // announce, read through Qt's accessibility interfaces on the offscreen platform.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Video Records authors
+# SPDX-License-Identifier: MIT
 # The program's command line: --help and --version answer on standard output with exit code 0
 # and need no display; anything the program does not know is an error on standard error with
 # exit code 2, before a window opens, with a display or without. A run that opened its window

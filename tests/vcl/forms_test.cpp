@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
 // The layer's windows driven as a user would, on the offscreen platform.
 #include <gtest/gtest.h>
 
