@@ -12,6 +12,7 @@
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
 #include "storage/rollback_record.h"
+#include "storage/writer_start.h"
 
 namespace io = record_file_io;
 
@@ -34,19 +35,12 @@ BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
   }
   try {
     if (created && !io::syncFolderOf(name)) throw failure("cannot sync its folder", errno);
-    // On the file now at the name: a rewrite may have replaced the one just opened.
-    if (!io::lockFileAtName(fd_, name, O_WRONLY | O_APPEND | O_CREAT, lock_)) {
-      if (errno == EWOULDBLOCK) throw BatchAppendError("another writer keeps its lock");
-      throw failure("cannot lock it", errno);
+    WriterStep failed;
+    if (!beginAppending(fd_, name, recordSize_, lock_, sizeBefore_, failed)) {
+      throw BatchAppendError(writerStepFailureText(failed, errno));
     }
     record_ = rollback_record::pathFor(name);
     recordFolder_ = io::folderToSync(record_.c_str());
-    if (!rollback_record::recover(fd_, record_.c_str())) {
-      throw failure("cannot cut off an interrupted import", errno);
-    }
-    if (!io::dropTornTail(fd_, recordSize_, sizeBefore_)) {
-      throw failure("cannot cut off its torn tail", errno);
-    }
     if (!rollback_record::create(fd_, record_.c_str(), sizeBefore_)) {
       throw failure("cannot write its rollback record", errno);
     }

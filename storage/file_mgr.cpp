@@ -10,6 +10,7 @@
 
 #include "storage/record_file_io.h"
 #include "storage/rollback_record.h"
+#include "storage/writer_start.h"
 
 namespace file_mgr_detail {
 namespace {
@@ -24,14 +25,11 @@ namespace io = record_file_io;
 Appended appendWhole(int fd, const char* name, const void* record, std::size_t size,
                      std::size_t recordSize) {
   std::optional<io::WriteLock> lock;
-  if (!io::lockFileAtName(fd, name, O_WRONLY | O_APPEND | O_CREAT, lock)) {
-    return errno == EWOULDBLOCK ? Appended::lockBusy : Appended::failed;
-  }
-  // The lock is ours, so a rollback record left there is an import's that died.
   off_t end;
-  if (!rollback_record::recover(fd, rollback_record::pathFor(name).c_str()) ||
-      !io::dropTornTail(fd, recordSize, end)) {
-    return Appended::failed;
+  WriterStep failed;
+  if (!beginAppending(fd, name, recordSize, lock, end, failed)) {
+    return failed == WriterStep::lock && errno == EWOULDBLOCK ? Appended::lockBusy
+                                                              : Appended::failed;
   }
   if (io::writeOnce(fd, record, size) && io::syncData(fd)) return Appended::done;
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,

@@ -14,7 +14,8 @@
 #include <random>
 #include <string_view>
 
-#include "storage/rollback_record.h"
+#include "storage/open_error.h"
+#include "storage/writer_start.h"
 
 namespace io = record_file_io;
 
@@ -81,18 +82,14 @@ RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
   // replace, as it is not to append to.
   fd_ = io::openRegular(name, O_RDWR);
   if (fd_ < 0) {
-    if (errno == EINVAL || errno == ENXIO) throw RecordFileRewriteError("not a regular file");
+    if (errno == EINVAL || errno == ENXIO) throw RecordFileRewriteError(openErrorText(name, errno));
     throw failure("cannot open it for writing", errno);
   }
   try {
-    if (!io::lockFileAtName(fd_, name, O_RDWR, lock_, wait)) {
-      if (errno == EWOULDBLOCK) throw RecordFileRewriteError("another writer keeps its lock");
-      throw failure("cannot lock it", errno);
-    }
-    // The lock is ours, so a rollback record left there is an import's that died: what it
-    // appended is no record, and goes before the records are counted.
-    if (!rollback_record::recover(fd_, rollback_record::pathFor(name).c_str())) {
-      throw failure("cannot cut off an interrupted import", errno);
+    // What an interrupted import appended is no record, and goes before the records are counted.
+    WriterStep failed;
+    if (!beginWriting(fd_, name, O_RDWR, lock_, failed, wait)) {
+      throw RecordFileRewriteError(writerStepFailureText(failed, errno));
     }
     if (::fstat(fd_, &status_) != 0) throw failure("cannot measure it", errno);
     target_ = ownPath(name);
