@@ -9,6 +9,19 @@
 
 #include "storage/rollback_record.h"
 
+namespace {
+
+// A step failed under the lock: the lock goes, and errno stays as the step left it.
+bool giveUp(std::optional<record_file_io::WriteLock>& lock, WriterStep& failed, WriterStep step) {
+  failed = step;
+  const int error = errno;
+  lock.reset();
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
 bool beginWriting(int fd, const char* name, int reopenFlags,
                   std::optional<record_file_io::WriteLock>& lock, WriterStep& failed,
                   std::chrono::milliseconds wait) {
@@ -17,11 +30,7 @@ bool beginWriting(int fd, const char* name, int reopenFlags,
     return false;
   }
   if (!rollback_record::recover(fd, rollback_record::pathFor(name).c_str())) {
-    failed = WriterStep::interruptedImport;
-    const int error = errno;
-    lock.reset();
-    errno = error;
-    return false;
+    return giveUp(lock, failed, WriterStep::interruptedImport);
   }
   return true;
 }
@@ -31,11 +40,7 @@ bool beginAppending(int fd, const char* name, std::size_t recordSize,
                     WriterStep& failed) {
   if (!beginWriting(fd, name, O_WRONLY | O_APPEND | O_CREAT, lock, failed)) return false;
   if (!record_file_io::dropTornTail(fd, recordSize, end)) {
-    failed = WriterStep::tornTail;
-    const int error = errno;
-    lock.reset();
-    errno = error;
-    return false;
+    return giveUp(lock, failed, WriterStep::tornTail);
   }
   return true;
 }
