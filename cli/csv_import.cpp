@@ -153,6 +153,8 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
     batch->commit();
   } catch (const BatchAppendError& e) {
     undo();
+    // A stop that cut the wait for the lock short is reported as the stop it is.
+    throwIfStopRequested();
     throw CliError(recordName + ": " + e.what());
   } catch (...) {
     undo();

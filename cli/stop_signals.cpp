@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "storage/record_file_io.h"
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -26,6 +28,7 @@ bool caught[std::size(kStopSignals)] = {};
 extern "C" void noteStop(int signal) {
   const int saved = errno;
   if (stopSignal == 0) stopSignal = signal;
+  record_file_io::cancelLockWaits();
   if (wake[1] >= 0) {
     [[maybe_unused]] const ssize_t ignored = ::write(wake[1], "", 1);
   }
@@ -61,6 +64,7 @@ StopSignals::~StopSignals() {
     end = -1;
   }
   stopSignal = 0;
+  record_file_io::allowLockWaits();
 }
 
 void throwIfStopRequested() {

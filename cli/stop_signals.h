@@ -4,9 +4,10 @@
 // Ctrl+C (SIGINT), SIGTERM, SIGHUP and SIGPIPE during work that must be done whole or undone.
 // While a StopSignals lives, these signals only note that the user asked to stop; the work
 // looks for the note where it can stop cleanly (throwIfStopRequested, and poll on
-// stopDescriptor while it waits), unwinds through the destructors that undo it, and ends the
-// process as the signal would have (endBySignal), so that a shell sees the usual status.
-// A signal that was ignored when the program started stays ignored (nohup, a background job).
+// stopDescriptor while it waits; a wait for the record file's write lock ends at once), unwinds
+// through the destructors that undo it, and ends the process as the signal would have
+// (endBySignal), so that a shell sees the usual status. A signal that was ignored when the program
+// started stays ignored (nohup, a background job).
 #pragma once
 
 struct StopRequested {

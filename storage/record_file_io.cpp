@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -77,6 +78,22 @@ int openForAppending(const char* name, bool& created) {
   return openRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
 }
 
+namespace {
+
+// Lock-free, so that a signal handler may set it, and atomic, so that any thread may.
+std::atomic<bool> lockWaitsCancelled = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+}  // namespace
+
+void cancelLockWaits() noexcept {
+  lockWaitsCancelled = true;
+}
+
+void allowLockWaits() noexcept {
+  lockWaitsCancelled = false;
+}
+
 WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
   // Polled rather than blocking: a process that keeps the lock must not hold the caller (a
   // window's thread) for longer than the wait.
@@ -89,6 +106,10 @@ WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
     }
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return;
+    if (lockWaitsCancelled) {
+      errno = EINTR;
+      return;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return;
     std::this_thread::sleep_for(

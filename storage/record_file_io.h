@@ -33,6 +33,12 @@ int openForAppending(const char* name, bool& created);
 // it (one write and one sync of a record, or an import's records with their one sync).
 inline constexpr std::chrono::milliseconds kLockWait{3000};
 
+// Ends every wait for the write lock in this process at once, those under way and those to
+// come: they fail with errno EINTR. For a program stopped by a signal, which must not sit out
+// the wait first; async-signal-safe. allowLockWaits() lets the waits take their time again.
+void cancelLockWaits() noexcept;
+void allowLockWaits() noexcept;
+
 // An exclusive flock on `fd`, held from construction until destruction, taken only if no other
 // open file holds it within `wait`. Held by every writer of the record file from the size check
 // to the last cut, so that none takes another's write in progress for a torn tail. Advisory: it
@@ -43,7 +49,8 @@ class WriteLock {
   ~WriteLock();
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
-  // False when the lock was not taken within the wait or flock failed.
+  // False when the lock was not taken within the wait, the wait was cancelled (errno EINTR) or
+  // flock failed.
   bool held() const { return held_; }
 
  private:

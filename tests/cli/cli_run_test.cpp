@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -573,6 +574,36 @@ TEST_F(CliRunTest, AnImportStoppedBySignalLeavesTheFileAsItWasAndEndsByTheSignal
       }
     }
   }
+}
+
+// A stop while the import waits for another writer's lock ends the wait at once, as a stop
+// anywhere else: nothing was stored, and the program ends by the signal rather than by the wait
+// running out ("another writer keeps its lock", status 2).
+TEST_F(CliRunTest, AnImportStoppedWhileItWaitsForTheLockEndsByTheSignal) {
+  const std::string before = recordBytes("KEPT", "A");
+  writeFile(path(), before);
+  writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nT,O,1,2,3,2000\n");
+  const int otherWriter = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(otherWriter, LOCK_EX), 0);
+  const std::filesystem::path recordFile = std::filesystem::canonical(path());
+  const CliChild child = startCli({"import", path("in.csv"), path()});
+  const std::string fds = "/proc/" + std::to_string(child.pid) + "/fd";
+  const auto holdsRecordFile = [&] {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      if (std::filesystem::read_symlink(fd.path(), error) == recordFile) return true;
+    }
+    return false;
+  };
+  // It opens the record file just before it waits for the lock.
+  EXPECT_TRUE(waitFor([&] { return holdsRecordFile() && stateOf(child.pid) == 'S'; }));
+  ::kill(child.pid, SIGINT);
+  const CliRun run = finishCli(child);
+  ::close(otherWriter);
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+  EXPECT_EQ(run.err,
+            "video-records-cli: " + path() + ": import stopped by SIGINT; nothing was stored\n");
+  EXPECT_EQ(readFile(path()), before);
 }
 
 // A signal ignored when the program starts (nohup, a background job) stays ignored.

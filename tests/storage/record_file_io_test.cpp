@@ -3,8 +3,16 @@
 // The primitives every appender shares, where the file manager's tests cannot show them.
 #include "storage/record_file_io.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "record_files.h"
 #include "storage/file_mgr.h"
@@ -48,6 +56,35 @@ TEST_F(RecordFileIoTest, TheFolderToSyncIsThatOfTheFileTheNameLeadsTo) {
   for (const Case& c : cases) {
     EXPECT_EQ(record_file_io::folderToSync(c.name.c_str()), c.folder) << c.name;
   }
+}
+
+// A cancelled wait for the write lock ends at once, however long it was to last: a program
+// stopped by a signal does not sit it out. Once allowed again, waits take the lock as before.
+TEST_F(RecordFileIoTest, ACancelledLockWaitEndsAtOnce) {
+  writeFile(path(), "");
+  const int holder = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const int waiter = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
+  std::atomic<bool> started = false;
+  bool held = true;
+  int error = 0;
+  std::thread waiting([&] {
+    started = true;
+    const record_file_io::WriteLock lock(waiter, std::chrono::hours(1));
+    held = lock.held();
+    error = errno;
+  });
+  while (!started) std::this_thread::yield();
+  record_file_io::cancelLockWaits();
+  waiting.join();
+  record_file_io::allowLockWaits();
+  EXPECT_FALSE(held);
+  EXPECT_EQ(error, EINTR);
+
+  ::close(holder);
+  const record_file_io::WriteLock again(waiter, std::chrono::milliseconds(0));
+  EXPECT_TRUE(again.held());
+  ::close(waiter);
 }
 
 }  // namespace
