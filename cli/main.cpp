@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -53,6 +54,31 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   Output out;
   out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " + file +
             "\n");
+  try {
+    out.flush();
+  } catch (const CliError&) {
+    // Said nowhere, as a report into a closed pipe has no one to read it.
+  }
+  return 0;
+}
+
+// The old file or the new one, whatever stops it: a stop signal before the new file is in place
+// leaves the file as it was and ends the program as the signal would have; once it is in place,
+// the change is done and neither a signal nor a report that cannot be written (a closed pipe)
+// may make a script change again (other records, by then).
+int runChange(const std::string& file, const char* command,
+              const std::function<std::string()>& change) {
+  const StopSignals stop;
+  std::string report;
+  try {
+    report = change();
+  } catch (const StopRequested& request) {
+    std::cerr << "video-records-cli: " << file << ": " << command << " stopped by "
+              << stopSignalName(request.signal) << "; nothing was changed\n";
+    endBySignal(request.signal);
+  }
+  Output out;
+  out.write(report);
   try {
     out.flush();
   } catch (const CliError&) {
@@ -184,18 +210,12 @@ int main(int argc, char** argv) {
           importOptionsFrom(columns, *ownerOption ? std::optional(owner) : std::nullopt, delimiter,
                             encoding, spreadsheet));
     }
-    Output out;
     if (*editing || *deleting) {
-      out.write(*editing ? editRecord(file, number, fields) : deleteRecords(file, numbers));
-      // Done: a report into a closed pipe must not end the program by SIGPIPE either.
-      std::signal(SIGPIPE, SIG_IGN);
-      try {
-        out.flush();
-      } catch (const CliError&) {
-        // Done: a failure here must not make a script change again (other records, by then).
-      }
-      return 0;
+      return runChange(file, *editing ? "edit" : "delete", [&] {
+        return *editing ? editRecord(file, number, fields) : deleteRecords(file, numbers);
+      });
     }
+    Output out;
     if (*exporting && spreadsheet && format == "json") {
       throw CliError("--spreadsheet: for CSV only");
     }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "cli/cli_error.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "storage/display_text.h"
 #include "storage/entry_rules.h"
@@ -37,6 +38,8 @@ RecordFileRewrite openForChange(const std::string& file) {
   try {
     return RecordFileRewrite(file.c_str(), sizeof(Selection));
   } catch (const RecordFileRewriteError& e) {
+    // A stop that cut the wait for the lock short is reported as the stop it is.
+    throwIfStopRequested();
     throw CliError(file + ": " + e.what());
   }
 }
@@ -145,6 +148,7 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   RecordFileRewrite rewrite = openForChange(file);
   checkThere(file, rewrite, numbers);
   replaceRecords(file, rewrite, [&](std::uint64_t index, void*) {
+    throwIfStopRequested();
     return !std::binary_search(numbers.begin(), numbers.end(), index + 1);
   });
   return recordsText(numbers.size()) + " deleted from " + file + "; " +
@@ -165,6 +169,7 @@ std::string editRecord(const std::string& file, const std::string& numberText,
   readRecord(file, rewrite, number - 1, record);
   const EntryChanges changes = applyTo(record, texts);
   replaceRecords(file, rewrite, [&](std::uint64_t index, void* bytes) {
+    throwIfStopRequested();
     if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
     return true;
   });

@@ -4,7 +4,8 @@
 // `delete` and `edit`: change stored records by putting a new file in place of the old one,
 // which is kept as FILE~ (see storage/record_file_rewrite.h). Records are numbered from 1, as
 // `list` and the browse window number them. A refused change (a number out of range, a bad
-// field) leaves the file and its backup as they were.
+// field) leaves the file and its backup as they were. While a StopSignals lives, a stop signal
+// before the new file is in place throws StopRequested and leaves the file as it was.
 #pragma once
 
 #include <optional>

@@ -135,7 +135,7 @@ void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>&
     if (::rename(scratch.c_str(), target_.c_str()) != 0) {
       throw failure("cannot put the new file in its place", errno);
     }
-  } catch (const RecordFileRewriteError&) {
+  } catch (...) {  // a failure, or whatever `keep` throws to give the change up
     if (out >= 0) ::close(out);
     ::unlink(scratch.c_str());
     throw;

@@ -66,8 +66,9 @@ class RecordFileRewrite {
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
   // with its index, may be changed there in place, and goes into the new file when `keep`
   // returns true. A torn tail is not carried over. Then puts the new file in place as above.
-  // Throws RecordFileRewriteError; before the new file is renamed into place the scratch file
-  // is removed and the file is unchanged (its backup may then already be the file as it is).
+  // Throws RecordFileRewriteError, or passes on what `keep` throws (to give the change up);
+  // before the new file is renamed into place the scratch file is then removed and the file is
+  // unchanged (its backup may then already be the file as it is).
   void replace(const std::function<bool(std::uint64_t index, void* record)>& keep);
 
   // Where the old file is kept once replace() is done.

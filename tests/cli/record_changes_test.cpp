@@ -5,14 +5,17 @@
 // and its backup, and every refusal leaving both as they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/cli_process.h"
@@ -199,6 +202,43 @@ TEST_F(RecordChangesTest, ALockHeldByAnotherProcessRefusesTheChange) {
   EXPECT_EQ(run.err, "video-records-cli: " + path() + ": another writer keeps its lock\n");
   EXPECT_EQ(readFile(path()), five());
   EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat"}));
+}
+
+// Ctrl+C, SIGTERM or SIGHUP while the new file is being written: the file stays as it was, the
+// new file goes, no backup is made, and the program ends by the signal. The program is held
+// (SIGSTOP) once its new file appears, so that the signal comes before the new file is in place;
+// a run that got there first anyway is made again.
+TEST_F(RecordChangesTest, AChangeStoppedBySignalLeavesTheFileAsItWas) {
+  std::string before;
+  for (int i = 0; i < 500000; ++i) before += recordBytes("T" + std::to_string(i), "O");
+  const auto newFileThere = [&] {
+    for (const std::string& name : filesIn(dir_)) {
+      if (name.starts_with("videos.dat.tmp-")) return true;
+    }
+    return false;
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string what = sigabbrev_np(signal);
+    CliRun run;
+    for (int attempt = 0; attempt < 5 && run.status <= 0; ++attempt) {
+      std::filesystem::remove(path("videos.dat~"));
+      writeFile(path(), before);
+      const CliChild child = startCli({"delete", path(), "1"});
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!newFileThere() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      ::kill(child.pid, SIGSTOP);
+      ::kill(child.pid, signal);
+      ::kill(child.pid, SIGCONT);
+      run = finishCli(child);
+    }
+    EXPECT_EQ(run.status, 128 + signal) << what << ": " << run.err;
+    EXPECT_EQ(run.err, "video-records-cli: " + path() + ": delete stopped by SIG" + what +
+                           "; nothing was changed\n");
+    EXPECT_TRUE(readFile(path()) == before) << what;
+    EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat"})) << what;
+  }
 }
 
 }  // namespace
