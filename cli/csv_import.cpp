@@ -82,7 +82,6 @@ std::vector<std::string> headerNames(const std::string& csvName, const CsvRow& h
 
 std::uint64_t importCsv(const std::string& csvName, const std::string& recordName,
                         const ImportOptions& options, const ImportNote& note) {
-  const ImportNote say = note ? note : [](const std::string&) {};
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
@@ -94,6 +93,12 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
     throw CliError(recordName + ": the same file as the CSV; nothing was stored");
   }
   Progress progress("importing", csv.size());
+  // A note has a line of its own, never the end of the progress line.
+  const ImportNote say = [&](const std::string& text) {
+    if (!note) return;
+    progress.clear();
+    note(text);
+  };
   std::optional<ImportColumns> columns;
   std::optional<RowTexts> texts;
   // Opened once the header is known to be good, so that a wrong CSV touches no record file.

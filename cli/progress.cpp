@@ -28,7 +28,14 @@ Progress::Progress(std::string doing, std::uint64_t total, bool shown, Clock clo
       start_(shown_ ? clock_() : std::chrono::steady_clock::time_point()) {}
 
 Progress::~Progress() {
-  if (visible_) sink_("\r\033[K");
+  clear();
+}
+
+void Progress::clear() {
+  if (!visible_) return;
+  sink_("\r\033[K");
+  visible_ = false;
+  lastPercent_ = -1;
 }
 
 void Progress::update(std::uint64_t done) {

@@ -26,6 +26,9 @@ class Progress {
 
   // `done` of `total` units are done; cheap enough to call once per buffer.
   void update(std::uint64_t done);
+  // Wipes the line before another line goes to standard error (a note on the work), so that the
+  // two do not share it; the next update shows it again.
+  void clear();
 
  private:
   std::string doing_;

@@ -34,6 +34,26 @@ TEST(Progress, AppearsAfterASecondUpdatesInPlaceAndIsWipedAtTheEnd) {
             "\rvideo-records-cli: exporting... 50%\rvideo-records-cli: exporting... 100%\r\033[K");
 }
 
+// A note on the work gets a line of its own: the progress line is wiped first and comes back at
+// the next update.
+TEST(Progress, IsWipedForANoteAndShownAgainAfterIt) {
+  FakeTime time;
+  {
+    Progress progress(
+        "importing", 100, true, [&] { return time.now; },
+        [&](const std::string& text) { time.shown += text; });
+    progress.clear();  // nothing shown yet: nothing to wipe
+    time.now += 1s;
+    progress.update(40);
+    progress.clear();
+    time.shown += "a note\n";
+    progress.update(40);
+  }
+  EXPECT_EQ(time.shown,
+            "\rvideo-records-cli: importing... 40%\r\033[Ka note\n"
+            "\rvideo-records-cli: importing... 40%\r\033[K");
+}
+
 TEST(Progress, ShowsNothingWhenStandardErrorIsNoTerminal) {
   FakeTime time;
   {
