@@ -55,9 +55,9 @@ enum class Appended { done, lockBusy, failed };
 // Appends `size` bytes to the file `name` open in `stream` in one write under the write lock,
 // synced to the disk, after cutting off what an interrupted import left and a torn tail. Should
 // another file have been put at `name` since `stream` opened it, `stream` is first moved onto
-// that one. When
-// another process kept the lock for all of record_file_io::kLockWait, nothing is touched:
-// lockBusy. On any other failure sets bad, the written bytes then cut back when the file allows.
+// that one. When another process kept the lock for all of record_file_io::kLockWait, nothing is
+// touched: lockBusy. On any other failure sets bad, the written bytes then cut back when the file
+// allows.
 Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
                 std::size_t recordSize);
 
@@ -128,8 +128,8 @@ class FileMgr {
   }
 
   // The number of whole records in the file, up to the size a rollback record holds; no record
-  // is read. While a pass holds inFile open
-  // the file is measured through a stream of its own, so the pass goes on undisturbed. Throws
+  // is read. While a pass holds inFile open the file is measured through a stream of its own, so
+  // the pass goes on undisturbed. Throws
   // FileNameUnset, or OpenReadError when the file cannot be opened or measured, or holds more
   // records than the result can count (on a closed inFile, also when an earlier failure is still
   // on it; inFile then stays open).

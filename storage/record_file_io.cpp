@@ -41,13 +41,20 @@ bool openAgain(int fd, const char* name, int flags) {
   return moved;
 }
 
+}  // namespace
+
 std::string folderOfPath(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
-}  // namespace
+std::string pathOfFile(const char* name) {
+  struct stat status;
+  if (::lstat(name, &status) != 0 || !S_ISLNK(status.st_mode)) return name;
+  const std::unique_ptr<char, decltype(&std::free)> target(::realpath(name, nullptr), &std::free);
+  return target ? std::string(target.get()) : std::string();
+}
 
 int openRegular(const char* name, int flags, mode_t mode) {
   int fd;
@@ -149,12 +156,9 @@ bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock
 }
 
 std::string folderToSync(const char* name) {
-  struct stat status;
-  if (::lstat(name, &status) != 0 || !S_ISLNK(status.st_mode)) return folderOfPath(name);
   // The entry to keep is the one the links end at, which may lie in another folder.
-  const std::unique_ptr<char, decltype(&std::free)> target(::realpath(name, nullptr), &std::free);
-  if (!target) return {};
-  return folderOfPath(target.get());
+  const std::string path = pathOfFile(name);
+  return path.empty() ? path : folderOfPath(path);
 }
 
 bool syncFolderOf(const char* name) {

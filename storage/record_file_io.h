@@ -71,6 +71,13 @@ class WriteLock {
 bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock>& lock,
                     std::chrono::milliseconds wait = kLockWait);
 
+// The path of the file `name` leads to: `name` itself unless it is a symbolic link, else the
+// end of its links. Empty when a link cannot be resolved.
+std::string pathOfFile(const char* name);
+
+// The folder part of `path`: "." for a bare name, "/" for a name in the root.
+std::string folderOfPath(const std::string& path);
+
 // The folder whose entry names the file `name` leads to: `name`'s own folder ("." for a bare
 // name), or, when `name` is a symbolic link, the folder of the file at the end of its links.
 // Empty when a link cannot be resolved.

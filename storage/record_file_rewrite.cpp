@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -64,15 +63,6 @@ bool syncAll(int fd) {
   return true;
 }
 
-// The path of the file `name` leads to, through its symbolic links; `name` itself when it is
-// none. Empty when a link cannot be resolved.
-std::string ownPath(const char* name) {
-  struct stat status;
-  if (::lstat(name, &status) != 0 || !S_ISLNK(status.st_mode)) return name;
-  const std::unique_ptr<char, decltype(&std::free)> target(::realpath(name, nullptr), &std::free);
-  return target ? std::string(target.get()) : std::string();
-}
-
 }  // namespace
 
 RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
@@ -92,7 +82,7 @@ RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
       throw RecordFileRewriteError(writerStepFailureText(failed, errno));
     }
     if (::fstat(fd_, &status_) != 0) throw failure("cannot measure it", errno);
-    target_ = ownPath(name);
+    target_ = io::pathOfFile(name);
     struct stat atTarget;
     if (target_.empty() || ::stat(target_.c_str(), &atTarget) != 0 ||
         atTarget.st_dev != status_.st_dev || atTarget.st_ino != status_.st_ino) {
@@ -184,10 +174,8 @@ void RecordFileRewrite::keepOwnerAndMode(int out) {
 void RecordFileRewrite::removeScratchOfStoppedRuns() {
   // Under the lock no other run on this file is under way, so every scratch file of it is one
   // that a run killed or cut off by a crash left behind.
-  const std::string::size_type slash = target_.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : target_.substr(0, slash == 0 ? 1 : slash);
-  const std::string file = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string folder = io::folderOfPath(target_);
+  const std::string file = target_.substr(target_.rfind('/') + 1);  // npos + 1 is 0
   DIR* const dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;  // then the scratch file cannot be made either, and says why
   while (const dirent* entry = ::readdir(dir)) {

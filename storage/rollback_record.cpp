@@ -11,9 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -102,12 +100,8 @@ bool flockRetrying(int fd, int operation) {
 }  // namespace
 
 std::string pathFor(const char* name) {
-  struct stat status;
-  if (::lstat(name, &status) == 0 && S_ISLNK(status.st_mode)) {
-    const std::unique_ptr<char, decltype(&std::free)> target(::realpath(name, nullptr), &std::free);
-    if (target) return target.get() + std::string(kSuffix);
-  }
-  return name + std::string(kSuffix);
+  const std::string file = io::pathOfFile(name);
+  return (file.empty() ? std::string(name) : file) + std::string(kSuffix);
 }
 
 bool readableSize(int fd, const char* record, ReadableSize& size) {
