@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "cli/cli_error.h"
 #include "cli/stop_signals.h"
@@ -132,9 +134,15 @@ std::string changesText(const EntryChanges& changes) {
   if (changes[EntryField::owner]) {
     note("the owner cut to " + std::to_string(Selection::kOwnerMax) + " bytes");
   }
-  if (changes[EntryField::hours]) note("hours above 23 stored as 0");
-  if (changes[EntryField::minutes]) note("minutes above 59 stored as 0");
-  if (changes[EntryField::seconds]) note("seconds above 59 stored as 0");
+  const std::pair<EntryField, std::int32_t> parts[] = {
+      {EntryField::hours, Duration::kHoursMax},
+      {EntryField::minutes, Duration::kMinutesMax},
+      {EntryField::seconds, Duration::kSecondsMax}};
+  for (const auto& [part, most] : parts) {
+    if (changes[part]) {
+      note(std::string(nameOf(part)) + " above " + std::to_string(most) + " stored as 0");
+    }
+  }
   return notes.empty() ? notes : notes + ")";
 }
 
