@@ -96,6 +96,10 @@ TDisplayAllF::TDisplayAllF(TComponent* Owner) : TForm(Owner) {
   // reader does not name it by its label alone.
   countEdit->AccessibleName = "Video Count, record number";
 
+  // Return pages on once NEXT is shown; Escape is CLOSE.
+  nextBTN->Default = true;
+  closeBTN->Cancel = true;
+
   closeBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::closeBTNClick);
   openBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::openBTNClick);
   nextBTN->OnClick = TNotifyEvent(this, &TDisplayAllF::nextBTNClick);

@@ -58,6 +58,10 @@ TGetSelectionF::TGetSelectionF(TComponent* Owner) : TForm(Owner) {
   ErrorsSB =
       NewStatusBar(this, "ErrorsSB", 0, 192, 423, 37, TFont{"Times New Roman", 24, fsBold, clLime});
 
+  // Return in any box stores the video typed; Escape is CLOSE, status bar and all.
+  Button1->Default = true;
+  CloseBTN->Cancel = true;
+
   Button1->OnClick = TNotifyEvent(this, &TGetSelectionF::Button1Click);
   Button2->OnClick = TNotifyEvent(this, &TGetSelectionF::Button2Click);
   CloseBTN->OnClick = TNotifyEvent(this, &TGetSelectionF::CloseBTNClick);

@@ -41,6 +41,8 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
   QuitBTN = NewButton(this, "QuitBTN", "&Quit", 240, 72, 110, 41,
                       TFont{"Times New Roman", 16, fsBold}, 4);
   ErrorsSB = NewStatusBar(this, "ErrorsSB", 0, 132, 359, 19);
+  // Return in the name box binds the name typed, as in any desktop dialog.
+  FileNameBTN->Default = true;
 
   FileNameBTN->OnClick = TNotifyEvent(this, &TMainForm::FileNameBTNClick);
   GetBTN->OnClick = TNotifyEvent(this, &TMainForm::GetBTNClick);

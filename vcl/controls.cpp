@@ -186,6 +186,11 @@ void TButton::Click() {
   }
 }
 
+void TButton::SetDefault(bool on) {
+  default_ = on;
+  static_cast<QPushButton*>(widget())->setDefault(on);
+}
+
 AnsiString TButton::GetCaption() const {
   return FromQString(static_cast<QPushButton*>(widget())->text());
 }

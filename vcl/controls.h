@@ -88,11 +88,10 @@ class TControl : public TComponent {
   int tabOrder_ = -1;
 };
 
-// A push button. It is never a default or cancel button: Enter and Escape do not press it. The
-// '&' in its Caption marks the accelerator letter, which presses it with Alt only while it is
-// visible. Nothing from outside presses it while it is hidden (its window included) or a modal
-// window other than its own is up: not the mouse, a key, its accelerator or an accessibility
-// action.
+// A push button. The '&' in its Caption marks the accelerator letter, which presses it with Alt
+// only while it is visible. Space presses it while it has the focus. Nothing from outside presses
+// it while it is hidden (its window included) or a modal window other than its own is up: not the
+// mouse, a key, its accelerator or an accessibility action.
 // What a click does with an exception that its handler let escape, called inside the catch
 // block. The application sets it to its default display (TApplication::HandleException) for its
 // lifetime; with none set the exception is dropped, as nothing may unwind through Qt's event loop.
@@ -112,9 +111,22 @@ class TButton : public TControl {
  private:
   AnsiString GetCaption() const;
   void SetCaption(AnsiString caption);
+  bool GetDefault() const { return default_; }
+  void SetDefault(bool on);
+  bool GetCancel() const { return cancel_; }
+  void SetCancel(bool on) { cancel_ = on; }
+
+  bool default_ = false;
+  bool cancel_ = false;
 
  public:
   Property<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
+  // Return or Enter anywhere in its window presses a Default button, whichever control has the
+  // focus, while the button is visible; Escape presses a Cancel button so. A window's other
+  // buttons never take those keys, and where its Default or Cancel button is hidden the key
+  // presses nothing. The default button is drawn as the desktop's style marks one.
+  Property<TButton, bool, &TButton::GetDefault, &TButton::SetDefault> Default{this};
+  Property<TButton, bool, &TButton::GetCancel, &TButton::SetCancel> Cancel{this};
 };
 
 // A single-line edit box with no length limit. A letter typed with Alt or Ctrl held down is an

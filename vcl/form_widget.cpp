@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
 #include <utility>
@@ -68,6 +69,20 @@ void FormWidget::showEvent(QShowEvent* event) {
 void FormWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (events_.resized) events_.resized(width(), height());
+}
+
+// An edit box and a button that is not the default leave these keys to their window, as Qt's
+// dialogs have them; a chord with Ctrl, Alt or Shift is not one of them.
+void FormWidget::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const int key = event->key();
+  const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (plain && (confirm || key == Qt::Key_Escape) && events_.dialogKey &&
+      events_.dialogKey(!confirm)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Announce(QWidget* widget, const QString& text) {

@@ -42,6 +42,9 @@ class FormWidget : public QWidget {
     std::function<void()> shownUnfocused;  // shown with no focus inside
     std::function<void(int clientWidth, int clientHeight)> resized;
     std::function<bool()> isMainForm;  // safe to ask while the window is being destroyed
+    // Return or Enter (cancel false), or Escape (cancel true), that no control of the window
+    // took; true when it pressed a button.
+    std::function<bool(bool cancel)> dialogKey;
   };
 
   FormWidget();
@@ -58,6 +61,7 @@ class FormWidget : public QWidget {
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Events events_;

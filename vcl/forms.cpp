@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,7 @@ TForm::TForm(TComponent* Owner) : TControl(Owner, new vcl::FormWidget()) {
       .resized = [this](int width, int height) { Resized(width, height); },
       // Compares addresses only, so that it holds while the form is being destroyed.
       .isMainForm = [this] { return Application != nullptr && Application->MainForm() == this; },
+      .dialogKey = [this](bool cancel) { return DialogKey(cancel); },
   });
 }
 
@@ -98,6 +100,19 @@ void TForm::Hidden() {
 void TForm::FocusFirst() {
   if (firstInTabOrder_ != nullptr && firstInTabOrder_->Visible())
     firstInTabOrder_->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TForm::DialogKey(bool cancel) {
+  for (TComponent* component : Components()) {
+    auto* button = dynamic_cast<TButton*>(component);
+    if (button == nullptr || !(cancel ? button->Cancel() : button->Default())) continue;
+    // Through the button's own click, so that it is pressed only as a click would press it.
+    auto* push = static_cast<QPushButton*>(button->widget());
+    if (!push->isVisible() || !push->isEnabled()) continue;
+    push->click();
+    return true;
+  }
+  return false;
 }
 
 void TForm::Resized(int clientWidth, int clientHeight) {

@@ -60,6 +60,7 @@ class TForm : public TControl {
   void Hidden();
   void FocusFirst();
   void Closing();
+  bool DialogKey(bool cancel);
 
   vcl::FormWidget* form_;
   QEventLoop* modalLoop_ = nullptr;

@@ -408,6 +408,30 @@ TEST_F(BrowseWindow, CloseAndShowAgainContinuesWhereTheUserLeftOff) {
   });
 }
 
+// Return presses NEXT once OPEN FILE has shown it, wherever the focus is; before that it presses
+// nothing. Escape is CLOSE.
+TEST_F(BrowseWindow, ReturnPressesNextOnceShownAndEscapeCloses) {
+  Write(kThree);
+  BindAndShow();
+  ASSERT_EQ(QApplication::focusWidget(), Control("closeBTN"));
+  vrtest::Press(Control("closeBTN"), Qt::Key_Return);
+  EXPECT_TRUE(DisplayAllF->widget()->isVisible());
+  EXPECT_FALSE(ValuesShown());
+  EXPECT_EQ(Values(), Shown(7, ""));
+  Open();
+  for (const Shown& expected : {kFirst, kSecond, kThird}) {
+    vrtest::Press(Control("openBTN"), Qt::Key_Return);
+    EXPECT_EQ(Values(), expected);
+  }
+  Control("titleEdit")->setFocus(Qt::OtherFocusReason);
+  vrtest::Press(Control("titleEdit"), Qt::Key_Return);
+  EXPECT_EQ(Status(), kEnd);
+  EXPECT_EQ(Text("countEdit"), "END");
+  vrtest::Press(Control("titleEdit"), Qt::Key_Escape);
+  EXPECT_FALSE(DisplayAllF->widget()->isVisible());
+  EXPECT_EQ(record_files::readFile(Path()), kThree);
+}
+
 TEST_F(BrowseWindow, AFileRemovedAfterBindingCannotBeOpened) {
   Write(kThree);
   BindAndShow();

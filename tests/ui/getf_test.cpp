@@ -570,6 +570,48 @@ TEST_F(EntryWindow, CloseBlanksTheMessageTheCloseBoxLeavesIt) {
   });
 }
 
+// Return in each of the seven boxes stores the video typed, as SUBMIT does; an incomplete one is
+// refused with SUBMIT's message.
+TEST_F(EntryWindow, ReturnInAnyBoxPressesSubmit) {
+  BindAndShow();
+  std::string stored;
+  for (const char* box : {"titleEdit", "ownerEdit", "yearEdit", "hourEdit", "minuteEdit",
+                          "secondEdit", "countEdit"}) {
+    SCOPED_TRACE(box);
+    Fill(Complete());
+    Edit(box)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Edit(box), Qt::Key_Return);
+    stored += CompleteRecord();
+    EXPECT_EQ(FileBytes(), stored);
+    EXPECT_EQ(DataTexts(), QStringList(6, ""));
+  }
+  Fill({"Psycho", "Norman", "1960", "1", "49", ""});
+  QTest::keyClick(Edit("titleEdit"), Qt::Key_Return);
+  EXPECT_EQ(Status(), kIncomplete);
+  EXPECT_EQ(FileBytes(), stored);
+}
+
+// Escape is CLOSE, not the close box: the message is blanked for the next showing, and what the
+// boxes hold stays.
+TEST_F(EntryWindow, EscapeClosesAsCloseDoes) {
+  Bind("videos.dat");
+  const Typed partial = {"Vertigo", "Scottie", "1958", "2", "8", ""};
+  QWidget* getButton = Find(MainForm, "GetBTN");
+  vrtest::ClickThenInModal(getButton, [&](QWidget*) {
+    Fill(partial);
+    Submit();
+    EXPECT_EQ(Status(), kIncomplete);
+    QTest::keyClick(Edit("secondEdit"), Qt::Key_Escape);
+  });
+  EXPECT_FALSE(GetSelectionF->widget()->isVisible());
+  vrtest::ClickThenInModal(getButton, [&](QWidget* modal) {
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(DataTexts(), TextsOf(partial));
+    modal->close();
+  });
+  EXPECT_EQ(FileBytes(), "");
+}
+
 TEST_F(EntryWindow, TheBoxesAndTheCountSurviveAnotherShowing) {
   Bind("videos.dat");
   const Typed partial = {"Vertigo", "Scottie", "1958", "2", "8", ""};

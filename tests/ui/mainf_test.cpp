@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <string>
 
 #include "tests/support/gui_test.h"
@@ -141,15 +142,36 @@ TEST_F(MainWindow, TheSetFileNameAcceleratorWorksFromTheBox) {
   EXPECT_TRUE(QFile::exists(Path("keys.dat")));
 }
 
-TEST_F(MainWindow, EnterAndEscapeInTheBoxDoNothing) {
+// Return presses "&Set File Name" as its click does; Escape does nothing here, and once the name
+// is bound and the button gone, Return presses nothing either.
+TEST_F(MainWindow, ReturnInTheBoxSetsTheNameEscapeDoesNothing) {
   vrtest::Type(Control("FileNameEDT"), "enter.dat");
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-    QTest::keyClick(Control("FileNameEDT"), key);
+  QTest::keyClick(Control("FileNameEDT"), Qt::Key_Escape);
   QApplication::processEvents();
-  EXPECT_TRUE(MainForm->widget()->isVisible());
   EXPECT_TRUE(Unbound());
   EXPECT_TRUE(Files().isEmpty());
+  QTest::keyClick(Control("FileNameEDT"), Qt::Key_Return);
+  EXPECT_TRUE(Bound());
+  EXPECT_EQ(Files(), QStringList{"enter.dat"});
+  EXPECT_EQ(QApplication::focusWidget(), Control("GetBTN"))
+      << "the focus moves on as after a click";
+  // A window the keys opened by mistake is closed again, so that the test ends.
+  bool opened = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = true;
+      modal->close();
+    }
+  });
+  closer.start(50);
+  vrtest::Press(MainForm->widget(), Qt::Key_Return);
+  vrtest::Press(MainForm->widget(), Qt::Key_Escape);
+  QTest::qWait(200);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(MainForm->widget()->isVisible());
   EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(Status(), kCredits);
 }
 
 TEST_F(MainWindow, BlanksAroundTheNameAreKeptAsTyped) {

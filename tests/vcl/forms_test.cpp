@@ -244,6 +244,52 @@ TEST(Button, EnterAndEscapeInAnEditPressNothingAndCloseNothing) {
   EXPECT_FALSE(modal.widget()->isVisible());
 }
 
+// Return presses the Default button and Escape the Cancel button from every control of the
+// window, a focused button that is neither included, and only while that button shows; Space
+// still presses the focused one; chords with a modifier press nothing.
+TEST(Button, ReturnPressesTheDefaultAndEscapeTheCancelButtonWhileTheyShow) {
+  TSampleForm form(nullptr);
+  form.GoBTN->Default = true;
+  form.CloseBTN->Cancel = true;
+  int closes = 0;
+  form.CloseBTN->OnClick = TNotifyEvent([&](TObject*) { ++closes; });
+  ASSERT_TRUE(vrtest::ShowActive(&form));
+  EXPECT_TRUE(Find<QPushButton>(&form, "GoBTN")->isDefault()) << "drawn as the default";
+  QWidget* edit = Find<QWidget>(&form, "NameEDT");
+  QWidget* go = Find<QWidget>(&form, "GoBTN");
+  QWidget* close = Find<QWidget>(&form, "CloseBTN");
+  struct Case {
+    const char* what;
+    QWidget* focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int goClicks, closes;
+  } cases[] = {
+      {"Return in the edit", edit, Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {"Enter of the keypad", edit, Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+      {"Return on the default button itself, once", go, Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {"Return on the other button", close, Qt::Key_Return, Qt::NoModifier, 1, 0},
+      {"Space on the other button", close, Qt::Key_Space, Qt::NoModifier, 0, 1},
+      {"Escape in the edit", edit, Qt::Key_Escape, Qt::NoModifier, 0, 1},
+      {"Ctrl+Return", edit, Qt::Key_Return, Qt::ControlModifier, 0, 0},
+      {"Shift+Escape", edit, Qt::Key_Escape, Qt::ShiftModifier, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.goClicks = closes = 0;
+    c.focus->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(c.focus, c.key, c.modifiers);
+    EXPECT_EQ(form.goClicks, c.goClicks);
+    EXPECT_EQ(closes, c.closes);
+  }
+  form.goClicks = closes = 0;
+  form.GoBTN->Visible = false;
+  form.CloseBTN->Visible = false;
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(edit, key);
+  EXPECT_EQ(form.goClicks, 0);
+  EXPECT_EQ(closes, 0);
+}
+
 TEST(Button, TheAcceleratorPressesItOnlyWhileVisible) {
   TSampleForm form(nullptr);
   ASSERT_TRUE(vrtest::ShowActive(&form));
