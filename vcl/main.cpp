@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "vcl/forms.h"
+#include "vcl/graphical_session.h"
 #include "vcl/held_start_messages.h"
 #include "vcl/winmain.h"
 
@@ -19,6 +21,8 @@ namespace {
 
 // Exit code of a command line that cannot be used, as for the shell's own commands.
 constexpr int kUsageError = 2;
+// Exit code of a start with no display to show the windows on.
+constexpr int kNoDisplay = 1;
 
 struct CommandLine {
   QCommandLineParser parser;
@@ -60,6 +64,17 @@ QStringList Arguments(int argc, char** argv) {
   return arguments;
 }
 
+// The arguments without the `-platform NAME` that Qt takes out first.
+QStringList WithoutPlatformChoice(QStringList arguments) {
+  for (qsizetype i = 1; i + 1 < arguments.size();) {
+    if (arguments[i] == QLatin1String("-platform") || arguments[i] == QLatin1String("--platform"))
+      arguments.remove(i, 2);
+    else
+      ++i;
+  }
+  return arguments;
+}
+
 int AnswerText(const CommandLine& line) {
   const QString text = line.parser.isSet(QStringLiteral("version"))
                            ? QCoreApplication::applicationName() + QLatin1Char(' ') +
@@ -86,6 +101,12 @@ int Refuse(const QString& refusal) {
   return kUsageError;
 }
 
+int NoDisplay() {
+  const std::string text = NoDisplayText(QCoreApplication::applicationName().toStdString());
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return kNoDisplay;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,15 +121,26 @@ int main(int argc, char** argv) {
   }
   // Whatever QApplication leaves of the arguments once it has taken its own is judged below. If
   // its platform cannot start, it has taken out the platform's options only, and the rest is
-  // judged then.
-  std::optional<HeldStartMessages> held;
-  if (!Refusal(raw).isEmpty()) {
-    held.emplace([&argc, argv]() -> std::optional<int> {
-      const QString refusal = Refusal(CommandLine(Arguments(argc, argv), true));
-      if (refusal.isEmpty()) return std::nullopt;
-      return Refuse(refusal);
-    });
+  // judged then: a wrong command line is refused as with a display, and a right one for want of
+  // a display says so in a line of its own instead of Qt's abort.
+  const bool refused = !Refusal(raw).isEmpty();
+  const bool needsDisplay = PlatformNeedsDisplay(argc, argv);
+  // With no display named at all, the platform is not even tried (its libraries have words of
+  // their own for it) when the line is right but for the platform's choice and the widgets'
+  // options.
+  if (needsDisplay && !DisplayNamed() &&
+      Refusal(CommandLine(WithoutPlatformChoice(Arguments(argc, argv)), true)).isEmpty()) {
+    return NoDisplay();
   }
+  std::optional<HeldStartMessages> held;
+  held.emplace([&argc, argv, refused, needsDisplay]() -> std::optional<int> {
+    if (refused) {
+      const QString refusal = Refusal(CommandLine(Arguments(argc, argv), true));
+      if (!refusal.isEmpty()) return Refuse(refusal);
+    }
+    if (!needsDisplay) return std::nullopt;  // Qt's own words for a platform that failed
+    return NoDisplay();
+  });
   TApplicationRuntime runtime(argc, argv);
   held.reset();
   CommandLine rest(QCoreApplication::arguments());

@@ -85,6 +85,38 @@ for line in "--bogus" "videos.dat" "-x" "-style Fusion --bogus" "-platform xcb -
 done
 rm -f with-display
 
+# Without a display a right command line says so in one line, naming both variables, and exits
+# 1, never by Qt's abort: with no display named, with one that no server answers, with the
+# platform named; a platform that needs no display still starts (and runs until the timeout).
+no_display() {  # NAME EXPECTED_STATUS ENVIRONMENT ARGS...
+  local name=$1 expected=$2 environment=$3 status=0
+  shift 3
+  # shellcheck disable=SC2086  # the environment is separate words
+  (unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+    env XDG_RUNTIME_DIR="$work" $environment timeout 5 "$program" "$@") >out 2>err || status=$?
+  grep -v '^QStandardPaths: ' err >err.own || true
+  if [ "$status" -ne "$expected" ]; then
+    echo "FAIL no display, $name: exit code $status, expected $expected" >&2
+  elif [ "$expected" -eq 1 ] && { [ -s out ] || [ "$(wc -l <err.own)" -ne 1 ] ||
+    ! grep -q 'needs a graphical session.*DISPLAY.*WAYLAND_DISPLAY' err.own; }; then
+    echo "FAIL no display, $name: not one line naming DISPLAY and WAYLAND_DISPLAY" >&2
+  else
+    echo "ok   no display, $name"
+    return
+  fi
+  sed 's/^/  out: /' out >&2
+  sed 's/^/  err: /' err >&2
+  failures=$((failures + 1))
+}
+no_display "none named" 1 ""
+no_display "the X11 platform named" 1 "" -platform xcb -style Fusion
+no_display "the Wayland platform named" 1 "" -platform wayland
+no_display "by QT_QPA_PLATFORM" 1 "QT_QPA_PLATFORM=wayland;xcb"
+no_display "a DISPLAY no server answers" 1 "DISPLAY=:31999"
+no_display "a WAYLAND_DISPLAY no compositor answers" 1 "WAYLAND_DISPLAY=nowhere" -platform wayland
+no_display "offscreen starts" 124 "" -platform offscreen
+no_display "offscreen by QT_QPA_PLATFORM starts" 124 "QT_QPA_PLATFORM=offscreen"
+
 # The version goes nowhere: that is a failure, not a silent success.
 status=0
 "$program" --version >/dev/full 2>/dev/null || status=$?
