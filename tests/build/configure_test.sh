@@ -5,7 +5,8 @@
 # nothing of theirs: their packages are made unfindable (CMake stops on a REQUIRED package it
 # may not find), and each configure, into a fresh folder, must still succeed. The benchmark's
 # xcb comes through pkg-config, which Qt's own CMake files use too, so there the log must show
-# that xcb was not looked for.
+# that xcb was not looked for. The `programs` preset (the README's run command) configures the
+# same way, with both packages unfindable, and its build holds no test, fuzzer or benchmark.
 #
 # Usage: configure_test.sh SOURCE_DIR
 set -euo pipefail
@@ -32,4 +33,14 @@ configure without-tests "Found GTest" -DVR_BUILD_TESTS=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON || status=1
 configure without-benchmarks "Checking for module 'xcb'" -DVR_BUILD_BENCH=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON || status=1
+# The `programs` preset, into a folder of its own.
+if configure programs "Found GTest" --preset programs -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON; then
+  targets=$(cmake --build "$work/programs" --target help)
+  for program in video-records video-records-cli; do
+    grep -qw -- "$program" <<<"$targets" || { echo "FAIL programs: no $program" >&2; status=1; }
+  done
+  unwanted=$(grep -Eo '[a-z_]*(_test|_tests|_fuzzer|_bench)\b' <<<"$targets" | sort -u | tr '\n' ' ')
+  [ -z "$unwanted" ] || { echo "FAIL programs: it builds $unwanted" >&2; status=1; }
+fi
 exit "$status"
