@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // video-records-cli: lists, exports, imports, checks, edits and deletes record files without
-// the windows.
+// the windows, and undoes the last edit or delete.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
 // `check` gives 1 when it has something to report.
 #include <CLI/CLI.hpp>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/backup_undo.h"
 #include "cli/cli_error.h"
 #include "cli/csv_import.h"
 #include "cli/export_formats.h"
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   CLI::App app{
-      "Lists, exports, imports, checks, edits and deletes the record files of Video Records.\n"
+      "Lists, exports, imports, checks, edits and deletes the record files of Video Records,\n"
+      "and undoes the last edit or delete.\n"
       "Exit status: 0 on success, 1 when check has something to report, 2 on an error.",
       "video-records-cli"};
   app.set_version_flag("--version", "video-records-cli " VR_VERSION);
@@ -189,7 +191,18 @@ int main(int argc, char** argv) {
       "the old one, which is kept as FILE~. The records after them move up; nothing else "
       "changes.");
   deleting->add_option("FILE", file, "The record file")->required();
-  deleting->add_option("N", numbers, "The numbers of the records to remove")->required();
+  deleting
+      ->add_option("N", numbers,
+                   "The records to remove: a number, a range such as 2-4, or 7- for 7 to the "
+                   "last")
+      ->required();
+
+  CLI::App* undoing = addCommand(
+      app, "undo",
+      "Puts FILE~, the file as it was before the last edit or delete, back in place of FILE, and "
+      "keeps what FILE held as the new FILE~, in one step: an undo undoes itself. Refused, "
+      "changing nothing, when there is no FILE~ or it is no record file.");
+  undoing->add_option("FILE", file, "The record file")->required();
 
   try {
     app.parse(argc, argv);
@@ -210,6 +223,7 @@ int main(int argc, char** argv) {
           importOptionsFrom(columns, *ownerOption ? std::optional(owner) : std::nullopt, delimiter,
                             encoding, spreadsheet));
     }
+    if (*undoing) return runChange(file, "undo", [&] { return undoLastChange(file); });
     if (*editing || *deleting) {
       return runChange(file, *editing ? "edit" : "delete", [&] {
         return *editing ? editRecord(file, number, fields) : deleteRecords(file, numbers);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,35 @@ std::uint64_t recordNumber(const std::string& text) {
     throw CliError("'" + messageText(text) + "' is not a record number (1 is the first record)");
   }
   return number;
+}
+
+// A number, or a range of them: "2-4", or "7-" for 7 to the last record. `last` is 0 for the
+// last record, which is known only under the lock.
+struct NumberRange {
+  std::uint64_t first, last;
+};
+
+NumberRange numberRange(const std::string& text) {
+  const std::string::size_type dash = text.find('-');
+  if (dash == std::string::npos || dash == 0) {
+    const std::uint64_t number = recordNumber(text);
+    return {number, number};
+  }
+  try {
+    const std::uint64_t first = recordNumber(text.substr(0, dash));
+    const std::string rest = text.substr(dash + 1);
+    const std::uint64_t last = rest.empty() ? 0 : recordNumber(rest);
+    if (last != 0 && last < first) throw CliError("");
+    return {first, last};
+  } catch (const CliError&) {
+    throw CliError("'" + messageText(text) +
+                   "' is not a range of record numbers (2-4 is 2, 3 and 4; 7- is 7 to the last)");
+  }
+}
+
+// "record 2: BRAZIL", the title as list shows it.
+std::string recordLine(std::uint64_t number, const Selection& record) {
+  return "record " + std::to_string(number) + ": " + terminalText(record.titleText());
 }
 
 std::string recordsText(std::uint64_t count) {
@@ -149,18 +179,45 @@ std::string changesText(const EntryChanges& changes) {
 }  // namespace
 
 std::string deleteRecords(const std::string& file, const std::vector<std::string>& texts) {
-  std::vector<std::uint64_t> numbers;
-  for (const std::string& text : texts) numbers.push_back(recordNumber(text));
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::vector<NumberRange> ranges;
+  for (const std::string& text : texts) ranges.push_back(numberRange(text));
   RecordFileRewrite rewrite = openForChange(file);
-  checkThere(file, rewrite, numbers);
-  replaceRecords(file, rewrite, [&](std::uint64_t index, void*) {
+  // Counted under the lock, the ranges to the last record end there; then they are sorted and
+  // merged, so that a record named twice is removed once.
+  std::vector<std::uint64_t> ends;
+  for (NumberRange& range : ranges) {
+    if (range.last == 0) range.last = std::max(range.first, rewrite.recordCount());
+    ends.push_back(range.first);
+    ends.push_back(range.last);
+  }
+  checkThere(file, rewrite, ends);
+  std::sort(ranges.begin(), ranges.end(),
+            [](const NumberRange& a, const NumberRange& b) { return a.first < b.first; });
+  std::vector<NumberRange> merged;
+  for (const NumberRange& range : ranges) {
+    if (!merged.empty() && range.first <= merged.back().last + 1) {
+      merged.back().last = std::max(merged.back().last, range.last);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  std::uint64_t removed = 0;
+  for (const NumberRange& range : merged) removed += range.last - range.first + 1;
+  std::string lines;
+  replaceRecords(file, rewrite, [&](std::uint64_t index, void* bytes) {
     throwIfStopRequested();
-    return !std::binary_search(numbers.begin(), numbers.end(), index + 1);
+    const std::uint64_t number = index + 1;
+    const auto after =
+        std::upper_bound(merged.begin(), merged.end(), number,
+                         [](std::uint64_t n, const NumberRange& range) { return n < range.first; });
+    if (after == merged.begin() || number > std::prev(after)->last) return true;
+    Selection record;
+    std::memcpy(&record, bytes, sizeof record);
+    lines += "deleted " + recordLine(number, record) + "\n";
+    return false;
   });
-  return recordsText(numbers.size()) + " deleted from " + file + "; " +
-         recordsText(rewrite.recordCount() - numbers.size()) + " left, the old file kept as " +
+  return lines + recordsText(removed) + " deleted from " + file + "; " +
+         recordsText(rewrite.recordCount() - removed) + " left, the old file kept as " +
          rewrite.backupName() + "\n";
 }
 
@@ -175,12 +232,17 @@ std::string editRecord(const std::string& file, const std::string& numberText,
   checkThere(file, rewrite, {number});
   Selection record;
   readRecord(file, rewrite, number - 1, record);
+  const Selection before = record;
   const EntryChanges changes = applyTo(record, texts);
   replaceRecords(file, rewrite, [&](std::uint64_t index, void* bytes) {
     throwIfStopRequested();
     if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
     return true;
   });
-  return "record " + std::to_string(number) + " of " + file + " changed" + changesText(changes) +
-         "; the old file kept as " + rewrite.backupName() + "\n";
+  std::string line = "changed " + recordLine(number, before);
+  if (record.titleText() != before.titleText()) {
+    line += ", now " + terminalText(record.titleText());
+  }
+  return line + "\nrecord " + std::to_string(number) + " of " + file + " changed" +
+         changesText(changes) + "; the old file kept as " + rewrite.backupName() + "\n";
 }

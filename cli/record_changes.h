@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-// Removes the records numbered `numbers` (as typed; a number given twice is removed once); the
-// others keep their order and bytes. Returns the line to show. Throws CliError naming the file.
+// Removes the records numbered `numbers` (as typed: a number, a range "2-4", or "7-" for 7 to
+// the last record; one named twice is removed once); the others keep their order and bytes.
+// Returns the lines to show: each record removed by number and title, then the count. Throws
+// CliError naming the file.
 std::string deleteRecords(const std::string& file, const std::vector<std::string>& numbers);
 
 // The fields an edit gives, as typed; a field not given keeps its bytes.
@@ -22,7 +24,7 @@ struct EditFields {
 };
 
 // Gives record `number` (as typed) the fields given, each by the entry window's rule for it; the
-// three parts of the length each by the rule of hours, minutes and seconds. Returns the line to
-// show, which says what the rules cut or made 0. Throws CliError naming the file or the option.
+// three parts of the length each by the rule of hours, minutes and seconds. Returns the lines to
+// show: the record by number and title (and its new title), then what the rules cut or made 0. Throws CliError naming the file or the option.
 std::string editRecord(const std::string& file, const std::string& number,
                        const EditFields& fields);

@@ -49,8 +49,9 @@ TEST_F(RecordChangesTest, DeleteRemovesTheRecordsNamedAndRenumbersOnlyThoseAfter
   writeFile(path(), five());
   const CliRun removed = runCli({"delete", path(), "4", "2", "4"});
   ASSERT_EQ(removed.status, 0) << removed.err;
-  EXPECT_EQ(removed.out, "2 records deleted from " + path() +
-                             "; 3 records left, the old file kept as " + path() + "~\n");
+  EXPECT_EQ(removed.out,
+            "deleted record 2: BRAZIL\ndeleted record 4: DUNE\n2 records deleted from " + path() +
+                "; 3 records left, the old file kept as " + path() + "~\n");
   EXPECT_EQ(readFile(path()), recordOf(five(), 1) + recordOf(five(), 3) + recordOf(five(), 5));
   EXPECT_EQ(readFile(path() + "~"), five());
   EXPECT_EQ(runCli({"list", path()}).out,
@@ -80,23 +81,62 @@ std::string intBytes(std::int32_t value) {
   return bytes;
 }
 
+// Ranges, alone and with numbers, overlapping or not; "7-" runs to the last record as the file
+// is under the lock. Each record removed is named once, in file order.
+TEST_F(RecordChangesTest, DeleteTakesRangesOfNumbers) {
+  struct Case {
+    std::vector<std::string> numbers;
+    std::vector<int> removed;
+  } cases[] = {
+      {{"2-4"}, {2, 3, 4}},
+      {{"4-"}, {4, 5}},
+      {{"5-"}, {5}},
+      {{"1-1", "3"}, {1, 3}},
+      {{"3-5", "1", "2-3", "4-"}, {1, 2, 3, 4, 5}},
+  };
+  const char* titles[] = {"ALIEN", "BRAZIL", "CASABLANCA", "DUNE", "ERASERHEAD"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numbers.front());
+    writeFile(path(), five());
+    std::vector<std::string> args{"delete", path()};
+    args.insert(args.end(), c.numbers.begin(), c.numbers.end());
+    const CliRun run = runCli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string kept, named;
+    for (int number = 1; number <= 5; ++number) {
+      if (std::find(c.removed.begin(), c.removed.end(), number) == c.removed.end()) {
+        kept += recordOf(five(), number);
+      } else {
+        named += "deleted record " + std::to_string(number) + ": " + titles[number - 1] + "\n";
+      }
+    }
+    EXPECT_EQ(readFile(path()), kept);
+    EXPECT_EQ(run.out.substr(0, named.size()), named);
+    EXPECT_NE(run.out.find(std::to_string(c.removed.size()) + " record"), std::string::npos)
+        << run.out;
+  }
+}
+
 TEST_F(RecordChangesTest, EditChangesTheFieldsGivenByTheEntryRulesAndNoOtherByte) {
   const std::string odd = oddRecord();
   const std::string title38 = std::string(37, 'a') + "\xC3\xA9";  // a cut would split the é
   struct Case {
     const char* what;
     std::vector<std::string> options;
-    std::string expected;  // record 3 afterwards
-    std::string note;      // what the report says the rules did
+    std::string expected;    // record 3 afterwards
+    std::string note;        // what the report says the rules did
+    std::string title = "";  // the new title, as the report names it, when there is one
   } cases[] = {
       {"a title",
        {"--title", "the third man"},
        with(odd, 0, std::string("THE THIRD MAN") + std::string(27, '\0')),
-       ""},
+       "",
+       "THE THIRD MAN"},
       {"a title cut before a character it would split",
        {"--title", title38},
        with(odd, 0, std::string(37, 'A') + std::string(3, '\0')),
-       " (the title cut to 38 bytes)"},
+       " (the title cut to 38 bytes)",
+       std::string(37, 'A')},
       {"an owner", {"--owner", "Cy"}, with(odd, 40, std::string("CY") + std::string(50, '\0')), ""},
       {"a length clamped as SUBMIT clamps it",
        {"--length", "-5:75:30"},
@@ -116,8 +156,9 @@ TEST_F(RecordChangesTest, EditChangesTheFieldsGivenByTheEntryRulesAndNoOtherByte
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliRun run = runCli(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "record 3 of " + path() + " changed" + c.note + "; the old file kept as " +
-                           path() + "~\n");
+    const std::string title = c.title.empty() ? "" : ", now " + c.title;
+    EXPECT_EQ(run.out, "changed record 3: CASABLANCA" + title + "\nrecord 3 of " + path() +
+                           " changed" + c.note + "; the old file kept as " + path() + "~\n");
     EXPECT_EQ(readFile(path()), recordOf(five(), 1) + recordOf(five(), 2) + c.expected);
     EXPECT_EQ(readFile(path() + "~"), before);
   }
@@ -156,6 +197,16 @@ TEST_F(RecordChangesTest, ARefusedChangeEndsWithStatus2AndChangesNothing) {
       {"past the last record",
        {"delete", path(), "1", "6"},
        path() + ": there is no record 6 (the file holds 5 records)"},
+      {"a range past the last record",
+       {"delete", path(), "4-6"},
+       path() + ": there is no record 6 (the file holds 5 records)"},
+      {"a range to the last from past it",
+       {"delete", path(), "6-"},
+       path() + ": there is no record 6 (the file holds 5 records)"},
+      {"a range the wrong way round", {"delete", path(), "4-2"}, "'4-2' is not a range"},
+      {"a range from 0", {"delete", path(), "0-2"}, "'0-2' is not a range"},
+      {"a range of two dashes", {"delete", path(), "2--4"}, "'2--4' is not a range"},
+      {"a range with a letter", {"delete", path(), "2-4x"}, "'2-4x' is not a range"},
       {"no such file", {"delete", path("missing"), "1"}, "No such file or directory"},
       {"a FIFO", {"delete", path("fifo"), "1"}, path("fifo") + ": not a regular file"},
       {"an edit of nothing",
@@ -238,6 +289,50 @@ TEST_F(RecordChangesTest, AChangeStoppedBySignalLeavesTheFileAsItWas) {
                            "; nothing was changed\n");
     EXPECT_TRUE(readFile(path()) == before) << what;
     EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat"})) << what;
+  }
+}
+
+// undo after a delete, twice: the file and its backup are exchanged each time, byte for byte;
+// refusals name the file and the reason and leave both as they were.
+TEST_F(RecordChangesTest, UndoTwiceGivesTheFileBackByteForByte) {
+  writeFile(path(), five());
+  ASSERT_EQ(runCli({"delete", path(), "2-3"}).status, 0);
+  const std::string deleted = readFile(path());
+  const CliRun undone = runCli({"undo", path()});
+  ASSERT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(undone.out, path() + "~ put back in place of " + path() +
+                            " (5 records); the file it replaced is kept as " + path() +
+                            "~ (undo again to go back to it)\n");
+  EXPECT_TRUE(sameBytes(readFile(path()), five()));
+  EXPECT_TRUE(sameBytes(readFile(path() + "~"), deleted));
+  ASSERT_EQ(runCli({"undo", path()}).status, 0);
+  EXPECT_TRUE(sameBytes(readFile(path()), deleted));
+  EXPECT_TRUE(sameBytes(readFile(path() + "~"), five()));
+}
+
+TEST_F(RecordChangesTest, UndoWithoutARecordFileBackupIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void()> backup;
+    std::string message;
+  } cases[] = {
+      {"no backup", [] {}, "there is no backup " + path() + "~ to go back to"},
+      {"a text file", [&] { writeFile(path() + "~", "title,owner\n"); },
+       "the backup " + path() + "~ is not a record file"},
+      {"a folder", [&] { ASSERT_EQ(::mkdir((path() + "~").c_str(), 0755), 0); },
+       "the backup " + path() + "~: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path() + "~");
+    writeFile(path(), five());
+    c.backup();
+    const std::set<std::string> before = filesIn(dir_);
+    const CliRun run = runCli({"undo", path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find("video-records-cli: " + path() + ": " + c.message), 0u) << run.err;
+    EXPECT_EQ(readFile(path()), five());
+    EXPECT_EQ(filesIn(dir_), before);
   }
 }
 

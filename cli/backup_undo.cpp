@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/backup_undo.h"
+
+#include <cstdint>
+
+#include "cli/cli_error.h"
+#include "cli/stop_signals.h"
+#include "storage/backup_restore.h"
+#include "storage/selection.h"
+
+std::string undoLastChange(const std::string& file) {
+  RecordFileIdentity restored;
+  try {
+    restored = restoreBackup(file.c_str());
+  } catch (const BackupRestoreError& e) {
+    // A stop that cut the wait for the lock short is reported as the stop it is.
+    throwIfStopRequested();
+    throw CliError(file + ": " + e.what());
+  }
+  const auto records = static_cast<std::uint64_t>(restored.size) / sizeof(Selection);
+  const std::string backup = backupNameOf(file.c_str());
+  return backup + " put back in place of " + file + " (" + std::to_string(records) +
+         (records == 1 ? " record" : " records") + "); the file it replaced is kept as " + backup +
+         " (undo again to go back to it)\n";
+}

@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+//
+// `undo`: the file as it was before the last edit or delete (its backup FILE~) back in its place,
+// and what it held then kept as the new FILE~, in one step (storage/backup_restore.h), so that an
+// undo undoes itself.
+#pragma once
+
+#include <string>
+
+// Returns the line to show. Throws CliError naming the file: no backup, one that is no record
+// file, another writer's lock; then both names are as they were. While a StopSignals lives, a
+// stop signal during the wait for the lock throws StopRequested.
+std::string undoLastChange(const std::string& file);
