@@ -139,7 +139,7 @@ TEST_F(BackupRestoreTest, WhatCannotBeBroughtBackLeavesBothNamesAsTheyWere) {
        }},
       {"the backup " + backup + ": Is a directory", [&] { ::mkdir(backup.c_str(), 0755); }},
       {"the backup " + backup + ": not a regular file", [&] { ::mkfifo(backup.c_str(), 0600); }},
-      {"the backup " + backup + " is not a record file: ",
+      {"the backup " + backup + " is not a video records file (",
        [&] { writeFile(backup, "milk\neggs\n"); }},
       {"the backup " + backup + " is the file itself, under a second name",
        [&] { ASSERT_EQ(::link(path().c_str(), backup.c_str()), 0); }},
@@ -156,9 +156,9 @@ TEST_F(BackupRestoreTest, WhatCannotBeBroughtBackLeavesBothNamesAsTheyWere) {
     std::filesystem::remove_all(backup);
     c.make();
     const std::string fileAt = whatIsAt(path(c.name)), backupAt = whatIsAt(path(c.name + "~"));
-    // The words end with the reason, when there is one after a colon.
+    // The words end with the reason, when there is one in brackets.
     const std::string error = restoreError(path(c.name));
-    EXPECT_EQ(c.error.ends_with(": ") ? error.substr(0, c.error.size()) : error, c.error);
+    EXPECT_EQ(c.error.ends_with("(") ? error.substr(0, c.error.size()) : error, c.error);
     EXPECT_EQ(whatIsAt(path(c.name)), fileAt);
     EXPECT_EQ(whatIsAt(path(c.name + "~")), backupAt);
   }
