@@ -40,7 +40,8 @@ if configure programs "Found GTest" --preset programs -DCMAKE_DISABLE_FIND_PACKA
   for program in video-records video-records-cli; do
     grep -qw -- "$program" <<<"$targets" || { echo "FAIL programs: no $program" >&2; status=1; }
   done
-  unwanted=$(grep -Eo '[a-z_]*(_test|_tests|_fuzzer|_bench)\b' <<<"$targets" | sort -u | tr '\n' ' ')
+  unwanted=$(grep -Eo '[a-z_]*(_test|_tests|_fuzzer|_bench)\b' <<<"$targets" |
+    sort -u | tr '\n' ' ' || true)
   [ -z "$unwanted" ] || { echo "FAIL programs: it builds $unwanted" >&2; status=1; }
 fi
 exit "$status"
