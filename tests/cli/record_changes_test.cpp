@@ -37,14 +37,6 @@ std::string recordOf(const std::string& bytes, int number) {
   return bytes.substr((number - 1) * kRecord, kRecord);
 }
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST_F(RecordChangesTest, DeleteRemovesTheRecordsNamedAndRenumbersOnlyThoseAfter) {
   writeFile(path(), five());
   const CliRun removed = runCli({"delete", path(), "4", "2", "4"});

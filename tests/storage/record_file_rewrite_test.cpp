@@ -45,14 +45,6 @@ std::string replaceError(const std::string& name, const Keep& keep) {
   return "";
 }
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 ino_t inodeOf(const std::string& name) {
   struct stat status {};
   ::stat(name.c_str(), &status);
