@@ -152,6 +152,7 @@ void RecordFileRewrite::putInPlace(NewFile& file) {
     throw failure("cannot put the new file in its place", errno);
   }
   file.scratch.clear();  // it is the file now
+  replaced_ = true;
   // Until the folder is on the disk, a crash may still bring back the old file, whole.
   if (!io::syncFolderOf(target_.c_str())) {
     throw failure("the file is replaced, but its folder could not be synced", errno);

@@ -87,6 +87,9 @@ class RecordFileRewrite {
 
   // Where the old file is kept once replace() or appendFrom() is done.
   const std::string& backupName() const { return backup_; }
+  // Whether the new file is in place: after a failure, whether the change was made all the same
+  // (only its folder's sync failed).
+  bool replaced() const { return replaced_; }
 
  private:
   static constexpr std::size_t kBufferRecords = 8192;
@@ -110,4 +113,5 @@ class RecordFileRewrite {
   std::optional<record_file_io::WriteLock> lock_;
   struct stat status_ {};
   std::uint64_t records_ = 0;
+  bool replaced_ = false;
 };
