@@ -130,9 +130,9 @@ int main(int argc, char** argv) {
   CLI::App* importing = addCommand(
       app, "import",
       "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
-      "year, or with the columns --column names; all rows or none. Each value the entry "
-      "window's rules change (a clamped hour, minute or second, a cut text) is named on "
-      "standard error.");
+      "year, or with the columns --column names; all rows or none, read first and then put in "
+      "place as a new file, the old one kept as FILE~. Each value the entry window's rules "
+      "change (a clamped hour, minute or second, a cut text) is named on standard error.");
   std::vector<std::string> columns;
   std::string owner, delimiter = ",", encoding = "utf-8";
   importing

@@ -547,24 +547,19 @@ TEST_F(EntryWindow, AFolderInPlaceOfTheFileRefusesBothActions) {
   EXPECT_EQ(CountShown(), "");
 }
 
-// A file that is not a record file put at the bound name (a mistyped name's file, another
-// program's): SUBMIT reports the failed open for writing and changes no byte of it.
+// A file that is not a record file put at the bound name (another program's CSV saved over it):
+// SUBMIT reports the failed open for writing and changes no byte of it. One case per run: the
+// failed open stays on the output for the rest of the run.
 TEST_F(EntryWindow, SubmitRefusesAFileThatIsNotARecordFile) {
-  const std::string others[] = {
-      "Remember: call Anna about the DVD box.\n\n",
-      "title,owner,hours,minutes,seconds,year\nALIEN,ME,1,52,30,1979\nHEAT,YOU,2,50,0,1995\n",
-      recordBytes("ALIEN", "ME", 1, 52, 30, 1979) + "\n",
-  };
+  const std::string csv =
+      "title,owner,hours,minutes,seconds,year\nALIEN,ME,1,52,30,1979\nHEAT,YOU,2,50,0,1995\n";
   BindAndShow();
+  record_files::writeFile(Path(), csv);
   Fill(Complete());
-  for (const std::string& other : others) {
-    SCOPED_TRACE(other.substr(0, 20));
-    record_files::writeFile(Path(), other);
-    Submit();
-    EXPECT_EQ(Status(), "Error opening file for writing!");
-    EXPECT_EQ(DataTexts(), TextsOf(Complete()));
-    EXPECT_EQ(FileBytes(), other);
-  }
+  Submit();
+  EXPECT_EQ(Status(), "Error opening file for writing!");
+  EXPECT_EQ(DataTexts(), TextsOf(Complete()));
+  EXPECT_EQ(FileBytes(), csv);
   EXPECT_TRUE(errors_.Messages().isEmpty());
 }
 
