@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// `undo`: the file as it was before the last edit or delete (its backup FILE~) back in its place,
-// and what it held then kept as the new FILE~, in one step (storage/backup_restore.h), so that an
-// undo undoes itself.
+// `undo`: the file as it was before the last import, edit or delete (its backup FILE~) back in
+// its place, and what it held then kept as the new FILE~, in one step (storage/backup_restore.h),
+// so that an undo undoes itself.
 #pragma once
 
 #include <string>

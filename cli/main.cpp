@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // video-records-cli: lists, exports, imports, checks, edits and deletes record files without
-// the windows, and undoes the last edit or delete.
+// the windows, and undoes the last import, edit or delete.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
 // `check` gives 1 when it has something to report.
 #include <CLI/CLI.hpp>
@@ -39,7 +39,7 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
 // All rows or none, whatever stops it: a stop signal unwinds the import, whose destructors cut
 // the record file back, and then ends the program as the signal would have.
 int runImport(const std::string& csv, const std::string& file, const ImportOptions& options) {
-  const StopSignals stop;
+  StopSignals stop;
   std::uint64_t stored = 0;
   try {
     stored = importCsv(csv, file, options, [](const std::string& note) {
@@ -52,6 +52,7 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   }
   // The records are stored: from here neither a stop signal nor a report that cannot be written
   // (a full disk, a closed pipe) may make a script import them again.
+  stop.workIsDone();
   Output out;
   out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " + file +
             "\n");
@@ -69,7 +70,7 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
 // may make a script change again (other records, by then).
 int runChange(const std::string& file, const char* command,
               const std::function<std::string()>& change) {
-  const StopSignals stop;
+  StopSignals stop;
   std::string report;
   try {
     report = change();
@@ -78,6 +79,7 @@ int runChange(const std::string& file, const char* command,
               << stopSignalName(request.signal) << "; nothing was changed\n";
     endBySignal(request.signal);
   }
+  stop.workIsDone();
   Output out;
   out.write(report);
   try {
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
 
   CLI::App app{
       "Lists, exports, imports, checks, edits and deletes the record files of Video Records,\n"
-      "and undoes the last edit or delete.\n"
+      "and undoes the last import, edit or delete.\n"
       "Exit status: 0 on success, 1 when check has something to report, 2 on an error.",
       "video-records-cli"};
   app.set_version_flag("--version", "video-records-cli " VR_VERSION);
@@ -130,9 +132,9 @@ int main(int argc, char** argv) {
   CLI::App* importing = addCommand(
       app, "import",
       "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
-      "year, or with the columns --column names; all rows or none. Each value the entry "
-      "window's rules change (a clamped hour, minute or second, a cut text) is named on "
-      "standard error.");
+      "year, or with the columns --column names; all rows or none, read first and then put in "
+      "place as a new file, the old one kept as FILE~. Each value the entry window's rules "
+      "change (a clamped hour, minute or second, a cut text) is named on standard error.");
   std::vector<std::string> columns;
   std::string owner, delimiter = ",", encoding = "utf-8";
   importing
@@ -199,7 +201,8 @@ int main(int argc, char** argv) {
 
   CLI::App* undoing = addCommand(
       app, "undo",
-      "Puts FILE~, the file as it was before the last edit or delete, back in place of FILE, and "
+      "Puts FILE~, the file as it was before the last import, edit or delete, back in place of "
+      "FILE, and "
       "keeps what FILE held as the new FILE~, in one step: an undo undoes itself. Refused, "
       "changing nothing, when there is no FILE~ or it is no record file.");
   undoing->add_option("FILE", file, "The record file")->required();

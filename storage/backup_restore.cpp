@@ -101,9 +101,9 @@ RecordFileIdentity restoreBackup(const char* name,
     throw failure("cannot open it for writing", errno);
   }
   std::optional<io::WriteLock> lock;
-  WriterStep failed;
+  WriterFailure failed;
   if (!beginWriting(current.fd, name, O_RDWR, lock, failed, wait)) {
-    throw BackupRestoreError(writerStepFailureText(failed, errno));
+    throw BackupRestoreError(failed.text());
   }
   struct stat locked;
   if (::fstat(current.fd, &locked) != 0) throw failure("cannot measure it", errno);
