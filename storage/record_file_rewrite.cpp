@@ -109,15 +109,18 @@ void RecordFileRewrite::read(std::uint64_t index, void* record) const {
   }
 }
 
-void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep) {
+void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep,
+                                const void* appended, std::size_t appendedRecords) {
   removeScratchOfStoppedRuns();
   std::string scratch = target_ + std::string(kScratch) + "XXXXXX";
   int out = ::mkostemp(scratch.data(), O_CLOEXEC);
   if (out < 0) throw failure("cannot create a new file beside it", errno);
   try {
     keepOwnerAndMode(out);
-    writeNewFile(out, keep);
+    writeNewFile(out, keep, appended, appendedRecords);
     if (!syncAll(out)) throw failure("syncing the new file", errno);
+    struct stat written;
+    if (::fstat(out, &written) != 0) throw failure("measuring the new file", errno);
     const int closed = ::close(out);
     out = -1;
     if (closed != 0) throw failure("closing the new file", errno);
@@ -125,6 +128,7 @@ void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>&
     if (::rename(scratch.c_str(), target_.c_str()) != 0) {
       throw failure("cannot put the new file in its place", errno);
     }
+    newFile_ = FileIdentity{written.st_dev, written.st_ino, written.st_size};
   } catch (...) {  // a failure, or whatever `keep` throws to give the change up
     if (out >= 0) ::close(out);
     ::unlink(scratch.c_str());
@@ -136,8 +140,8 @@ void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>&
   }
 }
 
-void RecordFileRewrite::writeNewFile(int out,
-                                     const std::function<bool(std::uint64_t, void*)>& keep) {
+void RecordFileRewrite::writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep,
+                                     const void* appended, std::size_t appendedRecords) {
   const std::unique_ptr<char[]> buffer(new char[kBufferRecords * recordSize_]);
   for (std::uint64_t first = 0; first < records_; first += kBufferRecords) {
     const std::size_t count =
@@ -156,6 +160,9 @@ void RecordFileRewrite::writeNewFile(int out,
     if (!io::writeAll(out, buffer.get(), kept * recordSize_)) {
       throw failure("writing the new file", errno);
     }
+  }
+  if (appendedRecords > 0 && !io::writeAll(out, appended, appendedRecords * recordSize_)) {
+    throw failure("writing the new file", errno);
   }
 }
 

@@ -65,11 +65,23 @@ class RecordFileRewrite {
 
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
   // with its index, may be changed there in place, and goes into the new file when `keep`
-  // returns true. A torn tail is not carried over. Then puts the new file in place as above.
+  // returns true; then the `appendedRecords` records at `appended` (new videos) follow them. A
+  // torn tail is not carried over. Then puts the new file in place as above.
   // Throws RecordFileRewriteError, or passes on what `keep` throws (to give the change up);
   // before the new file is renamed into place the scratch file is then removed and the file is
   // unchanged (its backup may then already be the file as it is).
-  void replace(const std::function<bool(std::uint64_t index, void* record)>& keep);
+  void replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
+               const void* appended = nullptr, std::size_t appendedRecords = 0);
+
+  // The new file once replace() has put it in place, as it was then: for whoever later needs to
+  // know whether the file at the name is still the one this wrote (another writer's append
+  // grows it, another replacement is another file).
+  struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+  };
+  const std::optional<FileIdentity>& newFile() const { return newFile_; }
 
   // Where the old file is kept once replace() is done.
   const std::string& backupName() const { return backup_; }
@@ -77,7 +89,8 @@ class RecordFileRewrite {
  private:
   static constexpr std::size_t kBufferRecords = 8192;
 
-  void writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
+  void writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep,
+                    const void* appended, std::size_t appendedRecords);
   void keepOwnerAndMode(int out);
   void removeScratchOfStoppedRuns();
   void keepBackup();
@@ -89,4 +102,5 @@ class RecordFileRewrite {
   std::optional<record_file_io::WriteLock> lock_;
   struct stat status_ {};
   std::uint64_t records_ = 0;
+  std::optional<FileIdentity> newFile_;
 };
