@@ -128,7 +128,7 @@ void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>&
     if (::rename(scratch.c_str(), target_.c_str()) != 0) {
       throw failure("cannot put the new file in its place", errno);
     }
-    newFile_ = FileIdentity{written.st_dev, written.st_ino, written.st_size};
+    newFile_ = RecordFileIdentity{written.st_dev, written.st_ino, written.st_size, written.st_mtim};
   } catch (...) {  // a failure, or whatever `keep` throws to give the change up
     if (out >= 0) ::close(out);
     ::unlink(scratch.c_str());

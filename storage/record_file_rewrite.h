@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "storage/backup_restore.h"
 #include "storage/record_file_io.h"
 
 // What failed and why, as a sentence ("not a regular file", "writing the new file: No space
@@ -76,12 +77,7 @@ class RecordFileRewrite {
   // The new file once replace() has put it in place, as it was then: for whoever later needs to
   // know whether the file at the name is still the one this wrote (another writer's append
   // grows it, another replacement is another file).
-  struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-  };
-  const std::optional<FileIdentity>& newFile() const { return newFile_; }
+  const std::optional<RecordFileIdentity>& newFile() const { return newFile_; }
 
   // Where the old file is kept once replace() is done.
   const std::string& backupName() const { return backup_; }
@@ -102,5 +98,5 @@ class RecordFileRewrite {
   std::optional<record_file_io::WriteLock> lock_;
   struct stat status_ {};
   std::uint64_t records_ = 0;
-  std::optional<FileIdentity> newFile_;
+  std::optional<RecordFileIdentity> newFile_;
 };
