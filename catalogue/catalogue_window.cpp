@@ -90,6 +90,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
   setWindowTitle(tr("Video Records Catalogue"));
 
   table_->setModel(model_);
+  table_->setObjectName(QStringLiteral("videos"));
   table_->setAccessibleName(tr("Videos"));
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -125,6 +126,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
   setCentralWidget(central);
 
   totals_ = new QLabel(this);
+  totals_->setObjectName(QStringLiteral("totals"));
   statusBar()->addPermanentWidget(totals_, 1);
   buildActions();
 
@@ -147,6 +149,7 @@ QWidget* CatalogueWindow::buildSearchBar() {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
   filter_ = new QLineEdit(bar);
+  filter_->setObjectName(QStringLiteral("find"));
   filter_->setPlaceholderText(tr("Title or owner"));
   filter_->setClearButtonEnabled(true);
   filter_->setAccessibleName(tr("Find"));
@@ -156,10 +159,14 @@ QWidget* CatalogueWindow::buildSearchBar() {
   findLabel->setBuddy(filter_);
 
   yearFrom_ = rangeBox(bar, 9999, tr("Years from"));
+  yearFrom_->setObjectName(QStringLiteral("yearsFrom"));
   yearTo_ = rangeBox(bar, 9999, tr("Years to"));
+  yearTo_->setObjectName(QStringLiteral("yearsTo"));
   constexpr int kMostMinutes = 24 * 60 - 1;
   lengthFrom_ = rangeBox(bar, kMostMinutes, tr("Length from, minutes"));
   lengthTo_ = rangeBox(bar, kMostMinutes, tr("Length to, minutes"));
+  lengthFrom_->setObjectName(QStringLiteral("lengthFrom"));
+  lengthTo_->setObjectName(QStringLiteral("lengthTo"));
   lengthFrom_->setSuffix(tr(" min"));
   lengthTo_->setSuffix(tr(" min"));
   auto* yearLabel = new QLabel(tr("&Years:"), bar);
@@ -390,7 +397,7 @@ void CatalogueWindow::changeCurrent() {
   if (dialog.exec() != QDialog::Accepted) return;
   if (sameBytes(dialog.record(), before)) return;
   CollectionChange edit;
-  edit.edits.emplace_back(index, dialog.record());
+  edit.edits.push_back({{index, before}, dialog.record()});
   const QString number = QString::number(index + std::uint64_t{1});
   if (change(edit, tr("Video %1 changed").arg(number), notesText(dialog.changes()))) {
     undoText_ = tr("Change of Video %1").arg(number);
@@ -401,6 +408,11 @@ void CatalogueWindow::changeCurrent() {
 void CatalogueWindow::deleteSelected() {
   const std::vector<std::uint32_t> records = selectedRecords();
   if (path_.isEmpty() || records.empty()) return;
+  // As the user is asked about them: the file may be read again while the question is up.
+  CollectionChange deletion;
+  for (const std::uint32_t index : records) {
+    deletion.removals.push_back({index, model_->records()[index]});
+  }
   QStringList named;
   for (std::size_t i = 0; i < records.size() && i < kNamedInConfirmation; ++i) {
     named << videoText(model_->records()[records[i]], records[i]);
@@ -418,8 +430,6 @@ void CatalogueWindow::deleteSelected() {
   confirm.setDefaultButton(remove);
   confirm.exec();
   if (confirm.clickedButton() != remove) return;
-  CollectionChange deletion;
-  deletion.removals = records;
   if (change(deletion, tr("%1 deleted").arg(videosText(records.size())), QString())) {
     undoText_ = tr("Delete of %1").arg(videosText(records.size()));
     updateActions();
@@ -443,7 +453,7 @@ void CatalogueWindow::addVideo() {
 bool CatalogueWindow::change(const CollectionChange& change, const QString& done,
                              const QString& notes) {
   try {
-    const ChangeDone made = applyChange(path_.toStdString(), model_->records(), change);
+    const ChangeDone made = applyChange(path_.toStdString(), change);
     undoable_ = made.file;
     reload();
     const QString said = tr("%1%2; the file before is kept as %3")

@@ -39,33 +39,38 @@ LoadedCollection loadCollection(const std::string& path) {
   return loaded;
 }
 
-ChangeDone applyChange(const std::string& path, const std::vector<Selection>& shown,
-                       const CollectionChange& change) {
-  // Which record each index of the file becomes: kept, changed to an edit, or removed.
-  std::vector<std::uint32_t> removals = change.removals;
-  std::sort(removals.begin(), removals.end());
-  std::vector<std::pair<std::uint32_t, Selection>> edits = change.edits;
-  std::sort(edits.begin(), edits.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+ChangeDone applyChange(const std::string& path, const CollectionChange& change) {
+  // What each touched index of the file must hold, and what becomes of it, in the file's order.
+  struct Touched {
+    std::uint32_t index;
+    const Selection* shown;
+    const Selection* edited;  // nullptr: removed
+  };
+  std::vector<Touched> touched;
+  for (const auto& [shown, edited] : change.edits) {
+    touched.push_back({shown.index, &shown.record, &edited});
+  }
+  for (const ShownRecord& shown : change.removals) {
+    touched.push_back({shown.index, &shown.record, nullptr});
+  }
+  std::sort(touched.begin(), touched.end(),
+            [](const Touched& a, const Touched& b) { return a.index < b.index; });
   try {
     RecordFileRewrite rewrite(path.c_str(), sizeof(Selection));
-    const auto there = [&](std::uint32_t index) {
-      return index < shown.size() && index < rewrite.recordCount();
-    };
-    if (!std::all_of(removals.begin(), removals.end(), there) ||
-        !std::all_of(edits.begin(), edits.end(), [&](const auto& e) { return there(e.first); })) {
+    if (!touched.empty() && touched.back().index >= rewrite.recordCount()) {
       throw CollectionChangedError(path + " " + kChangedMeanwhile);
     }
-    auto nextEdit = edits.begin();
+    auto next = touched.begin();
     rewrite.replace(
         [&](std::uint64_t index, void* bytes) {
-          const bool removed = std::binary_search(removals.begin(), removals.end(), index);
-          const bool edited = nextEdit != edits.end() && nextEdit->first == index;
-          if ((removed || edited) && !sameBytes(shown[index], bytes)) {
+          if (next == touched.end() || next->index != index) return true;
+          const Touched& at = *next++;
+          if (!sameBytes(*at.shown, bytes)) {
             throw CollectionChangedError(path + " " + kChangedMeanwhile);
           }
-          if (edited) std::memcpy(bytes, &(nextEdit++)->second, sizeof(Selection));
-          return !removed;
+          if (at.edited == nullptr) return false;
+          std::memcpy(bytes, at.edited, sizeof(Selection));
+          return true;
         },
         change.additions.data(), change.additions.size());
     return ChangeDone{*rewrite.newFile(), rewrite.backupName()};

@@ -41,10 +41,17 @@ inline constexpr std::uint64_t kMostRecords = 0x7FFFFFFF;
 // regular file, not a record file, or too large.
 LoadedCollection loadCollection(const std::string& path);
 
+// A record as the user saw it when deciding on the change: its index in the file and its bytes
+// then. A confirmation or a dialog may stay open while the file changes and is read again.
+struct ShownRecord {
+  std::uint32_t index;
+  Selection record;
+};
+
 struct CollectionChange {
-  std::vector<std::pair<std::uint32_t, Selection>> edits;  // index in the file, the new record
-  std::vector<std::uint32_t> removals;                     // indices in the file
-  std::vector<Selection> additions;                        // appended after the others
+  std::vector<std::pair<ShownRecord, Selection>> edits;  // the record shown, the new one
+  std::vector<ShownRecord> removals;
+  std::vector<Selection> additions;  // appended after the others
 };
 
 struct ChangeDone {
@@ -52,8 +59,6 @@ struct ChangeDone {
   std::string backup;       // where the file as it was is kept
 };
 
-// Makes `change` against the records `shown` (what loadCollection gave, the catalogue's view of
-// the file). Throws CollectionChangedError, or CollectionFileError when the change failed; the
-// file is then as it was.
-ChangeDone applyChange(const std::string& path, const std::vector<Selection>& shown,
-                       const CollectionChange& change);
+// Makes `change`. Throws CollectionChangedError, or CollectionFileError when the change failed;
+// the file is then as it was.
+ChangeDone applyChange(const std::string& path, const CollectionChange& change);

@@ -49,6 +49,7 @@ VideoDialog::VideoDialog(QWidget* parent, const std::optional<Selection>& record
   for (const EntryField field : kEntryFields) {
     const auto at = static_cast<std::size_t>(field);
     auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(nameOf(field)));
     shown_[at] = QString::fromStdString(texts[at]);
     edit->setText(shown_[at]);
     boxes_[at] = edit;
@@ -60,6 +61,7 @@ VideoDialog::VideoDialog(QWidget* parent, const std::optional<Selection>& record
   box(EntryField::owner)->setMaxLength(Selection::kOwnerMax * 4);
 
   fault_ = new QLabel(this);
+  fault_->setObjectName(QStringLiteral("fault"));
   fault_->setWordWrap(true);
   fault_->setAccessibleName(tr("Fault"));
   fault_->hide();
