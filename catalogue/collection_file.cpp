@@ -2,10 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/collection_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
+#include "storage/record_file_recognition.h"
 #include "storage/record_file_rewrite.h"
 #include "storage/record_reader.h"
 
@@ -25,6 +30,7 @@ LoadedCollection loadCollection(const std::string& path) {
   try {
     const std::optional<RecordFileIdentity> identity = identityOfFile(path.c_str());
     RecordReader reader(path);
+    refuseUnlessRecordFile(path);
     if (identity) loaded.identity = *identity;
     if (reader.recordCount() > kMostRecords) {
       throw CollectionFileError(path + ": holds more records than the catalogue can show");
@@ -56,6 +62,7 @@ ChangeDone applyChange(const std::string& path, const CollectionChange& change) 
   std::sort(touched.begin(), touched.end(),
             [](const Touched& a, const Touched& b) { return a.index < b.index; });
   try {
+    refuseUnlessRecordFile(path);
     RecordFileRewrite rewrite(path.c_str(), sizeof(Selection));
     if (!touched.empty() && touched.back().index >= rewrite.recordCount()) {
       throw CollectionChangedError(path + " " + kChangedMeanwhile);

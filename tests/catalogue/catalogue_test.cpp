@@ -421,7 +421,10 @@ TEST_F(CatalogueTest, AFileThatCannotBeOpenedIsSaidInWordsAndTheOneShownStays) {
     QString reason;
   };
   ::mkdir(path("folder").c_str(), 0700);
+  writeFile(path("notes.txt"), "Films to buy: Alien, Brazil, Casablanca, Dune, Eraserhead...\n"
+                               "and Fargo, Gattaca, Heat, Ikiru, Jaws, Kagemusha, Léon.\n");
   const Case cases[] = {
+      {path("notes.txt"), "not a video records file"},
       {path("missing.dat"), "No such file or directory"},
       {path("folder"), "Is a directory"},
   };
