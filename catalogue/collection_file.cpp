@@ -23,6 +23,18 @@ bool sameBytes(const Selection& a, const void* b) {
   return std::memcmp(&a, b, sizeof a) == 0;
 }
 
+// A mistyped name (notes.txt, a picture) is refused before it is shown or changed. The file is
+// opened without waiting (a FIFO put at the name meanwhile) and judged as a regular file only.
+void refuseUnlessRecordFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;  // the reader or the rewrite says why, in its own words
+  struct stat status;
+  std::optional<std::string> reason;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) reason = notRecordFileReason(fd);
+  ::close(fd);
+  if (reason) throw CollectionFileError(path + ": " + notRecordFileText(*reason));
+}
+
 }  // namespace
 
 LoadedCollection loadCollection(const std::string& path) {
