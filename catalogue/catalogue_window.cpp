@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -80,6 +81,25 @@ QSpinBox* rangeBox(QWidget* parent, int most, const QString& name) {
   return box;
 }
 
+// A text box that a screen reader hears as it gets the focus by Tab or a shortcut. A line edit
+// selects its text as that focus comes in, before the focus itself is announced; Orca then takes
+// the selection for the move and says nothing of the box. So the text is selected after.
+class SearchBox : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const Qt::FocusReason reason = event->reason();
+    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason) {
+      QTimer::singleShot(0, this, &QLineEdit::selectAll);
+    }
+  }
+};
+
 }  // namespace
 
 CatalogueWindow::CatalogueWindow(QWidget* parent)
@@ -118,6 +138,10 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
   connect(model_, &RecordTableModel::rowsChosen, this, &CatalogueWindow::showTotals);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CatalogueWindow::updateActions);
+  connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (!restoring_) standInCurrent_ = false;  // the user moved on
+    updateActions();
+  });
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -148,7 +172,7 @@ QWidget* CatalogueWindow::buildSearchBar() {
   auto* bar = new QWidget(this);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
-  filter_ = new QLineEdit(bar);
+  filter_ = new SearchBox(bar);
   filter_->setObjectName(QStringLiteral("find"));
   filter_->setPlaceholderText(tr("Title or owner"));
   filter_->setClearButtonEnabled(true);
@@ -224,10 +248,8 @@ void CatalogueWindow::buildActions() {
   all->setShortcut(QKeySequence::SelectAll);
   all->setShortcutContext(Qt::WidgetShortcut);
   table_->addAction(all);
-  findAction_ = edit->addAction(tr("&Find"), this, [this] {
-    filter_->setFocus(Qt::ShortcutFocusReason);
-    filter_->selectAll();
-  });
+  findAction_ =
+      edit->addAction(tr("&Find"), this, [this] { filter_->setFocus(Qt::ShortcutFocusReason); });
   findAction_->setShortcut(QKeySequence::Find);
   // Escape in the search box shows every video again and goes back to the table.
   auto* clear = new QAction(tr("Clear the search"), filter_);
@@ -254,6 +276,7 @@ bool CatalogueWindow::openFile(const QString& path) {
   identity_ = loaded.identity;
   if (!sameFile) {
     undoable_.reset();
+    table_->selectionModel()->clear();
     keptSelection_.clear();
     keptCurrent_.reset();
   }
@@ -336,7 +359,7 @@ void CatalogueWindow::updateActions() {
   const bool selected = open && table_->selectionModel()->hasSelection();
   addAction_->setEnabled(open);
   reloadAction_->setEnabled(open);
-  changeAction_->setEnabled(selected);
+  changeAction_->setEnabled(open && table_->currentIndex().isValid());
   deleteAction_->setEnabled(selected);
   undoAction_->setEnabled(open && undoable_.has_value());
   undoAction_->setText(undoable_ ? tr("&Undo %1").arg(undoText_) : tr("&Undo"));
@@ -351,10 +374,27 @@ std::vector<std::uint32_t> CatalogueWindow::selectedRecords() const {
   return records;
 }
 
-void CatalogueWindow::saveSelection() {
-  keptSelection_ = selectedRecords();
+std::vector<std::uint32_t> CatalogueWindow::wantedSelection() const {
+  // A video selected stays so while a search hides it, and is selected again when it shows.
+  std::vector<std::uint32_t> wanted = selectedRecords();
+  for (const std::uint32_t record : keptSelection_) {
+    if (!model_->rowOf(record)) wanted.push_back(record);
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  return wanted;
+}
+
+std::optional<std::uint32_t> CatalogueWindow::wantedCurrent() const {
+  if (standInCurrent_) return keptCurrent_;
   const QModelIndex current = table_->currentIndex();
-  keptCurrent_ = current.isValid() ? std::optional(model_->recordAt(current.row())) : std::nullopt;
+  if (current.isValid()) return model_->recordAt(current.row());
+  return keptCurrent_ && !model_->rowOf(*keptCurrent_) ? keptCurrent_ : std::nullopt;
+}
+
+void CatalogueWindow::saveSelection() {
+  keptSelection_ = wantedSelection();
+  keptCurrent_ = wantedCurrent();
 }
 
 void CatalogueWindow::restoreSelection() {
@@ -378,13 +418,20 @@ void CatalogueWindow::selectRecords(const std::vector<std::uint32_t>& records,
     i = end + 1;
   }
   QItemSelectionModel* model = table_->selectionModel();
-  const std::optional<int> currentRow = current ? model_->rowOf(*current) : std::nullopt;
-  if (currentRow) {
-    model->setCurrentIndex(model_->index(*currentRow, RecordTableModel::titleColumn),
+  const std::optional<int> shown = current ? model_->rowOf(*current) : std::nullopt;
+  // Somewhere to start from with the arrow keys, while the current video is hidden; it is the
+  // current one again once it shows.
+  int currentRow = shown.value_or(-1);
+  if (currentRow < 0 && model_->rowCount() > 0) currentRow = rows.empty() ? 0 : rows.front();
+  restoring_ = true;
+  if (currentRow >= 0) {
+    model->setCurrentIndex(model_->index(currentRow, RecordTableModel::titleColumn),
                            QItemSelectionModel::NoUpdate);
     table_->scrollTo(model->currentIndex());
   }
   model->select(selection, QItemSelectionModel::ClearAndSelect);
+  restoring_ = false;
+  standInCurrent_ = current.has_value() && !shown;
   updateActions();
 }
 
@@ -497,10 +544,10 @@ void CatalogueWindow::reload() {
   if (path_.isEmpty()) return;
   // The selected videos are found again by their bytes: the numbers move when records are
   // removed before them.
-  const std::vector<std::uint32_t> selected = selectedRecords();
-  const QModelIndex currentIndex = table_->currentIndex();
-  const bool hasCurrent = currentIndex.isValid();
-  const std::uint32_t current = hasCurrent ? model_->recordAt(currentIndex.row()) : 0;
+  const std::vector<std::uint32_t> selected = wantedSelection();
+  const std::optional<std::uint32_t> wanted = wantedCurrent();
+  const bool hasCurrent = wanted.has_value();
+  const std::uint32_t current = wanted.value_or(0);
   const std::vector<Selection> before = model_->records();
   LoadedCollection loaded;
   try {
@@ -531,6 +578,8 @@ void CatalogueWindow::reload() {
   }
   const std::optional<std::uint32_t> keptCurrent = hasCurrent ? find(current) : std::nullopt;
   model_->setRecords(std::move(loaded.records));
+  keptSelection_ = keep;
+  keptCurrent_ = keptCurrent;
   selectRecords(keep, keptCurrent);
   watchFile();
 }

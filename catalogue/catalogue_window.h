@@ -53,6 +53,9 @@ class CatalogueWindow : public QMainWindow {
   void updateActions();
 
   std::vector<std::uint32_t> selectedRecords() const;
+  // What the user selected, with the selected videos a search hides; the current video.
+  std::vector<std::uint32_t> wantedSelection() const;
+  std::optional<std::uint32_t> wantedCurrent() const;
   void saveSelection();
   void restoreSelection();
   void selectRecords(const std::vector<std::uint32_t>& records,
@@ -91,4 +94,7 @@ class CatalogueWindow : public QMainWindow {
   // Kept over a reset of the table's rows: the records selected and the current one.
   std::vector<std::uint32_t> keptSelection_;
   std::optional<std::uint32_t> keptCurrent_;
+  // The current row only stands in for the current video, which a search hides.
+  bool standInCurrent_ = false;
+  bool restoring_ = false;  // the selection is being put back, not changed by the user
 };

@@ -218,6 +218,7 @@ TEST_F(CatalogueTest, OpensTheFileAsATableWithItsNumbersAndTotals) {
 
 TEST_F(CatalogueTest, FindNarrowsTheRowsAsOneTypesIgnoringCaseAndAccentsWithinTheRanges) {
   ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  select({2});
   press(QKeySequence::Find);
   ASSERT_EQ(QApplication::focusWidget(), findBox());
   QTest::keyClicks(findBox(), "amelie");
@@ -231,6 +232,9 @@ TEST_F(CatalogueTest, FindNarrowsTheRowsAsOneTypesIgnoringCaseAndAccentsWithinTh
   EXPECT_EQ(findBox()->text(), "");
   EXPECT_EQ(QApplication::focusWidget(), table());
   EXPECT_EQ(numbers(), (std::vector<int>{2, 3}));
+  // The video selected before the search hid it is the selected and current one again.
+  EXPECT_EQ(selectedNumbers(), (std::vector<int>{2}));
+  EXPECT_EQ(cell(table()->currentIndex().row(), 0), "2");
   auto* lengthFrom = window_->findChild<QSpinBox*>("lengthFrom");
   lengthFrom->setValue(117);  // from 1:57:00
   EXPECT_EQ(numbers(), (std::vector<int>{2}));
@@ -421,8 +425,9 @@ TEST_F(CatalogueTest, AFileThatCannotBeOpenedIsSaidInWordsAndTheOneShownStays) {
     QString reason;
   };
   ::mkdir(path("folder").c_str(), 0700);
-  writeFile(path("notes.txt"), "Films to buy: Alien, Brazil, Casablanca, Dune, Eraserhead...\n"
-                               "and Fargo, Gattaca, Heat, Ikiru, Jaws, Kagemusha, Léon.\n");
+  writeFile(path("notes.txt"),
+            "Films to buy: Alien, Brazil, Casablanca, Dune, Eraserhead...\n"
+            "and Fargo, Gattaca, Heat, Ikiru, Jaws, Kagemusha, Léon.\n");
   const Case cases[] = {
       {path("notes.txt"), "not a video records file"},
       {path("missing.dat"), "No such file or directory"},
