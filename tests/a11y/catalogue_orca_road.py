@@ -12,9 +12,8 @@ import os
 import struct
 import subprocess
 import sys
-import time
 
-from orca_road import HEAR, Orca, keys, type_text
+from orca_road import Orca, end, keys, make_step, type_text, verdict
 
 TITLE = "videos.dat \u2013 Video Records Catalogue"
 
@@ -48,25 +47,7 @@ def main(program, work):
         child = subprocess.Popen([program, "videos.dat"], cwd=data, env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-        def step(name, action, *expected, offset=None):
-            if offset is None:
-                orca.settle()
-                offset = orca.size()
-            action()
-            deadline = time.monotonic() + HEAR
-            while time.monotonic() < deadline:
-                spoken = orca.speech_since(offset)
-                if all(any(e in s for s in spoken) for e in expected):
-                    break
-                time.sleep(0.1)
-            orca.settle()
-            spoken = orca.speech_since(offset)
-            missing = [e for e in expected if not any(e in s for s in spoken)]
-            print("== %s%s" % (name, "" if not missing else "   FAIL: not said %r" % missing))
-            for s in spoken:
-                print("   SPEECH OUTPUT: %r" % s)
-            if missing:
-                failed.append(name)
+        step = make_step(orca, failed)
 
         def read_status_bar():
             keys("Insert+KP_Enter", "Insert+KP_Enter")
@@ -90,19 +71,8 @@ def main(program, work):
              "1 video deleted; the file before is kept as videos.dat~")
         step("Ctrl+Z: undone, and said so", lambda: keys("ctrl+z"), "Delete of 1 video undone")
     finally:
-        for process in (child, orca.process, openbox):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-    if failed:
-        print("%d step(s) missed what Orca must say: %s" % (len(failed), ", ".join(failed)))
-        return 1
-    print("Orca said what each step must say")
-    return 0
+        end((child, orca.process, openbox))
+    return verdict(failed)
 
 
 if __name__ == "__main__":

@@ -13,14 +13,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,6 +300,43 @@ TEST_F(CatalogueTest, ReturnChangesAVideoByTheEntryRulesAndSaysWhatTheyChanged) 
   EXPECT_EQ(cell(rowOfNumber(2), 1), QString(38, 'A'));
 }
 
+TEST_F(CatalogueTest, AChangeKeepsTheBytesOfEveryBoxLeftAsItWas) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  select({3});  // its title and owner are Latin-1 bytes from another writer
+  ASSERT_TRUE(inModal([&] { QTest::keyClick(table(), Qt::Key_Return); },
+                      [&](QWidget* dialog) {
+                        EXPECT_EQ(dialog->findChild<QLineEdit*>("title")->text(), "AMéLIE");
+                        setBox(dialog, "year", "1980");
+                        clickButton(dialog, "&Change");
+                      }));
+  const std::string before = fixture();
+  EXPECT_EQ(readFile(path()), before.substr(0, 2 * kRecord) +
+                                  recordBytes("AM\xE9LIE", "CHLO\xC3\xA9", 1, 0, 5, 1980) +
+                                  recordOf(before, 4));
+  EXPECT_EQ(window_->announcer()->lastSaid(),
+            "Video 3 changed; the file before is kept as videos.dat~");
+}
+
+TEST_F(CatalogueTest, OpenRecentListsTheFilesOpenedLastAndOpensThem) {
+  writeFile(path("other.dat"), recordBytes("DUNE", "DAN"));
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path("other.dat"))));
+  EXPECT_EQ(numbers(), (std::vector<int>{1}));
+  QMenu* recent = nullptr;
+  for (QMenu* menu : window_->findChildren<QMenu*>()) {
+    if (menu->title() == "Open &Recent") recent = menu;
+  }
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  const QList<QAction*> files = recent->actions();
+  ASSERT_GE(files.size(), 2);
+  EXPECT_EQ(files[0]->text(), "&1 " + QString::fromStdString(path("other.dat")));
+  EXPECT_EQ(files[1]->text(), "&2 " + QString::fromStdString(path()));
+  files[1]->trigger();
+  EXPECT_EQ(window_->windowTitle(), "videos.dat – Video Records Catalogue");
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4}));
+}
+
 TEST_F(CatalogueTest, DeleteNamesTheVideosBeforeAndUndoBringsTheFileBack) {
   ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
   select({1, 3});
@@ -454,8 +492,15 @@ TEST_F(CatalogueTest, AFileThatCannotBeOpenedIsSaidInWordsAndTheOneShownStays) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
-  QStandardPaths::setTestModeEnabled(true);  // Open Recent's settings go to a folder of tests
+  // Open Recent's settings in a folder of this run's own: tests run side by side.
+  std::string settings = ::testing::TempDir() + "catalogue-settings-XXXXXX";
+  if (::mkdtemp(settings.data()) == nullptr) return 2;
+  setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
   QApplication app(argc, argv);
+  QApplication::setOrganizationName("video-records");
+  QApplication::setApplicationName("video-records-catalogue");
   Announcer::installRole();
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  std::filesystem::remove_all(settings);
+  return status;
 }
