@@ -179,7 +179,8 @@ QWidget* CatalogueWindow::buildSearchBar() {
   filter_->setAccessibleName(tr("Find"));
   filter_->setAccessibleDescription(
       tr("Shows the videos whose title or owner holds the text, ignoring case and accents"));
-  auto* findLabel = new QLabel(tr("&Find:"), bar);
+  // Alt+N: Alt+F opens the File menu.
+  auto* findLabel = new QLabel(tr("Fi&nd:"), bar);
   findLabel->setBuddy(filter_);
 
   yearFrom_ = rangeBox(bar, 9999, tr("Years from"));
@@ -489,20 +490,27 @@ void CatalogueWindow::addVideo() {
   if (dialog.exec() != QDialog::Accepted) return;
   CollectionChange addition;
   addition.additions.push_back(dialog.record());
-  const auto index = static_cast<std::uint32_t>(model_->records().size());
-  const QString number = QString::number(index + std::uint64_t{1});
-  if (!change(addition, tr("Video %1 added").arg(number), notesText(dialog.changes()))) return;
-  undoText_ = tr("Add of Video %1").arg(number);
+  // Its number is known once it is stored: another program may have stored videos meanwhile.
+  const std::optional<std::uint32_t> index =
+      change(addition, tr("Video added"), notesText(dialog.changes()));
+  if (!index) return;
+  undoText_ = tr("Add of Video %1").arg(*index + std::uint64_t{1});
+  updateActions();
   // The new video in view, if the search shows it.
-  selectRecords({index}, index);
+  selectRecords({*index}, *index);
 }
 
-bool CatalogueWindow::change(const CollectionChange& change, const QString& done,
-                             const QString& notes) {
+std::optional<std::uint32_t> CatalogueWindow::change(const CollectionChange& change, QString done,
+                                                     const QString& notes) {
   try {
     const ChangeDone made = applyChange(path_.toStdString(), change);
     undoable_ = made.file;
     reload();
+    const auto records = static_cast<std::uint64_t>(made.file.size) / sizeof(Selection);
+    const auto firstAdded = static_cast<std::uint32_t>(records - change.additions.size());
+    if (!change.additions.empty()) {
+      done = tr("Video %1 added").arg(firstAdded + std::uint64_t{1});
+    }
     const QString said = tr("%1%2; the file before is kept as %3")
                              .arg(done, notes.isEmpty() ? QString() : tr(" (%1)").arg(notes),
                                   QFileInfo(fromUtf8(made.backup)).fileName());
@@ -514,14 +522,14 @@ bool CatalogueWindow::change(const CollectionChange& change, const QString& done
           this, tr("Video Records Catalogue"),
           tr("%1. The entry rules changed what was typed: %2.").arg(done, notes));
     }
-    return true;
+    return firstAdded;
   } catch (const CollectionChangedError& e) {
     reload();
     fail(tr("Nothing was changed."), fromUtf8(e.what()) + tr(". It is shown again as it is now."));
   } catch (const CollectionFileError& e) {
     fail(tr("Nothing was changed."), fromUtf8(e.what()));
   }
-  return false;
+  return std::nullopt;
 }
 
 void CatalogueWindow::undo() {

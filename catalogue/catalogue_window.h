@@ -65,8 +65,11 @@ class CatalogueWindow : public QMainWindow {
   void deleteSelected();
   void addVideo();
   void undo();
-  // Makes the change, says `done` with the entry rules' `notes`; on failure says why.
-  bool change(const CollectionChange& change, const QString& done, const QString& notes);
+  // Makes the change, says `done` ("Video N added" for new videos) with the entry rules'
+  // `notes`; on failure says why. Returns the index of the first video added (the file's size
+  // when none was), or nothing when the change failed.
+  std::optional<std::uint32_t> change(const CollectionChange& change, QString done,
+                                      const QString& notes);
   void reload();
   void watchFile();
   void checkFile();

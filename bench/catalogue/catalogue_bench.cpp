@@ -6,7 +6,7 @@
 //   memory       the heap the open window holds, against the file's size and the item model's;
 //   sorting      by title (case and accents folded), against a QSortFilterProxyModel over the
 //                item model sorting by its texts;
-//   searching    typing "amelie" into the search box key by key, against the proxy's fixed-string
+//   searching    "amelie" into the search box letter by letter, against the proxy's fixed-string
 //                filter on the same keys (which folds case only).
 // Prints a table and the ratios, and exits 1 when the window takes a second or more to open or
 // to answer a key, holds more than 2 times the file's size, or sorts or searches more than 2 times
@@ -22,7 +22,6 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -180,7 +179,11 @@ int main(int argc, char** argv) {
   const double typing = best([&] {
     search->clear();
     for (const QChar c : QString("amelie")) {
-      slowestKey = std::max(slowestKey, secondsOf([&] { QTest::keyClick(search, c.toLatin1()); }));
+      // As a key typed changes the box: its text, then everything that follows from it.
+      slowestKey = std::max(slowestKey, secondsOf([&] {
+                              search->insert(c);
+                              QApplication::processEvents();
+                            }));
     }
   });
   const int found = table->model()->rowCount();

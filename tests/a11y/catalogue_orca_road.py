@@ -56,11 +56,12 @@ def main(program, work):
              TITLE, "Videos", "table with 4 rows 5 columns", offset=start)
         step("Down: the next video", lambda: keys("Down"), "ALIEN")
         step("Right: its owner, with the column's header", lambda: keys("Right"), "Owner", "BOB")
-        step("read status bar: the totals", read_status_bar,
-             "4 videos, total length 7 hours, 21 minutes")
         step("Ctrl+F: the search box", lambda: keys("ctrl+f"), "Find")
         step("type amelie: the totals of what is shown",
              lambda: type_text("amelie"), "2 videos of 4 shown, total length 3 hours, 2 minutes")
+        # In the search box, where a keypad Enter that Orca lets through changes nothing.
+        step("read status bar: the totals", read_status_bar,
+             "2 videos of 4 shown, total length 3 hours, 2 minutes")
         step("Escape: back to the table, every video", lambda: keys("Escape"), "Videos")
         step("Return: the change dialog of the video selected before the search",
              lambda: keys("Return"), "Change Video 2 dialog", "Title:")
