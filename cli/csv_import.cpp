@@ -105,8 +105,9 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
   std::optional<BatchAppend> batch;
   bool created = false;
   std::uint64_t stored = 0;
-  // A stop signal is taken between buffers (and by the reader while it waits for a pipe), and
-  // undone like any failure: the batch cuts the file back, and a file the import created goes.
+  // A stop signal is taken between buffers (and by the reader while it waits for a pipe, and by
+  // the commit until its new file is in place), and undone like any failure: the batch leaves
+  // the file as it was, and a file the import created goes.
   const auto undo = [&] {
     batch.reset();
     if (created) removeIfEmpty(recordName);

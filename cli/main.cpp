@@ -40,7 +40,7 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
 // All rows or none, whatever stops it: a stop signal unwinds the import, whose destructors cut
 // the record file back, and then ends the program as the signal would have.
 int runImport(const std::string& csv, const std::string& file, const ImportOptions& options) {
-  const StopSignals stop;
+  StopSignals stop;
   std::uint64_t stored = 0;
   try {
     stored = importCsv(csv, file, options, [](const std::string& note) {
@@ -53,6 +53,7 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   }
   // The records are stored: from here neither a stop signal nor a report that cannot be written
   // (a full disk, a closed pipe) may make a script import them again.
+  stop.workIsDone();
   Output out;
   out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " + file +
             "\n");
@@ -70,7 +71,7 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
 // may make a script change again (other records, by then).
 int runChange(const std::string& file, const char* command,
               const std::function<std::string()>& change) {
-  const StopSignals stop;
+  StopSignals stop;
   std::string report;
   try {
     report = change();
@@ -79,6 +80,7 @@ int runChange(const std::string& file, const char* command,
               << stopSignalName(request.signal) << "; nothing was changed\n";
     endBySignal(request.signal);
   }
+  stop.workIsDone();
   Output out;
   out.write(report);
   try {
@@ -135,9 +137,9 @@ int main(int argc, char** argv) {
   CLI::App* importing = addCommand(
       app, "import",
       "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
-      "year, or with the columns --column names; all rows or none. Each value the entry "
-      "window's rules change (a clamped hour, minute or second, a cut text) is named on "
-      "standard error.");
+      "year, or with the columns --column names; all rows or none, read first and then put in "
+      "place as a new file, the old one kept as FILE~. Each value the entry window's rules "
+      "change (a clamped hour, minute or second, a cut text) is named on standard error.");
   std::vector<std::string> columns;
   std::string owner, delimiter = ",", encoding = "utf-8";
   importing
