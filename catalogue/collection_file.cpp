@@ -2,15 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/collection_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "storage/record_file_recognition.h"
 #include "storage/record_file_rewrite.h"
 #include "storage/record_reader.h"
 
@@ -23,18 +18,6 @@ bool sameBytes(const Selection& a, const void* b) {
   return std::memcmp(&a, b, sizeof a) == 0;
 }
 
-// A mistyped name (notes.txt, a picture) is refused before it is shown or changed. The file is
-// opened without waiting (a FIFO put at the name meanwhile) and judged as a regular file only.
-void refuseUnlessRecordFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;  // the reader or the rewrite says why, in its own words
-  struct stat status;
-  std::optional<std::string> reason;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) reason = notRecordFileReason(fd);
-  ::close(fd);
-  if (reason) throw CollectionFileError(path + ": " + notRecordFileText(*reason));
-}
-
 }  // namespace
 
 LoadedCollection loadCollection(const std::string& path) {
@@ -42,7 +25,6 @@ LoadedCollection loadCollection(const std::string& path) {
   try {
     const std::optional<RecordFileIdentity> identity = identityOfFile(path.c_str());
     RecordReader reader(path);
-    refuseUnlessRecordFile(path);
     if (identity) loaded.identity = *identity;
     if (reader.recordCount() > kMostRecords) {
       throw CollectionFileError(path + ": holds more records than the catalogue can show");
@@ -74,7 +56,6 @@ ChangeDone applyChange(const std::string& path, const CollectionChange& change) 
   std::sort(touched.begin(), touched.end(),
             [](const Touched& a, const Touched& b) { return a.index < b.index; });
   try {
-    refuseUnlessRecordFile(path);
     RecordFileRewrite rewrite(path.c_str(), sizeof(Selection));
     if (!touched.empty() && touched.back().index >= rewrite.recordCount()) {
       throw CollectionChangedError(path + " " + kChangedMeanwhile);

@@ -38,7 +38,8 @@ struct LoadedCollection {
 inline constexpr std::uint64_t kMostRecords = 0x7FFFFFFF;
 
 // Reads every whole record of `path`. Throws CollectionFileError: missing, unreadable, not a
-// regular file, not a record file, or too large.
+// regular file, not a record file (storage/record_file_recognition.h), or too large. A change
+// is refused likewise, by the writers' start.
 LoadedCollection loadCollection(const std::string& path);
 
 // A record as the user saw it when deciding on the change: its index in the file and its bytes

@@ -128,7 +128,7 @@ TEST_F(CollectionCommandsTest, ListSortsByEachColumnKeepingTheFilesOrderForTies)
 }
 
 TEST_F(CollectionCommandsTest, StatsAddsUpTheFileAsTextAndAsJson) {
-  writeFile(path(), fixture() + "torn");
+  writeFile(path(), fixture() + "TORN");
   const CliRun text = runCli({"stats", path()});
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out,

@@ -107,7 +107,7 @@ TEST_F(RecordFileRewriteTest, TheBackupIsOneLevelAndReplacedEachTime) {
 
 TEST_F(RecordFileRewriteTest, NewRecordsFollowTheKeptOnesAndTheNewFileIsTheOneAtTheName) {
   // With a torn tail, which the new records must not follow.
-  writeFile(path(), records(3) + "torn");
+  writeFile(path(), records(3) + "TORN");
   const std::string added = recordBytes("NEW", "ONE", 1, 0, 0, 2001) + recordBytes("NEW", "TWO");
   RecordFileRewrite rewrite(path().c_str(), kRecord);
   rewrite.replace([](std::uint64_t index, void*) { return index != 1; }, added.data(), 2);
