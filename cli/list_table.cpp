@@ -3,8 +3,10 @@
 #include "cli/list_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
@@ -62,6 +64,7 @@ struct Widths {
 }  // namespace
 
 void listRecords(RecordReader& records, Output& out) {
+  // Streamed twice, the widths first, so that the largest file lists in little memory.
   Progress progress("listing", 2 * records.recordCount());
   Widths widths;
   while (const Selection* record = records.next()) {
@@ -81,4 +84,37 @@ void listRecords(RecordReader& records, Output& out) {
     }
   }
   out.flush();
+}
+
+std::uint64_t listRecords(RecordReader& records, Output& out, const ListChoice& choice) {
+  const std::optional<RecordMatcher> matcher =
+      choice.query ? std::optional<RecordMatcher>(*choice.query) : std::nullopt;
+  Progress progress("listing", records.recordCount());
+  std::vector<Selection> chosen;
+  std::vector<std::uint64_t> numbers;
+  while (const Selection* record = records.next()) {
+    if (!matcher || matcher->matches(*record)) {
+      chosen.push_back(*record);
+      numbers.push_back(records.delivered());
+    }
+    if (records.delivered() % 4096 == 0) progress.update(records.delivered());
+  }
+  if (chosen.size() > UINT32_MAX) throw CliError("too many records to sort in memory");
+  std::vector<std::uint32_t> rows(chosen.size());
+  for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  sortRows(rows, chosen, choice.sort, choice.descending);
+  progress.clear();
+
+  Widths widths;
+  for (const std::uint32_t row : rows) widths.fit(rowOf(numbers[row], chosen[row]));
+  std::string line;
+  widths.append(line, Row{"No.", "Title", "Owner", "Length", "Year"});
+  out.write(line);
+  for (const std::uint32_t row : rows) {
+    line.clear();
+    widths.append(line, rowOf(numbers[row], chosen[row]));
+    out.write(line);
+  }
+  out.flush();
+  return rows.size();
 }
