@@ -110,6 +110,22 @@ struct ParserFree {
 
 }  // namespace
 
+char delimiterOfFirstLine(std::string_view text) {
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas && tabs > semicolons) return '\t';
+  return ',';
+}
+
 CsvReader::CsvReader(const std::string& name) : name_(name) {
   fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) throw systemError(name_, errno);
@@ -157,7 +173,6 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     throw CliError(name_ + ": out of memory");
   }
   csv_set_space_func(parser.get(), noBlanks);
-  csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter_));
   csv_set_blk_size(parser.get(), kChunk);
 
   RowCollector rows;
@@ -185,6 +200,10 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     if (got == 0) break;
     std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
     if (total == 0 && chunk.starts_with(kByteOrderMark)) chunk.remove_prefix(kByteOrderMark.size());
+    if (total == 0) {
+      if (!delimiter_) delimiter_ = delimiterOfFirstLine(chunk);
+      csv_set_delim(parser.get(), static_cast<unsigned char>(*delimiter_));
+    }
     total += static_cast<std::uint64_t>(got);
 
     const std::size_t parsed = csv_parse(parser.get(), chunk.data(), chunk.size(),

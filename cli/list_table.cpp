@@ -82,3 +82,17 @@ void listRecords(RecordReader& records, Output& out) {
   }
   out.flush();
 }
+
+void listRecords(const std::vector<Selection>& records, Output& out) {
+  Widths widths;
+  for (std::size_t i = 0; i < records.size(); ++i) widths.fit(rowOf(i + 1, records[i]));
+  std::string line;
+  widths.append(line, Row{"No.", "Title", "Owner", "Length", "Year"});
+  out.write(line);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    line.clear();
+    widths.append(line, rowOf(i + 1, records[i]));
+    out.write(line);
+  }
+  out.flush();
+}

@@ -4,7 +4,12 @@
 // widest value of each column, so the file is read twice.
 #pragma once
 
+#include <vector>
+
 class Output;
 class RecordReader;
+class Selection;
 
 void listRecords(RecordReader& records, Output& out);
+// The same table of records held in memory (what an import would store), numbered from 1.
+void listRecords(const std::vector<Selection>& records, Output& out);

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // `check`: reads the whole file, writes nothing to it, and reports the records a user may want
-// to know about (findingsOf), a torn tail, and what an import under way or interrupted has
-// added.
+// to know about (findingsOf), videos stored more than once (sameVideo), a torn tail, and what an
+// import under way or interrupted has added.
 #pragma once
 
 #include <string>

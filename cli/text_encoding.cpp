@@ -31,6 +31,13 @@ void appendCodePoint(std::string& out, char16_t code) {
   }
 }
 
+bool isAscii(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<TextEncoding> encodingNamed(std::string_view name) {
@@ -65,4 +72,28 @@ const char* notDecodedReason(TextEncoding encoding) {
   }
   return "a byte that is no Windows-1252 character (0x81, 0x8D, 0x8F, 0x90 or 0x9D; --encoding "
          "latin-1 takes every byte)";
+}
+
+std::optional<std::string_view> CsvDecoder::decode(std::string_view bytes, std::string& scratch) {
+  if (encoding_ == TextEncoding::utf8) {
+    if (isUtf8(bytes)) {
+      decided_ = decided_ || !isAscii(bytes);
+      return bytes;
+    }
+    if (given_ || decided_) return std::nullopt;
+    encoding_ = TextEncoding::windows1252;
+    fellBack_ = true;
+  }
+  decided_ = true;
+  scratch.clear();
+  if (!appendDecoded(scratch, bytes, encoding_)) return std::nullopt;
+  return std::string_view(scratch);
+}
+
+const char* CsvDecoder::reason() const {
+  if (encoding_ == TextEncoding::utf8 && !given_) {
+    return "not UTF-8, though the texts before it beyond ASCII are (--encoding windows-1252 or "
+           "latin-1 reads the whole CSV in another character set)";
+  }
+  return notDecodedReason(encoding_);
 }

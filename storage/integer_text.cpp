@@ -29,3 +29,14 @@ std::optional<std::int32_t> parseInt32(std::string_view text) {
   }
   return static_cast<std::int32_t>(value);
 }
+
+std::string_view withoutZeroFraction(std::string_view text) {
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos || point == 0) return text;
+  for (std::size_t i = point + 1; i < text.size(); ++i) {
+    if (text[i] != '0') return text;
+  }
+  const char before = text[point - 1];
+  if (before < '0' || before > '9') return text;
+  return text.substr(0, point);
+}

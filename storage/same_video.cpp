@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "storage/same_video.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "storage/selection.h"
+
+namespace {
+
+constexpr std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EB;
+  return x ^ (x >> 31);
+}
+
+// The bytes that make the video: each text up to its first zero byte with the rest of its field
+// zero (a record read from a file may hold anything there), the length and the year.
+void videoBytes(const Selection& record, unsigned char (&bytes)[sizeof(Selection)]) {
+  std::memset(bytes, 0, sizeof bytes);
+  const std::string_view title = record.titleText(), owner = record.ownerText();
+  std::memcpy(bytes + Selection::kTitleAt, title.data(), title.size());
+  std::memcpy(bytes + Selection::kOwnerAt, owner.data(), owner.size());
+  std::memcpy(bytes + Selection::kLengthAt,
+              reinterpret_cast<const unsigned char*>(&record) + Selection::kLengthAt,
+              sizeof(Selection) - Selection::kLengthAt);
+}
+
+}  // namespace
+
+bool sameVideo(const Selection& a, const Selection& b) {
+  const Duration x = a.getLength(), y = b.getLength();
+  return a.titleText() == b.titleText() && a.ownerText() == b.ownerText() &&
+         x.getHours() == y.getHours() && x.getMinutes() == y.getMinutes() &&
+         x.getSeconds() == y.getSeconds() && a.getYear() == b.getYear();
+}
+
+std::uint64_t videoDigest(const Selection& record) {
+  unsigned char bytes[sizeof(Selection)];
+  videoBytes(record, bytes);
+  std::uint64_t digest = 0x9E3779B97F4A7C15;
+  std::size_t at = 0;
+  for (; at + 8 <= sizeof bytes; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    digest = mix(digest ^ word);
+  }
+  std::uint32_t last;  // 108 = 13 * 8 + 4
+  std::memcpy(&last, bytes + at, 4);
+  return mix(digest ^ last);
+}
+
+std::optional<std::uint64_t> VideoPlaces::firstPlace(const Selection& record, std::uint64_t place) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  std::uint64_t digest = videoDigest(record);
+  if (digest == 0) digest = 1;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = digest & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.digest == digest) return slot.place;
+    if (slot.digest == 0) {
+      slot = {digest, place};
+      ++used_;
+      return std::nullopt;
+    }
+  }
+}
+
+void VideoPlaces::grow() {
+  std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.digest == 0) continue;
+    std::size_t at = slot.digest & mask;
+    while (slots_[at].digest != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
