@@ -53,30 +53,52 @@ std::uint64_t videoDigest(const Selection& record) {
   return mix(digest ^ last);
 }
 
-std::optional<std::uint64_t> VideoPlaces::firstPlace(const Selection& record, std::uint64_t place) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  std::uint64_t digest = videoDigest(record);
-  if (digest == 0) digest = 1;
-  const std::size_t mask = slots_.size() - 1;
+namespace {
+
+std::uint32_t tagOf(std::uint64_t digest) {
+  const auto tag = static_cast<std::uint32_t>(digest >> 32);
+  return tag == 0 ? 1 : tag;
+}
+
+}  // namespace
+
+void VideoPlaces::reserve(std::size_t count) {
+  std::size_t slots = 1024;
+  while (slots < 2 * count) slots *= 2;
+  if (slots > tags_.size()) resize(slots);
+}
+
+std::optional<std::uint64_t> VideoPlaces::firstPlace(const Selection& record,
+                                                     std::uint64_t place) {
+  if (2 * (used_ + 1) > tags_.size()) resize(tags_.empty() ? 1024 : 2 * tags_.size());
+  const std::uint64_t digest = videoDigest(record);
+  const std::uint32_t tag = tagOf(digest);
+  const std::size_t mask = tags_.size() - 1;
   for (std::size_t at = digest & mask;; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
-    if (slot.digest == digest) return slot.place;
-    if (slot.digest == 0) {
-      slot = {digest, place};
+    if (tags_[at] == 0) {
+      tags_[at] = tag;
+      digests_[at] = digest;
+      places_[at] = place;
       ++used_;
       return std::nullopt;
     }
+    if (tags_[at] == tag && digests_[at] == digest) return places_[at];
   }
 }
 
-void VideoPlaces::grow() {
-  std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.digest == 0) continue;
-    std::size_t at = slot.digest & mask;
-    while (slots_[at].digest != 0) at = (at + 1) & mask;
-    slots_[at] = slot;
+void VideoPlaces::resize(std::size_t slots) {
+  std::vector<std::uint32_t> tags(slots);
+  std::vector<std::uint64_t> digests(slots), places(slots);
+  tags.swap(tags_);
+  digests.swap(digests_);
+  places.swap(places_);
+  const std::size_t mask = slots - 1;
+  for (std::size_t from = 0; from < tags.size(); ++from) {
+    if (tags[from] == 0) continue;
+    std::size_t at = digests[from] & mask;
+    while (tags_[at] != 0) at = (at + 1) & mask;
+    tags_[at] = tags[from];
+    digests_[at] = digests[from];
+    places_[at] = places[from];
   }
 }

@@ -17,21 +17,23 @@ bool sameVideo(const Selection& a, const Selection& b);
 // 64 bits that two records which are the same video share (and two others almost never do).
 std::uint64_t videoDigest(const Selection& record);
 
-// Where each video was first seen, by its digest: a flat table of 16 bytes a slot, at most half
-// full. The place is the caller's (a record number, a line).
+// Where each video was first seen, by its digest: a flat table, at most half full. The place is
+// the caller's (a record number, a line). A look-up reads 4 bytes of a slot, a 32-bit tag of the
+// digest, and the rest only when the tag matches: with a million videos the tags take 8 MB,
+// which the processor's cache holds, where whole slots would not fit.
 class VideoPlaces {
  public:
+  // Room for `count` videos without growing.
+  void reserve(std::size_t count);
+
   // The place of an earlier video with the digest of `record`, or, when there is none, empty
   // and `place` remembered for it.
   std::optional<std::uint64_t> firstPlace(const Selection& record, std::uint64_t place);
 
  private:
-  struct Slot {
-    std::uint64_t digest = 0;  // 0: empty; a digest of 0 is kept as 1
-    std::uint64_t place = 0;
-  };
-  void grow();
+  void resize(std::size_t slots);
 
-  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> tags_;  // 0: empty
+  std::vector<std::uint64_t> digests_, places_;
   std::size_t used_ = 0;
 };
