@@ -180,7 +180,7 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
           progress.update(done);
         });
     if (!rows.hadHeader()) throw CliError(csvName + ": no header row (" + columnList() + ")");
-    rows.sayTheRest();
+    rows.finish();
     if (rows.badRows() > 0 && !options.skipBadRows) {
       throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +
                      (options.dryRun ? "would be" : "was") +

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -29,6 +30,14 @@ int noBlanks(unsigned char) {
 // Line ends of every kind: LF, CRLF and a CR alone. `afterCr` carries a CR at the end of one
 // piece of text over to the next, whose first LF then ends no further line.
 std::size_t lineEnds(std::string_view text, bool& afterCr) {
+  if (text.empty()) return 0;
+  // Without a CR every LF is one line end, counted by the library's vectorised loop.
+  if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
+    const auto count = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const bool firstEndsNothing = afterCr && text.front() == '\n';
+    afterCr = false;
+    return count - (firstEndsNothing ? 1 : 0);
+  }
   std::size_t count = 0;
   for (const char c : text) {
     if (c == '\r' || (c == '\n' && !afterCr)) ++count;
@@ -62,8 +71,13 @@ class RowCollector {
   void field(const char* data, std::size_t length) {
     // A quoted field may hold line ends: they move the start of the next row on.
     const std::string_view text(data == nullptr ? "" : data, data == nullptr ? 0 : length);
-    bool afterCr = false;
-    linesInRow_ += lineEnds(text, afterCr);
+    // Most fields are short and hold none: one pass the compiler vectorises tells.
+    bool ends = false;
+    for (const char c : text) ends |= c == '\n' || c == '\r';
+    if (ends) {
+      bool afterCr = false;
+      linesInRow_ += lineEnds(text, afterCr);
+    }
     afterCr_ = false;
     if (!fault.empty()) return;
     if (length > CsvReader::kFieldMax) {

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/import_rows.h"
 
+#include <algorithm>
+
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/terminal_text.h"
@@ -29,7 +31,11 @@ ImportRows::ImportRows(std::string source, const char* rowWord, const ImportOpti
 void ImportRows::already(const Selection& record, std::uint64_t number,
                          const std::string& recordName) {
   recordName_ = recordName;
-  places_.firstPlace(record, number);
+  if (options_.skipDuplicates) {
+    places_.firstPlace(record, number);
+  } else {
+    seen_.push_back({videoDigest(record), number});
+  }
 }
 
 void ImportRows::noteFallback(const CsvRow& row) {
@@ -64,18 +70,23 @@ void ImportRows::bad(const std::string& message) {
 }
 
 bool ImportRows::duplicate(const CsvRow& row, const Selection& record) {
+  if (!options_.skipDuplicates) {
+    seen_.push_back({videoDigest(record), kRowPlace | row.line});
+    return false;
+  }
   const std::optional<std::uint64_t> first = places_.firstPlace(record, kRowPlace | row.line);
   if (!first) return false;
-  ++duplicates_;
-  if (duplicates_ <= kNamedMost) {
-    const std::string earlier =
-        (*first & kRowPlace) != 0
-            ? std::string(rowWord_) + " " + std::to_string(*first & ~kRowPlace)
-            : "record " + std::to_string(*first) + " of " + recordName_;
-    note_(texts_->where(row) + ": the same video as " + earlier +
-          (options_.skipDuplicates ? " (left out)" : " (--skip-duplicates leaves it out)"));
-  }
-  return options_.skipDuplicates;
+  noteDuplicate(row.line, *first);
+  return true;
+}
+
+void ImportRows::noteDuplicate(std::uint64_t line, std::uint64_t first) {
+  if (++duplicates_ > kNamedMost) return;
+  const std::string earlier = (first & kRowPlace) != 0
+                                  ? std::string(rowWord_) + " " + std::to_string(first & ~kRowPlace)
+                                  : "record " + std::to_string(first) + " of " + recordName_;
+  note_(source_ + ": " + rowWord_ + " " + std::to_string(line) + ": the same video as " + earlier +
+        (options_.skipDuplicates ? " (left out)" : " (--skip-duplicates leaves it out)"));
 }
 
 const Selection* ImportRows::take(const CsvRow& row) {
@@ -117,7 +128,23 @@ const Selection* ImportRows::take(const CsvRow& row) {
   return &entry_.record;
 }
 
-void ImportRows::sayTheRest() {
+void ImportRows::finish() {
+  if (!seen_.empty()) {
+    std::sort(seen_.begin(), seen_.end());
+    // Each row that is a second copy, by its line, with the place of the first.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
+    std::size_t first = 0;
+    for (std::size_t at = 1; at < seen_.size(); ++at) {
+      if (seen_[at].digest != seen_[first].digest) {
+        first = at;
+        continue;
+      }
+      copies.emplace_back(seen_[at].place & ~kRowPlace, seen_[first].place);
+    }
+    std::sort(copies.begin(), copies.end());
+    for (const auto& [line, place] : copies) noteDuplicate(line, place);
+    seen_.clear();
+  }
   if (bad_ > kNamedMost) {
     note_(source_ + ": and " + many(bad_ - kNamedMost, "more bad row", "more bad rows"));
   }

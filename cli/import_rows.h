@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/import_columns.h"
 #include "cli/import_notes.h"
@@ -45,8 +46,9 @@ class ImportRows {
   std::uint64_t badRows() const { return bad_; }
   std::uint64_t duplicates() const { return duplicates_; }
   std::uint64_t taken() const { return taken_; }
-  // Says how many bad rows and second copies were not named one by one.
-  void sayTheRest();
+  // Once every row is taken: names the second copies (unless they were left out, which is done
+  // row by row), then how many bad rows and second copies were not named one by one.
+  void finish();
 
  private:
   void header(const CsvRow& row);
@@ -54,6 +56,7 @@ class ImportRows {
   void bad(const std::string& message);
   // A second copy of a video: named, and true when it is to be left out.
   bool duplicate(const CsvRow& row, const Selection& record);
+  void noteDuplicate(std::uint64_t line, std::uint64_t first);
 
   std::string source_;
   const char* rowWord_;
@@ -63,7 +66,16 @@ class ImportRows {
   std::optional<ImportColumns> columns_;
   std::optional<RowTexts> texts_;
   EntryResult entry_;
+  // With --skip-duplicates each row is looked up as it comes; else the digests are only
+  // gathered and sorted at the end, which is several times quicker than a look-up per row.
   VideoPlaces places_;
+  struct Seen {
+    std::uint64_t digest, place;
+    bool operator<(const Seen& other) const {
+      return digest != other.digest ? digest < other.digest : place < other.place;
+    }
+  };
+  std::vector<Seen> seen_;
   std::string recordName_;
   std::uint64_t bad_ = 0, duplicates_ = 0, taken_ = 0;
   bool ownerCutSaid_ = false;

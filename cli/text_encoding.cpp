@@ -3,6 +3,7 @@
 #include "cli/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "cli/ascii_case.h"
 #include "storage/display_text.h"
@@ -31,11 +32,17 @@ void appendCodePoint(std::string& out, char16_t code) {
   }
 }
 
+// Eight bytes at a time: this runs over every field of an import.
 bool isAscii(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  std::uint64_t high = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    high |= word;
   }
-  return true;
+  for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
+  return (high & 0x8080808080808080) == 0;
 }
 
 }  // namespace
@@ -76,8 +83,9 @@ const char* notDecodedReason(TextEncoding encoding) {
 
 std::optional<std::string_view> CsvDecoder::decode(std::string_view bytes, std::string& scratch) {
   if (encoding_ == TextEncoding::utf8) {
+    if (isAscii(bytes)) return bytes;
     if (isUtf8(bytes)) {
-      decided_ = decided_ || !isAscii(bytes);
+      decided_ = true;
       return bytes;
     }
     if (given_ || decided_) return std::nullopt;

@@ -68,8 +68,7 @@ void VideoPlaces::reserve(std::size_t count) {
   if (slots > tags_.size()) resize(slots);
 }
 
-std::optional<std::uint64_t> VideoPlaces::firstPlace(const Selection& record,
-                                                     std::uint64_t place) {
+std::optional<std::uint64_t> VideoPlaces::firstPlace(const Selection& record, std::uint64_t place) {
   if (2 * (used_ + 1) > tags_.size()) resize(tags_.empty() ? 1024 : 2 * tags_.size());
   const std::uint64_t digest = videoDigest(record);
   const std::uint32_t tag = tagOf(digest);
