@@ -266,6 +266,40 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
   EXPECT_EQ(readFile(path()), recordBytes("A", "B") + recordBytes("A", "B", 1, 2, 3, 4));
 }
 
+// A dry run shows what would be stored and every note, and writes nothing.
+TEST_F(CliRunTest, ADryRunShowsTheTableAndTheNotesAndWritesNothing) {
+  writeFile(path("in.csv"),
+            ",Name,Owner,Runtime,Year\n0,Alien,Anna,117.0,1979.0\n1,Heat,Bob,,1995\n");
+  const CliRun run = runCli({"import", "--dry-run", path("in.csv"), path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "No.  Title  Owner   Length  Year\n"
+            "  1  ALIEN  ANNA   1:57:00  1979\n"
+            "  2  HEAT   BOB    0:00:00  1995\n"
+            "2 records would be stored in " +
+                path() + "\n");
+  EXPECT_EQ(run.err,
+            "video-records-cli: " + path("in.csv") +
+                ": line 1: columns \"Name\" -> title, \"Owner\" -> owner, \"Runtime\" -> length, "
+                "\"Year\" -> year; left out: column 1 (no header)\n"
+                "video-records-cli: " +
+                path("in.csv") +
+                ": line 3, column \"Runtime\" (length): empty, stored as 0:00:00\n");
+  EXPECT_FALSE(exists(path()));
+}
+
+// A workbook written to standard output, redirected to a file, is one that import reads.
+TEST_F(CliRunTest, AnXlsxExportToAFileImportsBack) {
+  writeFile(path(), recordBytes("A", "B", 1, 2, 3, 4));
+  const CliRun run = runCli({"export", "--format", "xlsx", path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("PK\x03\x04", 0), 0u);
+  writeFile(path("out.xlsx"), run.out);
+  EXPECT_EQ(runCli({"import", path("out.xlsx"), path("back.dat")}).status, 0);
+  EXPECT_EQ(readFile(path("back.dat")), recordBytes("A", "B", 1, 2, 3, 4));
+  EXPECT_EQ(runCli({"export", "--format", "xlsx", "--spreadsheet", path()}).status, 2);
+}
+
 // The commands a user types for other programs' CSVs, and what they see.
 TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
   const std::string fixtures = VR_CSV_FIXTURES;
