@@ -1,0 +1,159 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "storage/backup_restore.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "storage/open_error.h"
+#include "storage/writer_start.h"
+
+namespace io = record_file_io;
+
+namespace {
+
+constexpr off_t kRecordBytes = 108;
+
+// Why the file open in `fd` is no record file, or nothing when it may be one.
+std::optional<std::string> notRecordFileReason(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return std::string("cannot measure it: ") + std::strerror(errno);
+  if (status.st_size % kRecordBytes != 0) {
+    return "its size is not a whole number of " + std::to_string(kRecordBytes) + "-byte records";
+  }
+  return std::nullopt;
+}
+
+RecordFileIdentity identityOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+BackupRestoreError failure(const std::string& step, int error) {
+  return BackupRestoreError(step + ": " + std::strerror(error));
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens the backup itself, never what a link there leads to, and checks that it is a record
+// file. Returns its status.
+struct stat checkedBackup(const std::string& backup, Descriptor& held) {
+  struct stat status;
+  if (::lstat(backup.c_str(), &status) != 0) {
+    if (errno == ENOENT)
+      throw BackupRestoreError("there is no backup " + backup + " to go back to");
+    throw failure("cannot look at the backup " + backup, errno);
+  }
+  if (S_ISLNK(status.st_mode)) {
+    throw BackupRestoreError("the backup " + backup + " is a symbolic link, not a file");
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw BackupRestoreError("the backup " + backup + ": " + notRegularFileText(status.st_mode));
+  }
+  do {
+    held.fd = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (held.fd < 0 && errno == EINTR);
+  if (held.fd < 0) throw failure("cannot open the backup " + backup, errno);
+  struct stat opened;
+  if (::fstat(held.fd, &opened) != 0) throw failure("cannot measure the backup " + backup, errno);
+  if (!S_ISREG(opened.st_mode) || !sameFile(opened, status)) {
+    throw BackupRestoreError("the backup " + backup + " changed while it was opened");
+  }
+  if (const auto reason = notRecordFileReason(held.fd)) {
+    throw BackupRestoreError("the backup " + backup + " is not a record file: " + *reason);
+  }
+  return opened;
+}
+
+bool exchange(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+}  // namespace
+
+bool RecordFileIdentity::operator==(const RecordFileIdentity& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+std::optional<RecordFileIdentity> identityOfFile(const char* name) {
+  struct stat status;
+  if (::stat(name, &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+std::string backupNameOf(const char* name) {
+  const std::string target = io::pathOfFile(name);
+  return (target.empty() ? std::string(name) : target) + "~";
+}
+
+RecordFileIdentity restoreBackup(const char* name,
+                                 const std::optional<RecordFileIdentity>& expected,
+                                 std::chrono::milliseconds wait) {
+  // Opened for writing, though only locked: a file the user may not write is not the user's to
+  // put another in place of, as for an edit.
+  Descriptor current{io::openRegular(name, O_RDWR)};
+  if (current.fd < 0) {
+    if (errno == EINVAL || errno == ENXIO) throw BackupRestoreError(openErrorText(name, errno));
+    throw failure("cannot open it for writing", errno);
+  }
+  std::optional<io::WriteLock> lock;
+  WriterStep failed;
+  if (!beginWriting(current.fd, name, O_RDWR, lock, failed, wait)) {
+    throw BackupRestoreError(writerStepFailureText(failed, errno));
+  }
+  struct stat locked;
+  if (::fstat(current.fd, &locked) != 0) throw failure("cannot measure it", errno);
+  if (expected && !(identityOf(locked) == *expected)) {
+    throw BackupRestoreError(
+        "it has been changed since, by another program or another change; going back would lose "
+        "that change");
+  }
+  // The names exchanged are the file's own and its backup's, beside it, wherever a link leads.
+  const std::string target = io::pathOfFile(name);
+  struct stat atTarget;
+  if (target.empty() || ::stat(target.c_str(), &atTarget) != 0 || !sameFile(atTarget, locked)) {
+    throw BackupRestoreError("its symbolic link changed while it was opened");
+  }
+  const std::string backup = target + "~";
+  Descriptor backupFile{-1};
+  const struct stat restored = checkedBackup(backup, backupFile);
+  if (sameFile(restored, locked)) {
+    throw BackupRestoreError("the backup " + backup + " is the file itself, under a second name");
+  }
+  if (!exchange(target, backup)) {
+    throw failure("cannot put the backup " + backup + " in its place", errno);
+  }
+  // Only another program that ignores the lock could have put something else at the backup's
+  // name since it was checked: that goes back where it was, and nothing is undone.
+  struct stat now;
+  if (::lstat(target.c_str(), &now) != 0 || !sameFile(now, restored)) {
+    const int error = exchange(target, backup) ? 0 : errno;
+    if (error != 0) {
+      throw failure("the backup " + backup +
+                        " was replaced meanwhile, and the exchange could "
+                        "not be taken back",
+                    error);
+    }
+    throw BackupRestoreError("the backup " + backup + " was replaced while it was brought back");
+  }
+  // Until the folder is on the disk, a crash may bring back either file at either name.
+  if (!io::syncFolder(io::folderOfPath(target).c_str())) {
+    throw failure("the backup is back in place, but its folder could not be synced", errno);
+  }
+  return identityOf(restored);
+}

@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+//
+// Going back to the backup that a rewrite of a record file keeps (NAME~, see
+// storage/record_file_rewrite.h): NAME~ takes the place of NAME and what was NAME becomes the new
+// NAME~, in one atomic exchange of the two names, so that going back can itself be undone, byte
+// for byte. Nothing is copied: both files keep their bytes, permissions and owners.
+//
+// Under the write lock of the file at the name, as every writer of the file (storage/
+// writer_start.h): a writer that opened NAME before and waited finds the file that is now at
+// the name once it has the lock, and appends there. A symbolic link stays a link: the file it
+// leads to and the backup beside it are the ones exchanged.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "storage/record_file_io.h"
+
+// What a front end saw of the file at a name, to know later whether it is still that file as it
+// was: another file put there, or a record appended, makes it another.
+struct RecordFileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  bool operator==(const RecordFileIdentity& other) const;
+};
+
+// The identity of the file `name` leads to (links followed); empty when there is none to stat.
+std::optional<RecordFileIdentity> identityOfFile(const char* name);
+
+// Why the backup was not brought back, as a sentence ("there is no backup videos.dat~"). Unless it
+// says otherwise, NAME and NAME~ are as they were.
+class BackupRestoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The backup of `name` is NAME~ beside the file `name` leads to.
+std::string backupNameOf(const char* name);
+
+// Exchanges NAME and NAME~ as above, waiting at most `wait` for another writer's lock, and syncs
+// their folder. Refused, with both names left as they were: no backup; a backup that is not a
+// regular file of its own (a symbolic link, a folder, a FIFO...) or not a record file; NAME not a
+// regular file the user may write; the lock not had in time; and, when `expected` is given, a
+// file at the name that is no longer the one expected (someone changed it meanwhile). Returns the
+// identity of the file now at the name, the former backup. Throws BackupRestoreError.
+RecordFileIdentity restoreBackup(const char* name,
+                                 const std::optional<RecordFileIdentity>& expected = std::nullopt,
+                                 std::chrono::milliseconds wait = record_file_io::kLockWait);

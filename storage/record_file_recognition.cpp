@@ -1,0 +1,219 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "storage/record_file_recognition.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "storage/display_text.h"
+#include "storage/duration.h"
+#include "storage/selection.h"
+
+namespace {
+
+constexpr std::size_t kRecord = sizeof(Selection);
+
+bool allZero(std::string_view bytes) {
+  return bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
+std::optional<std::string> judgeWholeRecord(std::string_view record, std::uint64_t number) {
+  const std::string which = "record " + std::to_string(number);
+  if (!allZero(record.substr(Selection::kTitleAt + Selection::kTitleMax,
+                             Selection::kTitleField - Selection::kTitleMax))) {
+    return which + " has no zero bytes at the end of its title block";
+  }
+  if (!allZero(record.substr(Selection::kOwnerAt + Selection::kOwnerMax,
+                             Selection::kOwnerField - Selection::kOwnerMax))) {
+    return which + " has no zero bytes at the end of its owner block";
+  }
+  return std::nullopt;
+}
+
+// UTF-8 but for a character that the end of the bytes may cut short.
+bool isUtf8CutShort(std::string_view text) {
+  if (isUtf8(text)) return true;
+  for (std::size_t cut = 1; cut <= 3 && cut < text.size() + 1; ++cut) {
+    const std::string_view start = text.substr(text.size() - cut);
+    const auto lead = static_cast<unsigned char>(start[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length <= cut || lead > 0xF4) continue;
+    const bool continued = std::all_of(start.begin() + 1, start.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    });
+    if (continued && isUtf8(text.substr(0, text.size() - cut))) return true;
+  }
+  return false;
+}
+
+// A text block of a record cut short after `block.size()` of its `width` bytes, as set() fills
+// it: 1 to `most` bytes of text, then zeros.
+std::optional<std::string> judgeTextBlock(std::string_view block, std::size_t width,
+                                          std::size_t most, const char* what) {
+  const std::string field = std::string("the ") + what;
+  const std::size_t end = std::min(block.find('\0'), block.size());
+  const std::string_view text = block.substr(0, end);
+  if (text.empty()) return field + " is empty";
+  if (text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
+    return field + " has lower-case letters";
+  }
+  if (std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+      })) {
+    return field + " has control characters";
+  }
+  const bool cutShort = end == block.size() && block.size() < width;
+  if (!(cutShort ? isUtf8CutShort(text) : isUtf8(text))) return field + " is not UTF-8";
+  if (text.size() > most) return field + " is longer than " + std::to_string(most) + " bytes";
+  if (!allZero(block.substr(end))) return field + " block has bytes after the text's end";
+  return std::nullopt;
+}
+
+std::int32_t intAt(std::string_view bytes, std::size_t at) {
+  std::int32_t value;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+
+std::optional<std::string> judgeTailFields(std::string_view tail) {
+  if (auto fault = judgeTextBlock(tail.substr(0, Selection::kTitleField), Selection::kTitleField,
+                                  Selection::kTitleMax, "title")) {
+    return fault;
+  }
+  if (tail.size() <= Selection::kOwnerAt) return std::nullopt;
+  if (auto fault = judgeTextBlock(tail.substr(Selection::kOwnerAt, Selection::kOwnerField),
+                                  Selection::kOwnerField, Selection::kOwnerMax, "owner")) {
+    return fault;
+  }
+  // What Duration's constructor lets through; a component the tail holds only part of says
+  // nothing yet.
+  const struct {
+    std::size_t at;
+    std::int32_t most;
+    const char* what;
+  } parts[] = {{Selection::kLengthAt, Duration::kHoursMax, "hours"},
+               {Selection::kLengthAt + 4, Duration::kMinutesMax, "minutes"},
+               {Selection::kLengthAt + 8, Duration::kSecondsMax, "seconds"}};
+  for (const auto& part : parts) {
+    if (tail.size() >= part.at + 4 && intAt(tail, part.at) > part.most) {
+      return std::string("the ") + part.what + " are above " + std::to_string(part.most);
+    }
+  }
+  return std::nullopt;
+}
+
+// The bytes after the last whole record: a record of ours cut short, or the zeros a crash leaves
+// where the size reached the disk before the data did.
+std::optional<std::string> judgeTail(std::string_view tail, bool afterRecords) {
+  if (allZero(tail)) return std::nullopt;
+  // Zeros from within a text block to the tail's end may be that fill (an empty owner, say);
+  // what comes before them must be ours. In the integers a zero byte is a value like any other.
+  const std::size_t written = tail.find_last_not_of('\0') + 1;
+  auto fault = judgeTailFields(tail);
+  if (fault && written <= Selection::kLengthAt && !judgeTailFields(tail.substr(0, written))) {
+    fault.reset();
+  }
+  if (!fault) return std::nullopt;
+  return std::string(afterRecords ? "its last " : "its ") + std::to_string(tail.size()) +
+         " bytes cannot begin a record: " + *fault;
+}
+
+bool readAt(int fd, char* bytes, std::size_t size, off_t at, bool& short_) {
+  short_ = false;
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, bytes, size, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) {
+      short_ = true;
+      return true;
+    }
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+    at += got;
+  }
+  return true;
+}
+
+// Where the bytes judged at the file's end begin: its last kJudgedRecords whole records.
+off_t endStart(off_t size) {
+  const auto records = static_cast<std::uint64_t>(size) / kRecord;
+  return static_cast<off_t>((records - std::min<std::uint64_t>(records, kJudgedRecords)) * kRecord);
+}
+
+}  // namespace
+
+std::optional<std::string> notRecordFileReason(std::string_view head, std::string_view end,
+                                               off_t size) {
+  if (size <= 0) return std::nullopt;
+  const std::uint64_t records = static_cast<std::uint64_t>(size) / kRecord;
+  const std::uint64_t judged = std::min<std::uint64_t>(records, kJudgedRecords);
+  for (std::uint64_t i = 0; i < judged && (i + 1) * kRecord <= head.size(); ++i) {
+    if (auto fault = judgeWholeRecord(head.substr(i * kRecord, kRecord), i + 1)) return fault;
+  }
+  for (std::uint64_t i = 0; i < judged && (i + 1) * kRecord <= end.size(); ++i) {
+    const std::uint64_t number = records - judged + i + 1;
+    if (auto fault = judgeWholeRecord(end.substr(i * kRecord, kRecord), number)) return fault;
+  }
+  const std::size_t tail = static_cast<std::size_t>(size) % kRecord;
+  if (tail == 0) return std::nullopt;
+  return judgeTail(end.substr(end.size() - std::min(end.size(), tail)), records > 0);
+}
+
+RecordFileVerdict judgeRecordFile(int fd) {
+  constexpr std::size_t kMost = kJudgedRecords * kRecord + kRecord - 1;
+  char head[kMost], end[kMost];
+  RecordFileVerdict verdict;
+  int error = ENODATA;  // the file kept shrinking under the reads
+  // A writer may cut a torn tail while this looks: measured again, the file is judged as it is.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+      error = errno;
+      break;
+    }
+    const off_t size = status.st_size;
+    if (size == 0) return verdict;
+    const std::size_t headSize = static_cast<std::size_t>(
+        std::min<off_t>(size, static_cast<off_t>(kJudgedRecords * kRecord)));
+    const off_t from = endStart(size);
+    const auto endSize = static_cast<std::size_t>(size - from);
+    bool shortHead, shortEnd;
+    if (!readAt(fd, head, headSize, 0, shortHead) || !readAt(fd, end, endSize, from, shortEnd)) {
+      error = errno;
+      break;
+    }
+    if (shortHead || shortEnd) continue;
+    if (auto reason = notRecordFileReason({head, headSize}, {end, endSize}, size)) {
+      verdict.kind = RecordFileVerdict::Kind::notRecordFile;
+      verdict.reason = std::move(*reason);
+    }
+    return verdict;
+  }
+  verdict.kind = RecordFileVerdict::Kind::unreadable;
+  verdict.error = error;
+  return verdict;
+}
+
+std::optional<std::string> notRecordFileReason(int fd) {
+  const RecordFileVerdict verdict = judgeRecordFile(fd);
+  switch (verdict.kind) {
+    case RecordFileVerdict::Kind::recordFile:
+      return std::nullopt;
+    case RecordFileVerdict::Kind::notRecordFile:
+      return verdict.reason;
+    case RecordFileVerdict::Kind::unreadable:
+      break;
+  }
+  return std::string("it cannot be read to tell: ") + std::strerror(verdict.error);
+}
+
+std::string notRecordFileText(const std::string& reason) {
+  return "not a video records file (" + reason + ")";
+}
