@@ -128,9 +128,27 @@ const Selection* ImportRows::take(const CsvRow& row) {
   return &entry_.record;
 }
 
+// By digest in two steps: spread over 4096 buckets by its top bits, then each bucket, small
+// enough to stay in the cache, sorted alone; a sort of the whole is several times slower.
+void ImportRows::sortSeen() {
+  constexpr int kBucketBits = 12;
+  std::vector<std::size_t> starts((std::size_t{1} << kBucketBits) + 1);
+  const auto bucket = [](const Seen& seen) { return seen.digest >> (64 - kBucketBits); };
+  for (const Seen& seen : seen_) ++starts[bucket(seen) + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<Seen> spread(seen_.size());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const Seen& seen : seen_) spread[next[bucket(seen)]++] = seen;
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    std::sort(spread.begin() + static_cast<std::ptrdiff_t>(starts[i]),
+              spread.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]));
+  }
+  seen_.swap(spread);
+}
+
 void ImportRows::finish() {
   if (!seen_.empty()) {
-    std::sort(seen_.begin(), seen_.end());
+    sortSeen();
     // Each row that is a second copy, by its line, with the place of the first.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
     std::size_t first = 0;

@@ -100,12 +100,16 @@ void RowTexts::fail(const CsvRow& row, ImportField field, const std::string& wha
 // The field as UTF-8. Only a title or an owner can carry a spreadsheet's guard: numbers are
 // never given one.
 std::string_view RowTexts::decoded(const CsvRow& row, ImportField field, std::string& scratch) {
-  const std::optional<std::string_view> text =
-      decoder_.decode(row.fields[columns_.at(field)], scratch);
+  const std::string_view bytes = row.fields[columns_.at(field)];
+  const bool guardable = field == ImportField::title || field == ImportField::owner;
+  // Most fields: the same text in every character set, and nothing to refuse.
+  if (isPlainAscii(bytes)) {
+    return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(bytes) : bytes;
+  }
+  const std::optional<std::string_view> text = decoder_.decode(bytes, scratch);
   if (!text) fail(row, field, decoder_.reason());
   // A record's text ends at its first zero byte: what came after would be lost unseen.
   if (text->find('\0') != std::string_view::npos) fail(row, field, "holds a zero byte");
-  const bool guardable = field == ImportField::title || field == ImportField::owner;
   return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(*text) : *text;
 }
 

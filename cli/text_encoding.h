@@ -21,6 +21,10 @@ bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encodi
 // What an error says of a text that appendDecoded refused, with the way on.
 const char* notDecodedReason(TextEncoding encoding);
 
+// ASCII without a zero byte: text that every character set here reads as itself, and that a
+// record can hold whole.
+bool isPlainAscii(std::string_view bytes);
+
 // The texts of one CSV as UTF-8, in the character set given, or, without one, in UTF-8 while
 // the texts are UTF-8, else Windows-1252, which is what a sheet saved in a Western locale
 // writes. The choice holds for the whole file: it falls to Windows-1252 only at a text that is

@@ -17,16 +17,18 @@ constexpr std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// The bytes that make the video: each text up to its first zero byte with the rest of its field
-// zero (a record read from a file may hold anything there), the length and the year.
-void videoBytes(const Selection& record, unsigned char (&bytes)[sizeof(Selection)]) {
-  std::memset(bytes, 0, sizeof bytes);
-  const std::string_view title = record.titleText(), owner = record.ownerText();
-  std::memcpy(bytes + Selection::kTitleAt, title.data(), title.size());
-  std::memcpy(bytes + Selection::kOwnerAt, owner.data(), owner.size());
-  std::memcpy(bytes + Selection::kLengthAt,
-              reinterpret_cast<const unsigned char*>(&record) + Selection::kLengthAt,
-              sizeof(Selection) - Selection::kLengthAt);
+// A text eight bytes at a time, the last word zero-filled, ended by its size so that "A" and
+// "A\0" as parts of two texts cannot meet.
+std::uint64_t mixText(std::uint64_t digest, std::string_view text) {
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    digest = mix(digest ^ word);
+  }
+  std::uint64_t last = 0;
+  std::memcpy(&last, text.data() + at, text.size() - at);
+  return mix(mix(digest ^ last) ^ text.size());
 }
 
 }  // namespace
@@ -39,18 +41,14 @@ bool sameVideo(const Selection& a, const Selection& b) {
 }
 
 std::uint64_t videoDigest(const Selection& record) {
-  unsigned char bytes[sizeof(Selection)];
-  videoBytes(record, bytes);
-  std::uint64_t digest = 0x9E3779B97F4A7C15;
-  std::size_t at = 0;
-  for (; at + 8 <= sizeof bytes; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + at, 8);
-    digest = mix(digest ^ word);
-  }
-  std::uint32_t last;  // 108 = 13 * 8 + 4
-  std::memcpy(&last, bytes + at, 4);
-  return mix(digest ^ last);
+  // The texts as sameVideo compares them, then the length and the year as they lie in the record.
+  std::uint64_t digest =
+      mixText(mixText(0x9E3779B97F4A7C15, record.titleText()), record.ownerText());
+  const auto* numbers = reinterpret_cast<const unsigned char*>(&record) + Selection::kLengthAt;
+  std::uint64_t first, second;
+  std::memcpy(&first, numbers, 8);
+  std::memcpy(&second, numbers + 8, 8);
+  return mix(mix(digest ^ first) ^ second);
 }
 
 namespace {

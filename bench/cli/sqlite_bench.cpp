@@ -7,7 +7,9 @@
 // takes the same CSV in one pass (fields split, numbers converted, texts upper-cased, the
 // records written with one sync) and nothing else, and must give the same bytes. Prints the best
 // time of each and the ratios, and exits 1 when the companion is less than 3 times faster than
-// SQLite at either, or its import takes more than 1.5 times the single pass.
+// SQLite at either, or its import takes more than 1.5 times the single pass. It also times
+// libcsv's parse of the CSV alone, the measure that made the import read CSV by its own parser.
+#include <csv.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -142,6 +144,27 @@ double singlePass(const std::string& csv, const std::string& out) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// libcsv's strict parse of the same CSV with callbacks that only count: what the library alone
+// costs, which a reader built on it can only add to.
+double libcsvAlone(const std::string& csv) {
+  const auto start = std::chrono::steady_clock::now();
+  csv_parser parser;
+  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) std::exit(2);
+  std::size_t counts[2] = {};
+  const auto field = [](void*, std::size_t, void* data) { ++static_cast<std::size_t*>(data)[0]; };
+  const auto row = [](int, void* data) { ++static_cast<std::size_t*>(data)[1]; };
+  const int in = ::open(csv.c_str(), O_RDONLY);
+  std::unique_ptr<char[]> chunk(new char[1 << 16]);
+  ssize_t got;
+  while ((got = ::read(in, chunk.get(), 1 << 16)) > 0) {
+    csv_parse(&parser, chunk.get(), static_cast<std::size_t>(got), field, row, counts);
+  }
+  csv_fini(&parser, field, row, counts);
+  csv_free(&parser);
+  ::close(in);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void mustMatch(const std::string& a, const std::string& b, const char* what) {
   if (contents(a) != contents(b)) {
     std::fprintf(stderr, "%s: %s and %s differ\n", what, a.c_str(), b.c_str());
@@ -171,7 +194,8 @@ int main() {
   std::filesystem::remove(db);
   timed({"sqlite3", db, ".import --csv " + csv + " videos"});
 
-  double importOurs = 1e9, importSqlite = 1e9, importSingle = 1e9, listOurs = 1e9, listSqlite = 1e9;
+  double importOurs = 1e9, importSqlite = 1e9, importSingle = 1e9, libcsv = 1e9, listOurs = 1e9,
+         listSqlite = 1e9;
   for (int round = 0; round < kRounds; ++round) {
     std::filesystem::remove(dir + "/ours.dat");
     importOurs =
@@ -180,6 +204,7 @@ int main() {
     importSqlite = std::min(
         importSqlite, timed({"sqlite3", dir + "/round.db", ".import --csv " + csv + " videos"}));
     importSingle = std::min(importSingle, singlePass(csv, dir + "/single.dat"));
+    libcsv = std::min(libcsv, libcsvAlone(csv));
     mustMatch(dir + "/ours.dat", dir + "/single.dat", "the two imports");
     mustMatch(dir + "/ours.dat", records, "the import and the records exported");
 
@@ -192,6 +217,11 @@ int main() {
   bool holds = report("import", importOurs, "sqlite3", importSqlite, kSqliteRatio, true);
   holds =
       report("import", importOurs, "single pass", importSingle, kSinglePassRatio, false) && holds;
+  // Why the import reads CSV by a parser of its own: the one library there is takes most of what
+  // the whole import may.
+  std::printf(
+      "libcsv's parse alone %7.3f s, %.2f times the single pass (the import may take %.1f)\n",
+      libcsv, libcsv / importSingle, kSinglePassRatio);
   holds = report("list", listOurs, "sqlite3", listSqlite, kSqliteRatio, true) && holds;
   if (!std::getenv("VR_BENCH_DIR")) std::filesystem::remove_all(dir);
   return holds ? 0 : 1;
