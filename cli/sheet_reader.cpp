@@ -21,6 +21,8 @@
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+// The most rows a sheet of a spreadsheet holds.
+constexpr long long kSheetRows = 1'048'576;
 // expat gives an element's name as "URI\x01local" once namespaces are processed.
 constexpr char kNamespaceEnd = '\x01';
 
@@ -302,14 +304,25 @@ class RowCollector {
     count_ = end;
   }
 
-  // Ends the row; a row without text is no row, as a blank line in a CSV.
-  void finish() {
+  // Ends the row, which stands for `repeat` rows alike (as a sheet may write them once); a row
+  // without text is no row, as a blank line in a CSV.
+  void finish(std::size_t repeat = 1) {
     if (filled_ == 0) return;
     CsvRow& row = rows[ready];
     if (width_ == 0) width_ = filled_;
     row.count = std::max(filled_, width_);
     row.fields.resize(std::min(row.count, CsvRow::kFieldsKept));
     ++ready;
+    for (std::size_t again = 1; again < repeat; ++again) {
+      CsvRow copy = rows[ready - 1];
+      ++copy.line;
+      if (rows.size() == ready) {
+        rows.push_back(std::move(copy));
+      } else {
+        rows[ready] = std::move(copy);
+      }
+      ++ready;
+    }
   }
 
   void handOn(const std::function<void(const CsvRow&)>& each) {
@@ -621,8 +634,10 @@ class OpenDocumentTables : public XmlHandler {
       column_ += cellRepeat_;
       inCell_ = false;
     } else if (name == "table-row") {
-      rows_->finish();
-      // A row repeated is the same row again; an empty one only moves the numbers on.
+      // A row repeated is the same row again; an empty one only moves the numbers on. No sheet
+      // holds more than kSheetRows.
+      rowRepeat_ = std::min<long long>(rowRepeat_, kSheetRows);
+      rows_->finish(static_cast<std::size_t>(rowRepeat_));
       line_ += static_cast<std::size_t>(rowRepeat_);
     }
   }

@@ -180,6 +180,17 @@ TEST_F(ImportFromOtherProgramsTest, AnXlsxExportSavedByLibreOfficeComesBackTheSa
   EXPECT_EQ(readFile(path("back.dat")), records);
 }
 
+// OpenDocument may write rows that are alike once, with a count: each is a row of its own.
+TEST_F(ImportFromOtherProgramsTest, RowsAnOpenDocumentSheetWritesOnceAreEachARow) {
+  const std::string ods = fixture("rows-written-once.ods");
+  EXPECT_EQ(import(ods, {}, path()),
+            (std::vector<std::string>{
+                ods + ": row 3: the same video as row 2 (--skip-duplicates leaves it out)",
+                ods + ": row 4: the same video as row 2 (--skip-duplicates leaves it out)"}));
+  const std::string heat = recordBytes("HEAT", "BOB", 0, 0, 0, 1995);
+  EXPECT_EQ(readFile(path()), heat + heat + heat + recordBytes("RAN", "CLEO", 0, 0, 0, 1985));
+}
+
 TEST_F(ImportFromOtherProgramsTest, AWorkbooksSheetByName) {
   ImportOptions options;
   options.sheet = "Videos";
