@@ -32,7 +32,12 @@ constexpr const char* kQuoteFault =
 class RowParser {
  public:
   RowParser(const std::string& name, char delimiter, const std::function<void(const CsvRow&)>& each)
-      : name_(name), delimiter_(delimiter), each_(each) {}
+      : name_(name), delimiter_(delimiter), each_(each) {
+    for (const char c : {delimiter, '"', '\r', '\n'}) {
+      endsUnquoted_[static_cast<unsigned char>(c)] = true;
+    }
+    for (const char c : {'"', '\r', '\n'}) endsQuoted_[static_cast<unsigned char>(c)] = true;
+  }
 
   void parse(std::string_view chunk) {
     const char* p = chunk.data();
@@ -60,10 +65,7 @@ class RowParser {
           continue;
         case State::unquoted: {
           const char* stop = p;
-          while (stop != end && *stop != delimiter_ && *stop != '"' && *stop != '\r' &&
-                 *stop != '\n') {
-            ++stop;
-          }
+          while (stop != end && !endsUnquoted_[static_cast<unsigned char>(*stop)]) ++stop;
           if (stop != p) afterCr_ = false;
           append(p, stop);
           p = stop;
@@ -82,7 +84,7 @@ class RowParser {
         }
         case State::quoted: {
           const char* stop = p;
-          while (stop != end && *stop != '"' && *stop != '\r' && *stop != '\n') ++stop;
+          while (stop != end && !endsQuoted_[static_cast<unsigned char>(*stop)]) ++stop;
           if (stop != p) afterCr_ = false;
           append(p, stop);
           p = stop;
@@ -183,6 +185,8 @@ class RowParser {
   const std::string& name_;
   const char delimiter_;
   const std::function<void(const CsvRow&)>& each_;
+  // The bytes that end a span of an unquoted or a quoted field, looked up rather than compared.
+  bool endsUnquoted_[256] = {}, endsQuoted_[256] = {};
   State state_ = State::rowNotBegun;
   CsvRow row_;
   std::size_t fields_ = 0, fieldLength_ = 0;

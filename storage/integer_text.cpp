@@ -2,26 +2,26 @@
 // SPDX-License-Identifier: MIT
 #include "storage/integer_text.h"
 
-#include <charconv>
+#include <algorithm>
 #include <limits>
 
 std::optional<std::int32_t> parseInt32(std::string_view text) {
-  const char* first = text.data();
-  const char* const last = first + text.size();
+  const char* at = text.data();
+  const char* const last = at + text.size();
   bool negative = false;
-  if (first != last && (*first == '+' || *first == '-')) {
-    negative = *first == '-';
-    ++first;
+  if (at != last && (*at == '+' || *at == '-')) {
+    negative = *at == '-';
+    ++at;
   }
-  // from_chars would take a second sign itself; the magnitude is parsed wide so that the most
-  // negative value converts.
-  if (first == last) return std::nullopt;
-  for (const char* p = first; p != last; ++p) {
-    if (*p < '0' || *p > '9') return std::nullopt;
-  }
+  if (at == last) return std::nullopt;
+  // One pass: the magnitude stops growing just past the range, however many digits follow, so
+  // that leading zeros of any number are taken and nothing overflows.
+  constexpr std::int64_t kPastRange = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 2;
   std::int64_t magnitude = 0;
-  const auto [end, error] = std::from_chars(first, last, magnitude);
-  if (error != std::errc() || end != last) return std::nullopt;
+  for (; at != last; ++at) {
+    if (*at < '0' || *at > '9') return std::nullopt;
+    magnitude = std::min(magnitude * 10 + (*at - '0'), kPastRange);
+  }
   const std::int64_t value = negative ? -magnitude : magnitude;
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
