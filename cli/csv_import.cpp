@@ -145,8 +145,9 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
   // Opened once the header is known to be good, so that a wrong file touches no record file.
   std::optional<BatchAppend> batch;
   bool created = false;
-  // A stop signal is taken between buffers (and by the reader while it waits for a pipe), and
-  // undone like any failure: the batch cuts the file back, and a file the import created goes.
+  // A stop signal is taken between buffers (and by the reader while it waits for a pipe, and by
+  // the commit until its new file is in place), and undone like any failure: the batch leaves
+  // the file as it was, and a file the import created goes.
   const auto undo = [&] {
     batch.reset();
     if (created) removeIfEmpty(recordName);

@@ -4,7 +4,8 @@
 // whose header names the columns (by the names an export or other programs give them, or by
 // --column), with the entry window's rules for each row. All or nothing: every bad row is named
 // and then nothing is stored (unless --skip-bad-rows), and any failure to write leaves the
-// record file as it was, but for a torn tail, which every writer drops first.
+// record file as it was; the rows are read before the file's lock is taken, and the commit puts
+// a new file in place, the old one kept as FILE~ (storage/batch_append.h).
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,8 @@ struct ImportResult {
 
 // Throws CliError naming the file (or the option) and the reason (a record file that is the CSV
 // itself is refused before anything is written; so is a file with bad rows, once each is named
-// on `note`), and StopRequested once the file is cut back when a stop signal came (see
-// cli/stop_signals.h). `note` hears, one line each, what became of the columns, the character
+// on `note`), and StopRequested, the file as it was, when a stop signal came before the commit
+// (see cli/stop_signals.h). `note` hears, one line each, what became of the columns, the character
 // set found, every value the rules changed, every bad row and every second copy; what it hears
 // of a failed import was never stored.
 ImportResult importCsv(const std::string& csvName, const std::string& recordName,

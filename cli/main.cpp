@@ -63,7 +63,7 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
 // All rows or none, whatever stops it: a stop signal unwinds the import, whose destructors cut
 // the record file back, and then ends the program as the signal would have.
 int runImport(const std::string& csv, const std::string& file, const ImportOptions& options) {
-  const StopSignals stop;
+  StopSignals stop;
   ImportResult result;
   try {
     result = importCsv(csv, file, options, [](const std::string& note) {
@@ -76,6 +76,7 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   }
   // The records are stored: from here neither a stop signal nor a report that cannot be written
   // (a full disk, a closed pipe) may make a script import them again.
+  stop.workIsDone();
   Output out;
   try {
     if (options.dryRun) listRecords(result.records, out);
@@ -93,7 +94,7 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
 // may make a script change again (other records, by then).
 int runChange(const std::string& file, const char* command,
               const std::function<std::string()>& change) {
-  const StopSignals stop;
+  StopSignals stop;
   std::string report;
   try {
     report = change();
@@ -102,6 +103,7 @@ int runChange(const std::string& file, const char* command,
               << stopSignalName(request.signal) << "; nothing was changed\n";
     endBySignal(request.signal);
   }
+  stop.workIsDone();
   Output out;
   out.write(report);
   try {
@@ -161,7 +163,8 @@ int main(int argc, char** argv) {
       "made, Released; a date gives its year), and length (Runtime, Running time, Duration; "
       "H:MM:SS, H:MM, minutes or a time as 2:02 AM) or hours, minutes and seconds, in any case; "
       "other columns are left out. A CSV's separator (, ; or tab) and character set (UTF-8, "
-      "else Windows-1252) are found from the file. Each row goes through the entry window's "
+      "else Windows-1252) are found from the file. All rows or none, read first and then put in "
+      "place as a new file, the old one kept as FILE~. Each row goes through the entry window's "
       "rules; each value they change is named on standard error, and so is every bad row, "
       "after which nothing is stored.");
   ImportOptionTexts given;

@@ -64,6 +64,8 @@ void replaceRecords(const std::string& file, RecordFileRewrite& rewrite,
   try {
     rewrite.replace(keep);
   } catch (const RecordFileRewriteError& e) {
+    // A stop heard before the new file was in place is the stop it is, the file unchanged.
+    if (!rewrite.replaced()) throwIfStopRequested();
     throw CliError(file + ": " + e.what());
   }
 }

@@ -67,16 +67,6 @@ bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
     out.write(name + ": a torn tail of " + std::to_string(records.tornTailBytes()) +
               " bytes after the last whole record\n");
   }
-  if (const std::uint64_t bytes = records.unfinishedImportBytes(); bytes > 0) {
-    const std::uint64_t added = bytes / sizeof(Selection);
-    const std::string what = std::to_string(added) + (added == 1 ? " record" : " records") + " (" +
-                             std::to_string(bytes) + " bytes)";
-    out.write(name + (records.importUnderWay()
-                          ? ": an import under way has added " + what +
-                                " so far; they count once it has finished\n"
-                          : ": an interrupted import had added " + what +
-                                "; they are not counted, and the next write cuts them off\n"));
-  }
   out.flush();
-  return reported > 0 || records.tornTailBytes() > 0 || records.unfinishedImportBytes() > 0;
+  return reported > 0 || records.tornTailBytes() > 0;
 }

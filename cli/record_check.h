@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // `check`: reads the whole file, writes nothing to it, and reports the records a user may want
-// to know about (findingsOf), videos stored more than once (sameVideo), a torn tail, and what an
-// import under way or interrupted has added.
+// to know about (findingsOf), videos stored more than once (sameVideo) and a torn tail. A file
+// that is not a record file never gets here: RecordReader refuses it.
 #pragma once
 
 #include <string>
@@ -13,5 +13,5 @@ class Output;
 class RecordReader;
 
 // Writes one line per finding ("record 3: ...") and a summary naming `name`. Returns true when
-// there was anything to report (a finding, a torn tail or an unfinished import).
+// there was anything to report (a finding or a torn tail).
 bool checkRecords(RecordReader& records, Output& out, const std::string& name);

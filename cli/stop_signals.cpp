@@ -67,6 +67,16 @@ StopSignals::~StopSignals() {
   record_file_io::allowLockWaits();
 }
 
+void StopSignals::workIsDone() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (caught[i] && ::sigaction(kStopSignals[i], &ignore, nullptr) == 0) caught[i] = false;
+  }
+  stopSignal = 0;
+}
+
 void throwIfStopRequested() {
   if (stopSignal != 0) throw StopRequested{stopSignal};
 }

@@ -21,6 +21,11 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
   // Puts back the actions found; a stop noted meanwhile is forgotten.
   ~StopSignals();
+
+  // The work is done and cannot be undone: from now until the process ends the stop signals are
+  // ignored (the actions found are not put back), so that the change is reported and the exit
+  // status says it was made, however late a Ctrl+C comes. A stop noted already is forgotten.
+  void workIsDone();
 };
 
 // Throws StopRequested when a stop signal has come while a StopSignals lives.

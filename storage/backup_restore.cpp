@@ -11,23 +11,12 @@
 #include <cstring>
 
 #include "storage/open_error.h"
+#include "storage/record_file_recognition.h"
 #include "storage/writer_start.h"
 
 namespace io = record_file_io;
 
 namespace {
-
-constexpr off_t kRecordBytes = 108;
-
-// Why the file open in `fd` is no record file, or nothing when it may be one.
-std::optional<std::string> notRecordFileReason(int fd) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return std::string("cannot measure it: ") + std::strerror(errno);
-  if (status.st_size % kRecordBytes != 0) {
-    return "its size is not a whole number of " + std::to_string(kRecordBytes) + "-byte records";
-  }
-  return std::nullopt;
-}
 
 RecordFileIdentity identityOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
@@ -112,9 +101,9 @@ RecordFileIdentity restoreBackup(const char* name,
     throw failure("cannot open it for writing", errno);
   }
   std::optional<io::WriteLock> lock;
-  WriterStep failed;
+  WriterFailure failed;
   if (!beginWriting(current.fd, name, O_RDWR, lock, failed, wait)) {
-    throw BackupRestoreError(writerStepFailureText(failed, errno));
+    throw BackupRestoreError(failed.text());
   }
   struct stat locked;
   if (::fstat(current.fd, &locked) != 0) throw failure("cannot measure it", errno);

@@ -7,12 +7,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
-#include "storage/rollback_record.h"
-#include "storage/writer_start.h"
+#include "storage/record_file_recognition.h"
+#include "storage/record_file_rewrite.h"
 
 namespace io = record_file_io;
 
@@ -22,70 +23,67 @@ BatchAppendError failure(const char* step, int error) {
   return BatchAppendError(std::string(step) + ": " + std::strerror(error));
 }
 
-}  // namespace
-
-BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
-    : recordSize_(recordSize), buffer_(new char[kBufferRecords * recordSize]) {
+// Opens the record file `name` as an appender does, refuses what is not a record file, and
+// closes it again: the commit opens it anew under the lock.
+void openAndJudge(const char* name) {
   bool created;
-  fd_ = io::openForAppending(name, created);
-  if (fd_ < 0) {
+  const int fd = io::openForAppending(name, created);
+  if (fd < 0) {
     // EINVAL: it opened as something else; ENXIO: a FIFO with no reader, or a socket.
     if (errno == EINVAL || errno == ENXIO) throw BatchAppendError(openErrorText(name, errno));
     throw failure("cannot open it for writing", errno);
   }
-  try {
-    if (created && !io::syncFolderOf(name)) throw failure("cannot sync its folder", errno);
-    WriterStep failed;
-    if (!beginAppending(fd_, name, recordSize_, lock_, sizeBefore_, failed)) {
-      throw BatchAppendError(writerStepFailureText(failed, errno));
-    }
-    record_ = rollback_record::pathFor(name);
-    recordFolder_ = io::folderToSync(record_.c_str());
-    if (!rollback_record::create(fd_, record_.c_str(), sizeBefore_)) {
-      throw failure("cannot write its rollback record", errno);
-    }
-  } catch (const BatchAppendError&) {
-    lock_.reset();
-    ::close(fd_);
-    throw;
+  std::optional<std::string> refused = refusalText(fd);
+  ::close(fd);
+  if (refused) throw BatchAppendError(*refused);
+  if (created && !io::syncFolderOf(name)) throw failure("cannot sync its folder", errno);
+}
+
+}  // namespace
+
+BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
+    : name_(name), recordSize_(recordSize), buffer_(new char[kBufferRecords * recordSize]) {
+  openAndJudge(name);
+  // Beside the file its links lead to, so that the records can become the new file there.
+  const std::string folder = io::folderToSync(name);
+  if (folder.empty()) throw failure("cannot follow its symbolic link", errno);
+  staged_ = io::openUnnamedFile(folder.c_str());
+  stagedHasNoName_ = staged_ >= 0;
+  if (staged_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a fresh name, gone again at once.
+    std::string scratch = io::pathOfFile(name) + ".tmp-XXXXXX";
+    staged_ = ::mkostemp(scratch.data(), O_CLOEXEC);
+    if (staged_ >= 0) ::unlink(scratch.c_str());
   }
+  if (staged_ < 0) throw failure("cannot create a new file beside it", errno);
 }
 
 BatchAppend::~BatchAppend() {
-  if (!committed_) rollBack();
-  lock_.reset();
-  ::close(fd_);
+  ::close(staged_);
 }
 
 void BatchAppend::add(const void* record) {
   std::memcpy(buffer_.get() + used_, record, recordSize_);
   used_ += recordSize_;
+  ++records_;
   if (used_ == kBufferRecords * recordSize_) writeBuffer();
 }
 
 void BatchAppend::commit() {
   writeBuffer();
-  if (!io::syncData(fd_)) throw failure("syncing", errno);
-  // The commit: from here on a crash leaves the whole batch.
-  if (!rollback_record::remove(record_.c_str(), recordFolder_.c_str())) {
-    throw failure("removing its rollback record", errno);
+  if (records_ == 0) return;  // no change to make: the file and its backup stay as they are
+  try {
+    RecordFileRewrite rewrite(name_.c_str(), recordSize_);
+    rewrite.appendFrom(staged_, records_ * recordSize_, stagedHasNoName_);
+    backup_ = rewrite.backupName();
+  } catch (const RecordFileRewriteError& e) {
+    throw BatchAppendError(e.what());
   }
-  committed_ = 1;
 }
 
-// Not one write(2) as for a single record: a short write goes on, and the batch is cut back on
-// any failure.
+// Not one write(2) as for a single record: a short write goes on.
 void BatchAppend::writeBuffer() {
-  const bool written = io::writeAll(fd_, buffer_.get(), used_);
+  const bool written = io::writeAll(staged_, buffer_.get(), used_);
   used_ = 0;
-  if (!written) throw failure("writing", errno);
-}
-
-void BatchAppend::rollBack() noexcept {
-  if (committed_) return;
-  // Nothing of the batch may stay, not even once the disk has caught up with the cut; the
-  // record goes only once the cut is on the disk.
-  if (io::cutTo(fd_, sizeBefore_) && io::syncData(fd_)) {
-    rollback_record::remove(record_.c_str(), recordFolder_.c_str());
-  }
+  if (!written) throw failure("writing its records to a scratch file", errno);
 }

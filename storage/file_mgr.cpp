@@ -3,13 +3,14 @@
 #include "storage/file_mgr.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 
 #include "storage/record_file_io.h"
-#include "storage/rollback_record.h"
+#include "storage/record_file_recognition.h"
 #include "storage/writer_start.h"
 
 namespace file_mgr_detail {
@@ -26,10 +27,10 @@ Appended appendWhole(int fd, const char* name, const void* record, std::size_t s
                      std::size_t recordSize) {
   std::optional<io::WriteLock> lock;
   off_t end;
-  WriterStep failed;
+  WriterFailure failed;
   if (!beginAppending(fd, name, recordSize, lock, end, failed)) {
-    return failed == WriterStep::lock && errno == EWOULDBLOCK ? Appended::lockBusy
-                                                              : Appended::failed;
+    return failed.step == WriterStep::lock && failed.error == EWOULDBLOCK ? Appended::lockBusy
+                                                                          : Appended::failed;
   }
   if (io::writeOnce(fd, record, size) && io::syncData(fd)) return Appended::done;
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
@@ -47,6 +48,13 @@ void openForAppend(OutStream& stream, const char* name) {
   }
   bool created;
   const int fd = io::openForAppending(name, created);
+  // A file that is not a record file fails its open, as one that cannot be opened does: no byte
+  // of it may change. Judged again under the lock before each record.
+  if (fd >= 0 && refusalText(fd)) {
+    ::close(fd);
+    stream.setstate(std::ios::failbit);
+    return;
+  }
   if (stream.open(fd, std::ios::out | std::ios::app) && created && !io::syncFolderOf(name)) {
     stream.setstate(std::ios::failbit);
   }
@@ -66,18 +74,17 @@ std::streamoff position(InStream& stream) {
   return at;
 }
 
-std::streamoff readableSize(InStream& stream, const char* name) {
-  rollback_record::ReadableSize size;
-  if (!stream.is_open() ||
-      !rollback_record::readableSize(stream.fd(), rollback_record::pathFor(name).c_str(), size)) {
+std::streamoff readableSize(InStream& stream) {
+  struct stat status;
+  if (!stream.is_open() || ::fstat(stream.fd(), &status) != 0) {
     stream.setstate(std::ios::failbit);
     return -1;
   }
-  return size.readable;
+  return status.st_size;
 }
 
-std::streamoff readableSizeAgain(InStream& stream, const char* name, std::streamoff at) {
-  const std::streamoff readable = readableSize(stream, name);
+std::streamoff readableSizeAgain(InStream& stream, std::streamoff at) {
+  const std::streamoff readable = readableSize(stream);
   if (readable >= 0) stream.seekg(at);  // a move to a place drops the buffer
   return readable;
 }

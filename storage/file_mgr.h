@@ -8,12 +8,11 @@
 // Every failure is thrown as one of the eight empty types below and is never returned. The two
 // streams keep their failure flags between calls: a failed open, move or write leaves outFile
 // failed for the rest of the run, and a read that meets the end of the file leaves inFile failed
-// until the next openRead. While a rollback record is there (an import under way, or one that
-// was interrupted: storage/rollback_record.h), the count and the reads stop at the size it holds,
-// and the next append first cuts off what the import left. Not safe for concurrent use within a
-// process; other processes may read and append to the same file meanwhile, or put a new file in
-// its place under the write lock (the companion's edit and delete): a record then goes to the
-// file at the name.
+// until the next openRead. A file that is not a record file (storage/record_file_recognition.h:
+// a text, a CSV, another program's file) fails openWrite and is never written to. Not safe for
+// concurrent use within a process; other processes may read and append to the same file
+// meanwhile, or put a new file in its place under the write lock (the companion's import, edit
+// and delete): a record then goes to the file at the name.
 #pragma once
 
 #include <algorithm>
@@ -36,28 +35,29 @@ class EndOfFile {};       // the file ended before the record was complete
 
 namespace file_mgr_detail {
 
-// Opens write-only in append mode, creating the file (0666 less the umask) but never truncating
-// it, and syncs the folder of the file when it was created. Sets fail when the stream is open,
-// the name is no regular file or cannot be opened, or that sync fails. Flags set before stay set.
+// Opens in append mode (for reading too, to recognise the file), creating the file (0666 less the
+// umask) but never truncating it, and syncs the folder of the file when it was created. Sets fail
+// when the stream is open, the name is no regular file or cannot be opened, the file is not a
+// record file, or that sync fails. Flags set before stay set.
 void openForAppend(OutStream& stream, const char* name);
 // Opens read-only at the first byte; as openForAppend, refuses all but a regular file.
 void openForReading(InStream& stream, const char* name);
 // The read position; sets fail when there is none (the stream is not open).
 std::streamoff position(InStream& stream);
-// How much of the file `name` open in `stream` holds records to read: its size, or the size
-// before an import while its rollback record is there; -1 with fail set when it cannot be told.
-std::streamoff readableSize(InStream& stream, const char* name);
+// How much of the file open in `stream` there is to read: its size; -1 with fail set when it
+// cannot be measured.
+std::streamoff readableSize(InStream& stream);
 // readableSize again in the middle of a pass at `at`, dropping what the stream has read ahead:
-// bytes past the old size may have been an import that was rolled back since.
-std::streamoff readableSizeAgain(InStream& stream, const char* name, std::streamoff at);
+// the file may have had a torn tail, cut off since.
+std::streamoff readableSizeAgain(InStream& stream, std::streamoff at);
 
 enum class Appended { done, lockBusy, failed };
 // Appends `size` bytes to the file `name` open in `stream` in one write under the write lock,
-// synced to the disk, after cutting off what an interrupted import left and a torn tail. Should
+// synced to the disk, once the file is recognised as a record file and its torn tail cut. Should
 // another file have been put at `name` since `stream` opened it, `stream` is first moved onto
 // that one. When another process kept the lock for all of record_file_io::kLockWait, nothing is
-// touched: lockBusy. On any other failure sets bad, the written bytes then cut back when the file
-// allows.
+// touched: lockBusy. On any other failure (a file that is no record file among them) sets bad, the
+// written bytes then cut back when the file allows.
 Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
                 std::size_t recordSize);
 
@@ -83,9 +83,9 @@ class FileMgr {
   }
 
   // Opens outFile for appending, creating the file when it is missing. Throws FileNameUnset, or
-  // OpenWriteError when the open failed (the name is no regular file, say), the folder of a new
-  // file could not be synced, or an earlier failure is still on outFile (which then stays open if
-  // this open succeeded).
+  // OpenWriteError when the open failed (the name is no regular file, or a file that is not a
+  // record file, say), the folder of a new file could not be synced, or an earlier failure is
+  // still on outFile (which then stays open if this open succeeded).
   void openWrite() {
     if (!nameSet) throw FileNameUnset();
     file_mgr_detail::openForAppend(outFile, fileName);
@@ -94,9 +94,10 @@ class FileMgr {
 
   // Appends `size` bytes at `record` to the file and syncs them to the disk before returning.
   // `position` -1 means the end of the file; any other value is a byte offset that the stream
-  // must accept, though the bytes still land at the end. What an interrupted import left, and
-  // bytes after the file's last whole record, are dropped first, so that the record starts on a
-  // record boundary after the records stored. The file written is the one at the bound name
+  // must accept, though the bytes still land at the end. The file is recognised again under the
+  // lock (a file that is not a record file is FileWriteError, unchanged), and bytes after its last
+  // whole record are dropped first, so that the record starts on a record boundary after the
+  // records stored. The file written is the one at the bound name
   // once the lock is had: should it be another than openWrite opened (the old one replaced or
   // removed meanwhile), outFile is moved onto it, the file created when missing. Throws
   // FileNotOpened when outFile is already failed, FileWriteError when the move fails, another
@@ -127,9 +128,8 @@ class FileMgr {
     if (outFile.is_open()) outFile.close();
   }
 
-  // The number of whole records in the file, up to the size a rollback record holds; no record
-  // is read. While a pass holds inFile open the file is measured through a stream of its own, so
-  // the pass goes on undisturbed. Throws
+  // The number of whole records in the file; no record is read. While a pass holds inFile open the
+  // file is measured through a stream of its own, so the pass goes on undisturbed. Throws
   // FileNameUnset, or OpenReadError when the file cannot be opened or measured, or holds more
   // records than the result can count (on a closed inFile, also when an earlier failure is still
   // on it; inFile then stays open).
@@ -149,7 +149,7 @@ class FileMgr {
     if (inFile.is_open()) inFile.close();
     inFile.clear();
     file_mgr_detail::openForReading(inFile, fileName);
-    if (!inFile.fail()) readable_ = file_mgr_detail::readableSize(inFile, fileName);
+    if (!inFile.fail()) readable_ = file_mgr_detail::readableSize(inFile);
     if (inFile.fail()) throw OpenReadError();
   }
 
@@ -157,18 +157,16 @@ class FileMgr {
   // FileNotOpened when inFile is already failed (after EndOfFile, say), EndOfFile when the file
   // ends first (the bytes that were there are in `buffer`), FileReadError on any other failure,
   // a read before openRead included, and, reading nothing, when the offset does not fit the
-  // result; each failure leaves inFile failed. The file ends, for the pass, where a rollback
-  // record says, while there is one.
+  // result; each failure leaves inFile failed.
   std::int32_t readRecord(void* buffer, std::int32_t size) {
     if (inFile.fail()) throw FileNotOpened();
     const std::streamoff start = file_mgr_detail::position(inFile);
     if (size < 0 || start > std::numeric_limits<std::int32_t>::max()) {
       inFile.setstate(std::ios::failbit);
     } else if (!inFile.fail()) {
-      // Past the size known readable, it is measured again: the file may have grown, or an
-      // import have ended.
+      // Past the size known readable, it is measured again: the file may have grown.
       if (start + size > readable_) {
-        readable_ = file_mgr_detail::readableSizeAgain(inFile, fileName, start);
+        readable_ = file_mgr_detail::readableSizeAgain(inFile, start);
       }
       if (!inFile.fail()) {
         const std::streamoff left = std::max<std::streamoff>(readable_ - start, 0);
@@ -187,7 +185,7 @@ class FileMgr {
   std::int32_t countThrough(file_mgr_detail::InStream& stream) {
     file_mgr_detail::openForReading(stream, fileName);
     if (stream.fail()) throw OpenReadError();
-    const std::streamoff bytes = file_mgr_detail::readableSize(stream, fileName);
+    const std::streamoff bytes = file_mgr_detail::readableSize(stream);
     stream.close();
     if (bytes < 0) throw OpenReadError();
     const std::uint64_t records = static_cast<std::uint64_t>(bytes) / sizeof(T);

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <string_view>
 #include <thread>
 
 namespace record_file_io {
@@ -82,7 +84,7 @@ int openRegular(const char* name, int flags, mode_t mode) {
 int openForAppending(const char* name, bool& created) {
   struct stat status;
   created = ::stat(name, &status) != 0 && errno == ENOENT;
-  return openRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+  return openRegular(name, kAppendFlags, 0666);
 }
 
 namespace {
@@ -99,6 +101,10 @@ void cancelLockWaits() noexcept {
 
 void allowLockWaits() noexcept {
   lockWaitsCancelled = false;
+}
+
+bool waitsCancelled() noexcept {
+  return lockWaitsCancelled;
 }
 
 WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
@@ -226,6 +232,100 @@ bool writeAll(int fd, const void* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+}  // namespace record_file_io
+
+namespace record_file_io {
+
+bool readAt(int fd, void* bytes, std::size_t size, off_t at) {
+  auto* next = static_cast<char*>(bytes);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, next, size, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = ENODATA;
+      return false;
+    }
+    next += got;
+    size -= static_cast<std::size_t>(got);
+    at += got;
+  }
+  return true;
+}
+
+namespace {
+
+// Small enough that a stop is heard within a moment, large enough to cost nothing.
+constexpr std::uint64_t kCopyPiece = std::uint64_t(64) << 20;
+constexpr std::size_t kCopyBuffer = std::size_t(1) << 20;
+
+bool copyByReading(int in, off_t from, int out, std::uint64_t length) {
+  const std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
+  while (length > 0) {
+    if (lockWaitsCancelled) {
+      errno = EINTR;
+      return false;
+    }
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyBuffer));
+    if (!readAt(in, buffer.get(), piece, from) || !writeAll(out, buffer.get(), piece)) {
+      return false;
+    }
+    from += static_cast<off_t>(piece);
+    length -= piece;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copyBytes(int in, off_t from, int out, std::uint64_t length) {
+  while (length > 0) {
+    if (lockWaitsCancelled) {
+      errno = EINTR;
+      return false;
+    }
+    const auto piece = static_cast<std::size_t>(std::min(length, kCopyPiece));
+    const ssize_t copied = ::copy_file_range(in, &from, out, nullptr, piece, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                       errno == EOPNOTSUPP || errno == EBADF)) {
+      return copyByReading(in, from, out, length);  // a file system that cannot copy in place
+    }
+    if (copied <= 0) {
+      if (copied == 0) errno = ENODATA;
+      return false;
+    }
+    length -= static_cast<std::uint64_t>(copied);
+  }
+  return true;
+}
+
+int openUnnamedFile(const char* folder) {
+  int fd;
+  do {
+    fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::string linkAtFreshName(int fd, const std::string& base) {
+  constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = base + ".tmp-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % kLetters.size()];
+    // Through /proc the open file itself is linked, whatever its name now leads to; without
+    // /proc, AT_EMPTY_PATH does the same for a user who may use it.
+    if (::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
 }
 
 }  // namespace record_file_io

@@ -6,10 +6,12 @@
 // failing call left it; none throws.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,9 +26,12 @@ namespace record_file_io {
 // for writing with no reader, say). On success returns the descriptor, which the caller closes.
 int openRegular(const char* name, int flags, mode_t mode = 0666);
 
-// openRegular for appending, write-only: the file is created when missing (0666 less the umask)
-// and never truncated. `created` tells whether it was missing, so that its folder wants
-// syncFolderOf.
+// How an appender opens the file: for reading too, so that it can be recognised as a record
+// file before a byte of it changes; created when missing, never truncated.
+inline constexpr int kAppendFlags = O_RDWR | O_APPEND | O_CREAT;
+
+// openRegular with kAppendFlags: the file is created when missing (0666 less the umask). `created`
+// tells whether it was missing, so that its folder wants syncFolderOf.
 int openForAppending(const char* name, bool& created);
 
 // How long an appender waits for another's write lock: well above the time our own writers hold
@@ -34,10 +39,14 @@ int openForAppending(const char* name, bool& created);
 inline constexpr std::chrono::milliseconds kLockWait{3000};
 
 // Ends every wait for the write lock in this process at once, those under way and those to
-// come: they fail with errno EINTR. For a program stopped by a signal, which must not sit out
-// the wait first; async-signal-safe. allowLockWaits() lets the waits take their time again.
+// come, and every copy of copyBytes between two of its pieces: they fail with errno EINTR. For a
+// program stopped by a signal, which must not sit out the wait or a copy of a large file first;
+// async-signal-safe. allowLockWaits() lets them take their time again.
 void cancelLockWaits() noexcept;
 void allowLockWaits() noexcept;
+// Whether cancelLockWaits was called (and allowLockWaits not since): for a change to give up
+// before its last step.
+bool waitsCancelled() noexcept;
 
 // An exclusive flock on `fd`, held from construction until destruction, taken only if no other
 // open file holds it within `wait`. Held by every writer of the record file from the size check
@@ -95,6 +104,27 @@ bool syncFolderOf(const char* name);
 // on a record boundary. `end` receives the size after the cut: where to cut back to should the
 // append fail.
 bool dropTornTail(int fd, std::size_t recordSize, off_t& end);
+
+// pread(2) again and again until `size` bytes from `at` are read; false with errno ENODATA when
+// the file ends first.
+bool readAt(int fd, void* bytes, std::size_t size, off_t at);
+
+// Copies `length` bytes of the file open at `in` from `from` to `out` at its file offset, in
+// pieces: by copy_file_range(2) where the file system can (in the kernel, or sharing the
+// blocks), else by read and write. False at the first failure (ENODATA when `in` ends first,
+// EINTR once cancelLockWaits was called).
+bool copyBytes(int in, off_t from, int out, std::uint64_t length);
+
+// A new file with no name in `folder`, open read-write (O_TMPFILE): nothing another user put in
+// the folder can be followed or truncated, and a kill leaves nothing behind. Permission bits
+// 0600 until the caller sets them. -1 with errno as open(2) left it, EOPNOTSUPP among others
+// where the file system has no such files.
+int openUnnamedFile(const char* folder);
+
+// Gives the file open at `fd` a name that did not exist: `base` then ".tmp-" and six letters or
+// digits, tried until one is free (link(2) never follows or replaces what is there). For a file
+// of openUnnamedFile, or to give an open file a second name. The name, or empty with errno set.
+std::string linkAtFreshName(int fd, const std::string& base);
 
 // fdatasync: the file's data, and the size that reaches it, are on the disk.
 bool syncData(int fd);

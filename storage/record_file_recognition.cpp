@@ -3,7 +3,6 @@
 #include "storage/record_file_recognition.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "storage/display_text.h"
 #include "storage/duration.h"
+#include "storage/record_file_io.h"
 #include "storage/selection.h"
 
 namespace {
@@ -124,23 +124,6 @@ std::optional<std::string> judgeTail(std::string_view tail, bool afterRecords) {
          " bytes cannot begin a record: " + *fault;
 }
 
-bool readAt(int fd, char* bytes, std::size_t size, off_t at, bool& short_) {
-  short_ = false;
-  while (size > 0) {
-    const ssize_t got = ::pread(fd, bytes, size, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) {
-      short_ = true;
-      return true;
-    }
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-    at += got;
-  }
-  return true;
-}
-
 // Where the bytes judged at the file's end begin: its last kJudgedRecords whole records.
 off_t endStart(off_t size) {
   const auto records = static_cast<std::uint64_t>(size) / kRecord;
@@ -184,12 +167,12 @@ RecordFileVerdict judgeRecordFile(int fd) {
         std::min<off_t>(size, static_cast<off_t>(kJudgedRecords * kRecord)));
     const off_t from = endStart(size);
     const auto endSize = static_cast<std::size_t>(size - from);
-    bool shortHead, shortEnd;
-    if (!readAt(fd, head, headSize, 0, shortHead) || !readAt(fd, end, endSize, from, shortEnd)) {
+    if (!record_file_io::readAt(fd, head, headSize, 0) ||
+        !record_file_io::readAt(fd, end, endSize, from)) {
       error = errno;
+      if (error == ENODATA) continue;
       break;
     }
-    if (shortHead || shortEnd) continue;
     if (auto reason = notRecordFileReason({head, headSize}, {end, endSize}, size)) {
       verdict.kind = RecordFileVerdict::Kind::notRecordFile;
       verdict.reason = std::move(*reason);
@@ -203,17 +186,21 @@ RecordFileVerdict judgeRecordFile(int fd) {
 
 std::optional<std::string> notRecordFileReason(int fd) {
   const RecordFileVerdict verdict = judgeRecordFile(fd);
-  switch (verdict.kind) {
-    case RecordFileVerdict::Kind::recordFile:
-      return std::nullopt;
-    case RecordFileVerdict::Kind::notRecordFile:
-      return verdict.reason;
-    case RecordFileVerdict::Kind::unreadable:
-      break;
-  }
+  if (verdict.kind == RecordFileVerdict::Kind::recordFile) return std::nullopt;
+  if (verdict.kind == RecordFileVerdict::Kind::notRecordFile) return verdict.reason;
   return std::string("it cannot be read to tell: ") + std::strerror(verdict.error);
 }
 
 std::string notRecordFileText(const std::string& reason) {
   return "not a video records file (" + reason + ")";
+}
+
+std::optional<std::string> refusalText(int fd) {
+  const RecordFileVerdict verdict = judgeRecordFile(fd);
+  if (verdict.kind == RecordFileVerdict::Kind::recordFile) return std::nullopt;
+  if (verdict.kind == RecordFileVerdict::Kind::notRecordFile) {
+    return notRecordFileText(verdict.reason);
+  }
+  return std::string("cannot read it to tell whether it is a record file: ") +
+         std::strerror(verdict.error);
 }

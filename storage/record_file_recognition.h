@@ -60,3 +60,8 @@ std::optional<std::string> notRecordFileReason(std::string_view head, std::strin
 
 // "not a video records file (REASON)": what the companion says after a refused file's name.
 std::string notRecordFileText(const std::string& reason);
+
+// Why a writer or the companion refuses the file open at `fd`: nothing for a record file, else
+// notRecordFileText of what gave it away, or "cannot read it to tell whether it is a record
+// file: " and the system's words.
+std::optional<std::string> refusalText(int fd);

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "storage/record_file_rewrite.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <random>
-#include <string_view>
 
 #include "storage/open_error.h"
 #include "storage/writer_start.h"
@@ -20,38 +17,8 @@ namespace io = record_file_io;
 
 namespace {
 
-// Scratch names: the name they stand in for, then this, then six letters or digits (as
-// mkostemp makes them).
-constexpr std::string_view kScratch = ".tmp-";
-constexpr std::string_view kScratchLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-bool isScratchOf(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size() + kScratch.size() + 6 || !entry.starts_with(name)) return false;
-  entry.remove_prefix(name.size());
-  if (!entry.starts_with(kScratch)) return false;
-  entry.remove_prefix(kScratch.size());
-  return entry.find_first_not_of(kScratchLetters) == std::string_view::npos;
-}
-
 RecordFileRewriteError failure(const std::string& step, int error) {
   return RecordFileRewriteError(step + ": " + std::strerror(error));
-}
-
-bool readAt(int fd, void* bytes, std::size_t size, off_t at) {
-  auto* next = static_cast<char*>(bytes);
-  while (size > 0) {
-    const ssize_t got = ::pread(fd, next, size, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got == 0) errno = ENODATA;  // the file is shorter than it was measured
-      return false;
-    }
-    next += got;
-    size -= static_cast<std::size_t>(got);
-    at += got;
-  }
-  return true;
 }
 
 // fsync, not fdatasync: the permission bits and owner of the new file must be on the disk
@@ -61,6 +28,10 @@ bool syncAll(int fd) {
     if (errno != EINTR) return false;
   }
   return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -76,16 +47,15 @@ RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
     throw failure("cannot open it for writing", errno);
   }
   try {
-    // What an interrupted import appended is no record, and goes before the records are counted.
-    WriterStep failed;
+    WriterFailure failed;
     if (!beginWriting(fd_, name, O_RDWR, lock_, failed, wait)) {
-      throw RecordFileRewriteError(writerStepFailureText(failed, errno));
+      throw RecordFileRewriteError(failed.text());
     }
     if (::fstat(fd_, &status_) != 0) throw failure("cannot measure it", errno);
     target_ = io::pathOfFile(name);
     struct stat atTarget;
     if (target_.empty() || ::stat(target_.c_str(), &atTarget) != 0 ||
-        atTarget.st_dev != status_.st_dev || atTarget.st_ino != status_.st_ino) {
+        !sameFile(atTarget, status_)) {
       throw RecordFileRewriteError("its symbolic link changed while it was opened");
     }
     backup_ = target_ + "~";
@@ -104,32 +74,85 @@ RecordFileRewrite::~RecordFileRewrite() {
 
 void RecordFileRewrite::read(std::uint64_t index, void* record) const {
   if (index >= records_ ||
-      !readAt(fd_, record, recordSize_, static_cast<off_t>(index * recordSize_))) {
+      !io::readAt(fd_, record, recordSize_, static_cast<off_t>(index * recordSize_))) {
     throw failure("reading it", index >= records_ ? ERANGE : errno);
   }
 }
 
 void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep) {
-  removeScratchOfStoppedRuns();
-  std::string scratch = target_ + std::string(kScratch) + "XXXXXX";
-  int out = ::mkostemp(scratch.data(), O_CLOEXEC);
-  if (out < 0) throw failure("cannot create a new file beside it", errno);
+  NewFile file = createNewFile();
   try {
-    keepOwnerAndMode(out);
-    writeNewFile(out, keep);
-    if (!syncAll(out)) throw failure("syncing the new file", errno);
-    const int closed = ::close(out);
-    out = -1;
-    if (closed != 0) throw failure("closing the new file", errno);
-    keepBackup();
-    if (::rename(scratch.c_str(), target_.c_str()) != 0) {
-      throw failure("cannot put the new file in its place", errno);
-    }
+    keepOwnerAndMode(file.fd);
+    writeNewFile(file.fd, keep);
+    putInPlace(file);
   } catch (...) {  // a failure, or whatever `keep` throws to give the change up
-    if (out >= 0) ::close(out);
-    ::unlink(scratch.c_str());
+    ::close(file.fd);
+    if (!file.scratch.empty()) ::unlink(file.scratch.c_str());
     throw;
   }
+  ::close(file.fd);
+}
+
+void RecordFileRewrite::appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName) {
+  struct stat stagedStatus;
+  if (records_ == 0 && stagedHasNoName && ::fstat(staged, &stagedStatus) == 0 &&
+      stagedStatus.st_dev == status_.st_dev &&
+      static_cast<std::uint64_t>(stagedStatus.st_size) == bytes) {
+    // Nothing to copy in front of the records: they are the new file, once it has a name.
+    NewFile file{staged, {}};
+    try {
+      keepOwnerAndMode(staged);
+      putInPlace(file);
+    } catch (...) {
+      if (!file.scratch.empty()) ::unlink(file.scratch.c_str());
+      throw;
+    }
+    return;
+  }
+  NewFile file = createNewFile();
+  try {
+    keepOwnerAndMode(file.fd);
+    if (!io::copyBytes(fd_, 0, file.fd, records_ * recordSize_) ||
+        !io::copyBytes(staged, 0, file.fd, bytes)) {
+      throw failure("writing the new file", errno);
+    }
+    putInPlace(file);
+  } catch (...) {
+    ::close(file.fd);
+    if (!file.scratch.empty()) ::unlink(file.scratch.c_str());
+    throw;
+  }
+  ::close(file.fd);
+}
+
+RecordFileRewrite::NewFile RecordFileRewrite::createNewFile() {
+  NewFile file;
+  file.fd = io::openUnnamedFile(io::folderOfPath(target_).c_str());
+  if (file.fd >= 0) return file;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    throw failure("cannot create a new file beside it", errno);
+  }
+  // A file system without unnamed files: a name no one has taken, made with O_EXCL.
+  file.scratch = target_ + ".tmp-XXXXXX";
+  file.fd = ::mkostemp(file.scratch.data(), O_CLOEXEC);
+  if (file.fd < 0) throw failure("cannot create a new file beside it", errno);
+  return file;
+}
+
+void RecordFileRewrite::putInPlace(NewFile& file) {
+  if (!syncAll(file.fd)) throw failure("syncing the new file", errno);
+  keepBackup();
+  // A stop that came while the new file was written or synced is heard before the change.
+  if (io::waitsCancelled()) throw failure("cannot put the new file in its place", EINTR);
+  if (file.scratch.empty()) {
+    file.scratch = io::linkAtFreshName(file.fd, target_);
+    if (file.scratch.empty()) throw failure("cannot give the new file a name beside it", errno);
+  }
+  if (::rename(file.scratch.c_str(), target_.c_str()) != 0) {
+    throw failure("cannot put the new file in its place", errno);
+  }
+  file.scratch.clear();  // it is the file now
+  replaced_ = true;
   // Until the folder is on the disk, a crash may still bring back the old file, whole.
   if (!io::syncFolderOf(target_.c_str())) {
     throw failure("the file is replaced, but its folder could not be synced", errno);
@@ -142,7 +165,8 @@ void RecordFileRewrite::writeNewFile(int out,
   for (std::uint64_t first = 0; first < records_; first += kBufferRecords) {
     const std::size_t count =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, records_ - first));
-    if (!readAt(fd_, buffer.get(), count * recordSize_, static_cast<off_t>(first * recordSize_))) {
+    if (!io::readAt(fd_, buffer.get(), count * recordSize_,
+                    static_cast<off_t>(first * recordSize_))) {
       throw failure("reading it", errno);
     }
     // The records kept close up at the front of the buffer.
@@ -171,41 +195,18 @@ void RecordFileRewrite::keepOwnerAndMode(int out) {
   }
 }
 
-void RecordFileRewrite::removeScratchOfStoppedRuns() {
-  // Under the lock no other run on this file is under way, so every scratch file of it is one
-  // that a run killed or cut off by a crash left behind.
-  const std::string folder = io::folderOfPath(target_);
-  const std::string file = target_.substr(target_.rfind('/') + 1);  // npos + 1 is 0
-  DIR* const dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;  // then the scratch file cannot be made either, and says why
-  while (const dirent* entry = ::readdir(dir)) {
-    if (isScratchOf(entry->d_name, file) || isScratchOf(entry->d_name, file + "~")) {
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-  }
-  ::closedir(dir);
-}
-
 void RecordFileRewrite::keepBackup() {
   // A run stopped between its two renames leaves the backup as a second name of the file:
-  // rename(2) would then do nothing and leave the scratch name behind.
+  // rename(2) would then do nothing and leave the scratch name behind. Only a regular file
+  // counts; a symbolic link at NAME~, even one to the file, is no backup.
   struct stat kept;
-  if (::stat(backup_.c_str(), &kept) == 0 && kept.st_dev == status_.st_dev &&
-      kept.st_ino == status_.st_ino) {
+  if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && sameFile(kept, status_)) {
     return;
   }
-  // A second name for the old file, put over the previous backup in one rename, so that a
-  // crash leaves one backup or the other. The scratch name must be new for link(2).
-  std::random_device random;
-  std::string scratch;
-  for (int attempt = 0;; ++attempt) {
-    scratch = backup_ + std::string(kScratch);
-    for (int i = 0; i < 6; ++i) scratch += kScratchLetters[random() % kScratchLetters.size()];
-    if (::link(target_.c_str(), scratch.c_str()) == 0) break;
-    if (errno != EEXIST || attempt == 100) {
-      throw failure("cannot keep the old file as " + backup_, errno);
-    }
-  }
+  // A second name for the old file open here, whatever its name leads to now, put over the
+  // previous backup in one rename, so that a crash leaves one backup or the other.
+  const std::string scratch = io::linkAtFreshName(fd_, backup_);
+  if (scratch.empty()) throw failure("cannot keep the old file as " + backup_, errno);
   if (::rename(scratch.c_str(), backup_.c_str()) != 0) {
     const int error = errno;
     ::unlink(scratch.c_str());

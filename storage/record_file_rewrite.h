@@ -1,22 +1,27 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// Changes records of a record file by putting a new file in its place, whole: the one way to
-// edit or remove a record that survives a crash, since the format has no room for a change in
-// place.
+// Changes a record file by putting a new file in its place, whole: the one way to edit or
+// remove a record, or to add an import's records, that survives a crash or a kill at any moment,
+// since the format has no room for a change in place and nothing beside the file may say what
+// is part of it.
 //
 // The order of writes and syncs, under the write lock of the file at the name from the first
-// read to the last sync:
-//   1. the new file is written beside the old one (same folder, a name ending in
-//      ".tmp-XXXXXX"), with the old one's permission bits and, where the user may keep them, its
-//      owner and group, and synced;
-//   2. the old file gets a second name, the backup NAME~ (linked under a scratch name, then
-//      renamed over the previous backup);
-//   3. the new file is renamed over NAME, and the folder is synced.
-// A crash or power cut at any moment leaves NAME as the old file or the new one, never a mix,
-// and at worst a scratch file beside it, which the next rewrite of the file removes. A symbolic
-// link stays a link: the file it leads to is the one replaced, in its own folder, and its backup
-// lies beside it. Other names of the file (hard links) keep the old file.
+// read to the last sync, once the file is recognised as a record file:
+//   1. the new file is written in the same folder as a file with no name (O_TMPFILE; where the
+//      file system has none, under a fresh name ending in ".tmp-XXXXXX", made with O_EXCL),
+//      given the old one's permission bits and, where the user may keep them, its owner and
+//      group, and synced;
+//   2. the old file gets a second name, the backup NAME~: linked under a fresh scratch name,
+//      then renamed over whatever was at NAME~ (a link there is replaced, never followed);
+//   3. the new file is linked under a fresh scratch name and renamed over NAME, and the folder
+//      is synced. This rename is the change.
+// A crash, a power cut or a kill at any moment leaves NAME as the old file or the new one, never
+// a mix. A kill in the moment between a scratch name's link and its rename leaves that name
+// beside the file; no writer removes a file it did not just make, so that nothing another user
+// put there is lost. A symbolic link stays a link: the file it leads to is the one replaced, in
+// its own folder, and its backup lies beside it. Other names of the file (hard links) keep the
+// old file.
 //
 // Writers that follow the lock (FileMgr, BatchAppend) and opened the old file while this held
 // it find the new one at the name once they have the lock, and append there. A reader that has
@@ -45,10 +50,10 @@ class RecordFileRewriteError : public std::runtime_error {
 
 class RecordFileRewrite {
  public:
-  // Opens the regular file `name` (links followed; it must exist and be writable by the user,
-  // as for an append), takes the write lock of the file at the name, waiting at most `wait`,
-  // cuts off what an interrupted import left (see storage/rollback_record.h), as every writer
-  // does, and measures it. Throws RecordFileRewriteError.
+  // Opens the regular file `name` (links followed; it must exist and be readable and writable by
+  // the user, as for an append), takes the write lock of the file at the name, waiting at most
+  // `wait`, recognises it as a record file, as every writer does (storage/writer_start.h), and
+  // measures it. Throws RecordFileRewriteError.
   RecordFileRewrite(const char* name, std::size_t recordSize,
                     std::chrono::milliseconds wait = record_file_io::kLockWait);
   RecordFileRewrite(const RecordFileRewrite&) = delete;
@@ -71,15 +76,34 @@ class RecordFileRewrite {
   // unchanged (its backup may then already be the file as it is).
   void replace(const std::function<bool(std::uint64_t index, void* record)>& keep);
 
-  // Where the old file is kept once replace() is done.
+  // Puts in place a new file of the old one's whole records followed by the `bytes` bytes of
+  // the file open at `staged` from its first byte (an import's records), as replace() does; the
+  // records are copied by copy_file_range where the file system can. A torn tail is not carried
+  // over. Where the file has no records and `stagedHasNoName` says that `staged` is a file of
+  // record_file_io::openUnnamedFile in the file's folder, `staged` itself becomes the new file.
+  // Throws RecordFileRewriteError, in errno EINTR's words once record_file_io::cancelLockWaits
+  // was called (a stop); the file is then unchanged.
+  void appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName);
+
+  // Where the old file is kept once replace() or appendFrom() is done.
   const std::string& backupName() const { return backup_; }
+  // Whether the new file is in place: after a failure, whether the change was made all the same
+  // (only its folder's sync failed).
+  bool replaced() const { return replaced_; }
 
  private:
   static constexpr std::size_t kBufferRecords = 8192;
 
+  // The file that takes the old one's place: open at `fd`, and named `scratch` once it has a
+  // name beside the old one.
+  struct NewFile {
+    int fd = -1;
+    std::string scratch;
+  };
+  NewFile createNewFile();
+  void putInPlace(NewFile& file);
   void writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
   void keepOwnerAndMode(int out);
-  void removeScratchOfStoppedRuns();
   void keepBackup();
 
   std::string target_;  // the file's own path: the name given, or where its links lead
@@ -89,4 +113,5 @@ class RecordFileRewrite {
   std::optional<record_file_io::WriteLock> lock_;
   struct stat status_ {};
   std::uint64_t records_ = 0;
+  bool replaced_ = false;
 };

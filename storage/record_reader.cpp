@@ -3,15 +3,17 @@
 #include "storage/record_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
-#include "storage/rollback_record.h"
+#include "storage/record_file_recognition.h"
 
 namespace {
 
@@ -25,17 +27,18 @@ RecordReader::RecordReader(const std::string& name)
     : name_(name), buffer_(new Selection[kBufferRecords]) {
   fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
   if (fd_ < 0) throw failure(name_, openErrorText(name.c_str(), errno));
-  rollback_record::ReadableSize size;
-  if (!rollback_record::readableSize(fd_, rollback_record::pathFor(name.c_str()).c_str(), size)) {
-    const int error = errno;
+  // The companion shows and exports nothing of a file that is not a record file: a mistyped
+  // name would be a table of garbage, or an export of it a CSV that imports as records.
+  std::optional<std::string> refused = refusalText(fd_);
+  struct stat status;
+  if (!refused && ::fstat(fd_, &status) != 0) refused = std::strerror(errno);
+  if (refused) {
     ::close(fd_);
-    throw failure(name_, std::strerror(error));
+    throw failure(name_, *refused);
   }
-  const auto readable = static_cast<std::uint64_t>(size.readable);
-  records_ = readable / sizeof(Selection);
-  tail_ = readable % sizeof(Selection);
-  unfinished_ = static_cast<std::uint64_t>(size.fileSize - size.readable);
-  importUnderWay_ = unfinished_ > 0 && size.writerActive;
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  records_ = size / sizeof(Selection);
+  tail_ = size % sizeof(Selection);
 }
 
 RecordReader::~RecordReader() {

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 // Reads a record file from its first record to its last whole one, through a buffer of fixed
 // size. Only the records present when the file was opened are read; the bytes after the last
-// whole record (a torn tail) are no record and are only counted. Neither is what an import under
-// way or interrupted has added (storage/rollback_record.h): it is only measured.
+// whole record (a torn tail) are no record and are only counted. A file that is not a record
+// file (storage/record_file_recognition.h) is refused.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,8 @@ class RecordFileError : public std::runtime_error {
 class RecordReader {
  public:
   // Opens `name` read-only. Throws RecordFileError: missing, unreadable, or not a regular file
-  // (a folder, a device, a pipe: none of them holds records), in the words of openErrorText.
+  // (a folder, a device, a pipe: none of them holds records), in the words of openErrorText; or
+  // not a record file, in the words of refusalText.
   explicit RecordReader(const std::string& name);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
@@ -30,10 +31,6 @@ class RecordReader {
 
   std::uint64_t recordCount() const { return records_; }
   std::uint64_t tornTailBytes() const { return tail_; }
-  // The bytes an import under way, or one interrupted, added after the records; and whether it
-  // is under way (its writer holds the file's lock).
-  std::uint64_t unfinishedImportBytes() const { return unfinished_; }
-  bool importUnderWay() const { return importUnderWay_; }
 
   // The next record, or nullptr after the last whole one; valid until the next call. Throws
   // RecordFileError on a read error, or when the file shrank under the reader.
@@ -52,8 +49,6 @@ class RecordReader {
   int fd_ = -1;
   std::uint64_t records_ = 0;
   std::uint64_t tail_ = 0;
-  std::uint64_t unfinished_ = 0;
-  bool importUnderWay_ = false;
   std::uint64_t delivered_ = 0;
   std::unique_ptr<Selection[]> buffer_;
   std::size_t inBuffer_ = 0;

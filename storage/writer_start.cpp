@@ -2,19 +2,17 @@
 // SPDX-License-Identifier: MIT
 #include "storage/writer_start.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 
-#include "storage/rollback_record.h"
+#include "storage/record_file_recognition.h"
 
 namespace {
 
-// A step failed under the lock: the lock goes, and errno stays as the step left it.
-bool giveUp(std::optional<record_file_io::WriteLock>& lock, WriterStep& failed, WriterStep step) {
-  failed = step;
-  const int error = errno;
+// A step failed under the lock: the lock goes, and the failure says why.
+bool giveUp(std::optional<record_file_io::WriteLock>& lock, WriterFailure& failed, WriterStep step,
+            int error, std::string reason = {}) {
+  failed = {step, error, std::move(reason)};
   lock.reset();
   errno = error;
   return false;
@@ -23,35 +21,35 @@ bool giveUp(std::optional<record_file_io::WriteLock>& lock, WriterStep& failed, 
 }  // namespace
 
 bool beginWriting(int fd, const char* name, int reopenFlags,
-                  std::optional<record_file_io::WriteLock>& lock, WriterStep& failed,
+                  std::optional<record_file_io::WriteLock>& lock, WriterFailure& failed,
                   std::chrono::milliseconds wait) {
   if (!record_file_io::lockFileAtName(fd, name, reopenFlags, lock, wait)) {
-    failed = WriterStep::lock;
+    failed = {WriterStep::lock, errno, {}};
     return false;
   }
-  if (!rollback_record::recover(fd, rollback_record::pathFor(name).c_str())) {
-    return giveUp(lock, failed, WriterStep::interruptedImport);
+  if (std::optional<std::string> refused = refusalText(fd)) {
+    return giveUp(lock, failed, WriterStep::recognition, EINVAL, std::move(*refused));
   }
   return true;
 }
 
 bool beginAppending(int fd, const char* name, std::size_t recordSize,
                     std::optional<record_file_io::WriteLock>& lock, off_t& end,
-                    WriterStep& failed) {
-  if (!beginWriting(fd, name, O_WRONLY | O_APPEND | O_CREAT, lock, failed)) return false;
+                    WriterFailure& failed) {
+  if (!beginWriting(fd, name, record_file_io::kAppendFlags, lock, failed)) return false;
   if (!record_file_io::dropTornTail(fd, recordSize, end)) {
-    return giveUp(lock, failed, WriterStep::tornTail);
+    return giveUp(lock, failed, WriterStep::tornTail, errno);
   }
   return true;
 }
 
-std::string writerStepFailureText(WriterStep failed, int error) {
-  switch (failed) {
+std::string WriterFailure::text() const {
+  switch (step) {
     case WriterStep::lock:
       if (error == EWOULDBLOCK) return "another writer keeps its lock";
       return std::string("cannot lock it: ") + std::strerror(error);
-    case WriterStep::interruptedImport:
-      return std::string("cannot cut off an interrupted import: ") + std::strerror(error);
+    case WriterStep::recognition:
+      return reason;
     case WriterStep::tornTail:
       break;
   }

@@ -5,11 +5,12 @@
 // none of them can skip a step or take them in another order:
 //   1. the write lock, on the file now at the name (record_file_io::lockFileAtName: a rewrite
 //      may have put a new file there while this one waited);
-//   2. under it, the records of an import that was interrupted are cut off
-//      (rollback_record::recover): with the lock ours, no import is alive;
+//   2. under it, the file is recognised as a record file (storage/record_file_recognition.h):
+//      nothing is changed in a file that is not one, whatever its name;
 //   3. for an appender, the torn tail a crash left is cut off, so that the append starts on a
-//      record boundary (record_file_io::dropTornTail).
-// Each step reports failure by its result, with errno as the failing call left it.
+//      record boundary (record_file_io::dropTornTail). Recognition has made sure that the tail
+//      can only be a record of ours cut short.
+// Nothing beside the file takes part: no other file can make a writer cut or hide a record.
 #pragma once
 
 #include <sys/types.h>
@@ -21,21 +22,28 @@
 
 #include "storage/record_file_io.h"
 
-enum class WriterStep { lock, interruptedImport, tornTail };
+enum class WriterStep { lock, recognition, tornTail };
 
-// Steps 1 and 2 on `fd`, open on `name`; `reopenFlags` as lockFileAtName takes them. True with
-// `lock` held; false with `failed` naming the step (errno EWOULDBLOCK for a lock not had within
-// `wait`) and `lock` empty.
+struct WriterFailure {
+  WriterStep step = WriterStep::lock;
+  int error = 0;       // errno as the failing call left it
+  std::string reason;  // for recognition: the words of refusalText
+
+  // The words for it, as the companion's messages say them ("another writer keeps its lock",
+  // "not a video records file (...)", "cannot cut off its torn tail: No space left on device").
+  std::string text() const;
+};
+
+// Steps 1 and 2 on `fd`, open for reading and writing on `name`; `reopenFlags` as lockFileAtName
+// takes them. True with `lock` held; false with `failed` saying why (error EWOULDBLOCK for a lock
+// not had within `wait`) and `lock` empty.
 bool beginWriting(int fd, const char* name, int reopenFlags,
-                  std::optional<record_file_io::WriteLock>& lock, WriterStep& failed,
+                  std::optional<record_file_io::WriteLock>& lock, WriterFailure& failed,
                   std::chrono::milliseconds wait = record_file_io::kLockWait);
 
-// Steps 1 to 3 for an appender of records of `recordSize` bytes on `fd`, open write-only for
+// Steps 1 to 3 for an appender of records of `recordSize` bytes on `fd`, open for reading and
 // appending on `name`. `end` receives where the append starts: the size to cut back to should it
 // fail.
 bool beginAppending(int fd, const char* name, std::size_t recordSize,
-                    std::optional<record_file_io::WriteLock>& lock, off_t& end, WriterStep& failed);
-
-// The words for a failed step with its `error`, as the companion's messages say them ("another
-// writer keeps its lock", "cannot cut off its torn tail: No space left on device").
-std::string writerStepFailureText(WriterStep failed, int error);
+                    std::optional<record_file_io::WriteLock>& lock, off_t& end,
+                    WriterFailure& failed);

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,4 +97,20 @@ inline CliRun finishCli(const CliChild& child) {
 inline CliRun runCli(const std::vector<std::string>& args,
                      const std::function<void()>& beforeExec = {}) {
   return finishCli(startCli(args, beforeExec));
+}
+
+// The size of the file with no name that process `pid` holds open in `folder` (the scratch file
+// an import stages its records in, or the new file a change writes), or -1 while it holds none.
+inline off_t unnamedFileSize(pid_t pid, const std::string& folder) {
+  std::error_code error;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    struct stat status;
+    if (target.starts_with(folder + "/#") && target.ends_with(" (deleted)") &&
+        ::stat(fd.path().c_str(), &status) == 0) {
+      return status.st_size;
+    }
+  }
+  return -1;
 }

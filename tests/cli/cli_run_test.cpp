@@ -117,48 +117,6 @@ TEST_F(CliRunTest, CheckReportsWithExitStatus0Or1AndNeverWrites) {
   EXPECT_EQ(readFile(path()), recordBytes("A", "B") + "XY");
 }
 
-// An import killed part way leaves its records and a rollback record holding the size before it.
-TEST_F(CliRunTest, EveryCommandStopsWhereAnUnfinishedImportBegan) {
-  const std::string before =
-      recordBytes("ALIEN", "RIDLEY", 1, 57, 0, 1979) + recordBytes("HEAT", "MANN", 2, 50, 0, 1995);
-  const std::string left = recordBytes("PART", "ONE") + recordBytes("PART", "TWO") +
-                           recordBytes("PART", "THREE") + "TORNBYTES!";
-  writeFile(path(), before + left);
-  const std::string rollback = rollbackRecordFor(path(), 216);
-  writeFile(path("videos.dat.rollback"), rollback);
-
-  const CliRun check = runCli({"check", path()});
-  EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.out, path() + ": 2 records\n" + path() +
-                           ": an interrupted import had added 3 records (334 bytes); they are not "
-                           "counted, and the next write cuts them off\n");
-  const CliRun list = runCli({"list", path()});
-  EXPECT_EQ(list.out.find("PART"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("HEAT"), std::string::npos) << list.out;
-  const CliRun exported = runCli({"export", path()});
-  EXPECT_EQ(exported.out,
-            "title,owner,hours,minutes,seconds,year\r\nALIEN,RIDLEY,1,57,0,1979\r\n"
-            "HEAT,MANN,2,50,0,1995\r\n");
-
-  {  // the same, while the importer is alive and holds the lock
-    const int importer = ::open(path().c_str(), O_WRONLY);
-    ASSERT_EQ(::flock(importer, LOCK_EX), 0);
-    const CliRun live = runCli({"check", path()});
-    EXPECT_NE(live.out.find(": an import under way has added 3 records (334 bytes) so far"),
-              std::string::npos)
-        << live.out;
-    ::close(importer);
-  }
-  EXPECT_EQ(readFile(path()), before + left) << "no reader changes the file";
-  EXPECT_EQ(readFile(path("videos.dat.rollback")), rollback);
-
-  writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nRAN,KUROSAWA,2,42,0,1985\n");
-  EXPECT_EQ(runCli({"import", path("in.csv"), path()}).status, 0);
-  EXPECT_EQ(readFile(path()), before + recordBytes("RAN", "KUROSAWA", 2, 42, 0, 1985));
-  EXPECT_FALSE(exists(path("videos.dat.rollback")));
-  EXPECT_EQ(runCli({"check", path()}).status, 0);
-}
-
 // Records as the entry window makes them go out and back in unchanged, byte for byte.
 TEST_F(CliRunTest, ExportThenImportGivesTheSameFile) {
   std::string original;
@@ -428,7 +386,7 @@ TEST_F(CliRunTest, AFailedImportLeavesNoFileWhereThereWasNone) {
        "line 20002, column year"},
       {"a bad first row", "title,owner,hours,minutes,seconds,year\nT,O,1,2,3,x\n", RLIM_INFINITY,
        "line 2, column year"},
-      {"a file-size limit", rows, 1000 * 108, "writing: File too large"},
+      {"a file-size limit", rows, 1000 * 108, ": File too large"},
   };
   for (const Case& c : cases) {
     writeFile(path("in.csv"), c.csv);
@@ -442,8 +400,8 @@ TEST_F(CliRunTest, AFailedImportLeavesNoFileWhereThereWasNone) {
   }
 }
 
-// A file-size limit the import crosses part way: the rows written before the refused write are
-// cut off again, and the file is back at its size before the import.
+// A file-size limit the import crosses, while it stages its rows or writes the new file: the
+// file is as it was.
 TEST_F(CliRunTest, AnImportStoppedByAFileSizeLimitLeavesTheFileAsItWas) {
   const std::string before = recordBytes("KEPT", "A") + recordBytes("KEPT", "B");
   std::string csv = "title,owner,hours,minutes,seconds,year\n";
@@ -457,7 +415,8 @@ TEST_F(CliRunTest, AnImportStoppedByAFileSizeLimitLeavesTheFileAsItWas) {
       ::setrlimit(RLIMIT_FSIZE, &size);
     });
     EXPECT_EQ(run.status, 2) << "limit " << limit;
-    EXPECT_NE(run.err.find(path() + ": writing: File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(path() + ": writing"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": File too large"), std::string::npos) << run.err;
     EXPECT_EQ(readFile(path()), before) << "limit " << limit;
   }
 }
@@ -557,17 +516,17 @@ class CsvFeed {
   std::uint64_t written_ = 0;  // bytes of rows
 };
 
-// Ctrl+C, SIGTERM, SIGHUP or SIGPIPE at any moment of an import: the program stops, cuts the
-// record file back to its bytes before the import, says so, and ends by the signal.
+// Ctrl+C, SIGTERM, SIGHUP or SIGPIPE at any moment of an import: the program stops, leaves the
+// record file as it was (a file it created goes), says so, and ends by the signal.
 TEST_F(CliRunTest, AnImportStoppedBySignalLeavesTheFileAsItWasAndEndsByTheSignal) {
   const std::string before = recordBytes("KEPT", "A") + recordBytes("KEPT", "B");
   std::string big = "title,owner,hours,minutes,seconds,year\n";
   for (int i = 0; i < 400000; ++i) big += "T" + std::to_string(i) + ",O,1,2,3,2000\n";
   writeFile(path("big.csv"), big);
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-  const off_t sizeBefore = static_cast<off_t>(before.size());
-  const auto grownBy = [&](off_t bytes) {
-    return [=, this] { return sizeOf(path()) > sizeBefore + bytes; };
+  // The rows are staged beside the file until the commit: how far the import is shows there.
+  const auto stagedMoreThan = [&](pid_t pid, off_t bytes) {
+    return [=, this] { return unnamedFileSize(pid, dir_) > bytes; };
   };
 
   enum class Csv { pipe, file };
@@ -580,15 +539,16 @@ TEST_F(CliRunTest, AnImportStoppedBySignalLeavesTheFileAsItWasAndEndsByTheSignal
       {"waiting for the CSV's first byte", Csv::pipe, true,
        [](CsvFeed*, pid_t pid) { return waitFor([&] { return stateOf(pid) == 'S'; }); }},
       {"reading rows from a pipe, with more than a buffer written", Csv::pipe, true,
-       [&](CsvFeed* feed, pid_t) { return feed->rowsUntil(grownBy(1 << 20)); }},
+       [&](CsvFeed* feed, pid_t pid) { return feed->rowsUntil(stagedMoreThan(pid, 1 << 20)); }},
       {"waiting on an empty pipe, with rows written", Csv::pipe, true,
        [&](CsvFeed* feed, pid_t pid) {
-         return feed->rowsUntil(grownBy(0)) && waitFor([&] { return stateOf(pid) == 'S'; });
+         return feed->rowsUntil(stagedMoreThan(pid, 0)) &&
+                waitFor([&] { return stateOf(pid) == 'S'; });
        }},
       {"reading a large CSV file, with rows written", Csv::file, true,
-       [&](CsvFeed*, pid_t) { return waitFor(grownBy(0)); }},
+       [&](CsvFeed*, pid_t pid) { return waitFor(stagedMoreThan(pid, 0)); }},
       {"into a file that was missing", Csv::pipe, false,
-       [&](CsvFeed* feed, pid_t) { return feed->rowsUntil([&] { return sizeOf(path()) > 0; }); }},
+       [&](CsvFeed* feed, pid_t pid) { return feed->rowsUntil(stagedMoreThan(pid, 0)); }},
   };
   for (const Moment& moment : moments) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
@@ -660,7 +620,7 @@ TEST_F(CliRunTest, AnImportGoesOnThroughASignalThatWasIgnored) {
   const CliChild child =
       startCli({"import", path("fifo"), path()}, [] { ::signal(SIGHUP, SIG_IGN); });
   CsvFeed feed(path("fifo"));
-  ASSERT_TRUE(feed.rowsUntil([&] { return sizeOf(path()) > 0; }));
+  ASSERT_TRUE(feed.rowsUntil([&] { return unnamedFileSize(child.pid, dir_) > 0; }));
   ::kill(child.pid, SIGHUP);
   const std::uint64_t rows = feed.finishRow();
   feed.close();

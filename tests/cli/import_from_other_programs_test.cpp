@@ -223,13 +223,15 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
     const std::string bytes = readFile(entry.path());
     for (std::size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) {
       // The record as the rules store it, through a plain export; one they refuse (an empty
-      // text) has no form to keep.
+      // text) has no form to keep, nor one that is no record file alone.
       writeFile(path("one.dat"), bytes.substr(at, kRecord));
-      writeFile(path("one.csv"), exported(path("one.dat"), ExportFormat::csv));
       std::filesystem::remove(path("kept.dat"));
       try {
+        writeFile(path("one.csv"), exported(path("one.dat"), ExportFormat::csv));
         importCsv(path("one.csv"), path("kept.dat"));
         if (readFile(path("kept.dat")).empty()) continue;
+      } catch (const RecordFileError&) {  // no record file: nothing to export
+        continue;
       } catch (const CliError&) {
         continue;
       }

@@ -37,14 +37,6 @@ std::string recordOf(const std::string& bytes, int number) {
   return bytes.substr((number - 1) * kRecord, kRecord);
 }
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST_F(RecordChangesTest, DeleteRemovesTheRecordsNamedAndRenumbersOnlyThoseAfter) {
   writeFile(path(), five());
   const CliRun removed = runCli({"delete", path(), "4", "2", "4"});
@@ -60,12 +52,12 @@ TEST_F(RecordChangesTest, DeleteRemovesTheRecordsNamedAndRenumbersOnlyThoseAfter
             "  3  ERASERHEAD  ANN    1:34:00  1983\n");
 }
 
-// A record as another writer may leave it: bytes after the title's end, an owner with no zero
-// byte in its field. An edit of other fields keeps all of them.
+// A record as another writer may leave it: bytes after the title's end and after the owner's,
+// an owner of lower-case letters. An edit of other fields keeps all of them.
 std::string oddRecord() {
   std::string bytes = recordBytes("CASABLANCA", "", 1, 42, 0, 1942);
   bytes.replace(12, 6, "HIDDEN");
-  bytes.replace(40, 52, std::string(52, 'X'));
+  bytes.replace(40, 49, std::string("nobody") + '\0' + std::string(42, 'X'));
   return bytes;
 }
 
@@ -229,12 +221,9 @@ TEST_F(RecordChangesTest, ALockHeldByAnotherProcessRefusesTheChange) {
 TEST_F(RecordChangesTest, AChangeStoppedBySignalLeavesTheFileAsItWas) {
   std::string before;
   for (int i = 0; i < 500000; ++i) before += recordBytes("T" + std::to_string(i), "O");
-  const auto newFileThere = [&] {
-    for (const std::string& name : filesIn(dir_)) {
-      if (name.starts_with("videos.dat.tmp-")) return true;
-    }
-    return false;
-  };
+  // The new file has no name while it is written.
+  pid_t running = -1;
+  const auto newFileThere = [&] { return unnamedFileSize(running, dir_) > 0; };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     const std::string what = sigabbrev_np(signal);
     CliRun run;
@@ -242,6 +231,7 @@ TEST_F(RecordChangesTest, AChangeStoppedBySignalLeavesTheFileAsItWas) {
       std::filesystem::remove(path("videos.dat~"));
       writeFile(path(), before);
       const CliChild child = startCli({"delete", path(), "1"});
+      running = child.pid;
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!newFileThere() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();

@@ -3,8 +3,9 @@
 // Arbitrary bytes as a record file: every record is read through the file manager and turned into
 // the texts the browse window shows, then one record is appended. Whatever the bytes, nothing is
 // read past a field, the count and the pass agree with the file's size, and the append lands on a
-// record boundary behind the untouched whole records. A broken rule aborts, so that the fuzzer
-// and the replay test both see it.
+// record boundary behind the untouched whole records, or, for bytes that are not a record file,
+// is refused with every byte kept. A broken rule aborts, so that the fuzzer and the replay test
+// both see it.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -130,7 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(failedAfterEnd, "a read after the end finds the stream failed");
 
   const Selection added;
-  files.openWrite();
+  try {
+    files.openWrite();
+  } catch (const OpenWriteError&) {
+    // Not taken for a record file: nothing of it may change.
+    require(contentOf(name) == bytes, "a file refused for writing keeps every byte");
+    return 0;
+  }
   files.writeRecord(&added, sizeof added, -1);
   files.closeWrite();
   const std::string after = contentOf(name);

@@ -30,10 +30,7 @@ void appendRaw(const std::string& file, std::string_view bytes) {
 
 TEST_F(CrashTest, AWriterKilledWhileStoringLeavesOnlyWholeRecords) {
   const long kills = countFromEnvironment("VR_STRESS_KILLS", 300);
-  const unsigned seed = static_cast<unsigned>(countFromEnvironment(
-      "VR_STRESS_SEED", static_cast<long>(std::random_device()() & 0x7FFFFFFF)));
-  std::printf("seed %u (VR_STRESS_SEED repeats the run)\n", seed);
-  RecordProperty("seed", std::to_string(seed));
+  const unsigned seed = stressSeed();
   std::mt19937 random(seed);
 
   const std::string file = path();

@@ -1,10 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// A large import killed with SIGKILL at a few moments of its run: the file manager then counts
-// and reads only the records from before it, and the next SUBMIT or import leaves exactly those
-// records plus its own. While the import is alive, readers see only the records from before it.
-#include <poll.h>
+// A large import killed with SIGKILL: while it stages its rows the file is untouched and other
+// writers store on; killed at a random moment of its whole run, it leaves the old file or the
+// new one, byte for byte, for every reader, and the next SUBMIT or import adds to that.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,110 +12,56 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "storage/batch_append.h"
+#include "storage/record_file_io.h"
 #include "tests/storage/record_files.h"
+#include "writer_process.h"
 #include "writer_records.h"
 
 namespace {
 
 using record_files::readFile;
 using record_files::RecordFileTest;
+using record_files::sameBytes;
 using writer_records::bytesOf;
 using writer_records::kRecord;
 using writer_records::recordFor;
 
 using ImportKillTest = RecordFileTest;
 
-constexpr std::int32_t kBefore = 1000;
-constexpr std::int32_t kImportRows = 400'000;  // 43 MB: many buffers
+constexpr std::int32_t kBefore = 50'000;       // 5 MB, copied by every commit
+constexpr std::int32_t kImportRows = 200'000;  // 21 MB: many buffers
 
-// Where the import is when it is killed.
-enum class Moment {
-  recorded,   // the rollback record written, nothing appended yet
-  buffers,    // some buffers written, waiting for more rows
-  writing,    // appending without a pause
-  committed,  // commit() returned
-};
-
-// An import (writer 1's records) in a forked child. It says 'r' once at the moment asked for
-// (for `writing`, once it has started) and then waits to be killed.
-class ImportChild {
- public:
-  ImportChild(const std::string& file, Moment moment) {
-    int fds[2];
-    if (::pipe(fds) != 0) std::abort();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      run(file, moment, fds[1]);
+// An import of writer 1's records in a forked child. With `stall`, it says 'r' once it has
+// staged some buffers and waits to be killed; else it runs to its end.
+pid_t startImport(const std::string& file, std::int32_t rows, int say = -1) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  try {
+    BatchAppend batch(file.c_str(), kRecord);
+    for (std::int32_t i = 0; i < rows; ++i) {
+      const Selection record = recordFor(1, i);
+      batch.add(&record);
     }
-    ::close(fds[1]);
-    said_ = fds[0];
-  }
-  ~ImportChild() {
-    kill();
-    ::close(said_);
-  }
-  ImportChild(const ImportChild&) = delete;
-  ImportChild& operator=(const ImportChild&) = delete;
-
-  bool ready() {
-    char c = 0;
-    return ::read(said_, &c, 1) == 1 && c == 'r';
-  }
-  // Kills the child and waits for it; true when SIGKILL ended it.
-  bool kill() {
-    if (pid_ <= 0) return false;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  }
-
- private:
-  [[noreturn]] static void run(const std::string& file, Moment moment, int say) {
-    try {
-      BatchAppend batch(file.c_str(), kRecord);
-      std::int32_t rows = 0;
-      const auto add = [&](std::int32_t count) {
-        for (; count > 0; --count, ++rows) {
-          const Selection record = recordFor(1, rows);
-          batch.add(&record);
-        }
-      };
-      if (moment == Moment::writing) {
-        if (::write(say, "r", 1) != 1) ::_exit(1);
-        add(kImportRows);
-      } else if (moment == Moment::buffers) {
-        add(3 * 8192 + 100);
-      } else if (moment == Moment::committed) {
-        add(20'000);
-        batch.commit();
-      }
-      if (moment != Moment::writing && ::write(say, "r", 1) != 1) ::_exit(1);
+    if (say >= 0) {
+      if (::write(say, "r", 1) != 1) ::_exit(1);
       ::pause();
-    } catch (...) {
     }
+    batch.commit();
+  } catch (...) {
     ::_exit(1);
   }
-
-  pid_t pid_ = -1;
-  int said_ = -1;
-};
+  ::_exit(0);
+}
 
 std::string recordsOf(std::int32_t writer, std::int32_t count) {
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * kRecord);
   for (std::int32_t i = 0; i < count; ++i) bytes += bytesOf(recordFor(writer, i));
   return bytes;
-}
-
-off_t sizeOf(const std::string& file) {
-  struct stat status;
-  return ::stat(file.c_str(), &status) == 0 ? status.st_size : -1;
 }
 
 void submit(const std::string& file, const Selection& record) {
@@ -133,68 +78,89 @@ std::int32_t countOf(const std::string& file) {
   return files.recordCount();
 }
 
-TEST_F(ImportKillTest, AKilledImportLeavesTheRecordsBeforeItForEveryReaderAndWriter) {
-  const std::string before = recordsOf(0, kBefore);
-  struct Case {
-    Moment moment;
-    const char* when;
-    bool nextIsImport;  // else a SUBMIT through the file manager
-  } cases[] = {
-      {Moment::recorded, "before its first byte", false},
-      {Moment::buffers, "between two buffers", true},
-      {Moment::writing, "while it writes", false},
-      {Moment::writing, "while it writes", true},
-      {Moment::committed, "after its commit", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("killed ") + c.when + (c.nextIsImport ? ", then an import" : ""));
-    const std::string file = path();
-    record_files::writeFile(file, before);
-    {
-      ImportChild child(file, c.moment);
-      ASSERT_TRUE(child.ready());
-      if (c.moment == Moment::writing) {
-        // Some megabytes in, at whatever moment of a write the kill comes.
-        while (sizeOf(file) < static_cast<off_t>(before.size()) + (1 << 22)) {
-          std::this_thread::yield();
-        }
-      }
-      if (c.moment == Moment::buffers) {
-        ASSERT_EQ(sizeOf(file), static_cast<off_t>(before.size() + 3 * 8192 * kRecord));
-        // Alive, the import holds the lock: readers count and read the records before it.
-        EXPECT_EQ(countOf(file), kBefore);
-        FileMgr<Selection> files;
-        files.setFileName(file.c_str());
-        record_files::expectPass(files, before);
-      }
-      ASSERT_TRUE(child.kill());
-    }
-    std::printf("killed %s: %zu bytes before, %lld at the kill", c.when, before.size(),
-                static_cast<long long>(sizeOf(file)));
+// While the import stages its rows it holds no lock and has changed nothing: readers see the
+// file as it was, a SUBMIT stores at once, and a kill then leaves nothing behind.
+TEST_F(ImportKillTest, AnImportStillStagingChangesNothingAndBlocksNoOne) {
+  const std::string file = path(), before = recordsOf(0, 1000);
+  record_files::writeFile(file, before);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t pid = startImport(file, 3 * 8192 + 100, said[1]);
+  ::close(said[1]);
+  char c = 0;
+  ASSERT_EQ(::read(said[0], &c, 1), 1);
+  ::close(said[0]);
+  EXPECT_TRUE(sameBytes(readFile(file), before));
+  EXPECT_EQ(countOf(file), 1000);
+  const auto start = std::chrono::steady_clock::now();
+  submit(file, recordFor(2, 0));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, record_file_io::kLockWait);
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(exitCodeOf(pid), 128 + SIGKILL);
+  EXPECT_TRUE(sameBytes(readFile(file), before + bytesOf(recordFor(2, 0))));
+  EXPECT_EQ(scratchNamesBeside(dir_, "videos.dat"), 0);
+}
 
-    const std::string expected =
-        c.moment == Moment::committed ? before + recordsOf(1, 20'000) : before;
-    const auto records = static_cast<std::int32_t>(expected.size() / kRecord);
+TEST_F(ImportKillTest, AnImportKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
+  const long kills = countFromEnvironment("VR_STRESS_IMPORT_KILLS", 24);
+  const unsigned seed = stressSeed();
+  std::mt19937 random(seed);
+
+  const std::string file = path(), backup = path("videos.dat~");
+  const std::string before = recordsOf(0, kBefore);
+  const std::string after = before + recordsOf(1, kImportRows);
+
+  // One whole run sets the span the kills are spread over.
+  record_files::writeFile(file, before);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(exitCodeOf(startImport(file, kImportRows)), 0);
+  const long whole = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count());
+  ASSERT_TRUE(sameBytes(readFile(file), after));
+  ASSERT_TRUE(sameBytes(readFile(backup), before));
+
+  long leftOld = 0, leftNew = 0, mostLeft = 0;
+  for (long round = 0; round < kills; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    record_files::writeFile(file, before);
+    const pid_t pid = startImport(file, kImportRows);
+    ASSERT_GT(pid, 0);
+    // Half the kills come in the last half, where the commit copies, syncs and renames.
+    const long span = whole + whole / 10;
+    pauseMicroseconds(round % 2 == 0 ? static_cast<long>(random() % (span + 1))
+                                     : span / 2 + static_cast<long>(random() % (span / 2 + 1)));
+    ::kill(pid, SIGKILL);
+    const int code = exitCodeOf(pid);
+    ASSERT_TRUE(code == 0 || code == 128 + SIGKILL) << code;
+
+    const std::string now = readFile(file);
+    ASSERT_TRUE(now == before || now == after) << "a file of " << now.size() << " bytes";
+    const bool old = now == before;
+    (old ? leftOld : leftNew)++;
+    if (!old) {
+      ASSERT_TRUE(sameBytes(readFile(backup), before));
+    }
+    const auto records = static_cast<std::int32_t>(now.size() / kRecord);
     EXPECT_EQ(countOf(file), records);
-    if (c.moment != Moment::committed) {
-      EXPECT_TRUE(record_files::exists(file + ".rollback"));
-    }
-    if (c.nextIsImport) {
-      BatchAppend batch(file.c_str(), kRecord);
-      for (std::int32_t i = 0; i < 2; ++i) {
-        const Selection record = recordFor(2, i);
-        batch.add(&record);
-      }
-      batch.commit();
-    } else {
+    mostLeft = std::max(mostLeft, scratchNamesBeside(dir_, "videos.dat"));
+
+    // The next writer adds to what is there: a SUBMIT, or every other round an import.
+    if (round % 2 == 0) {
       submit(file, recordFor(2, 0));
+      EXPECT_TRUE(sameBytes(readFile(file), now + bytesOf(recordFor(2, 0))));
+    } else {
+      ASSERT_EQ(exitCodeOf(startImport(file, 2)), 0);
+      EXPECT_TRUE(sameBytes(readFile(file), now + recordsOf(1, 2)));
     }
-    const std::string after = readFile(file);
-    std::printf(", %zu after the next %s\n", after.size(), c.nextIsImport ? "import" : "SUBMIT");
-    EXPECT_EQ(after, expected + recordsOf(2, c.nextIsImport ? 2 : 1));
-    EXPECT_FALSE(record_files::exists(file + ".rollback"));
-    EXPECT_EQ(countOf(file), records + (c.nextIsImport ? 2 : 1));
+    EXPECT_EQ(countOf(file), records + (round % 2 == 0 ? 1 : 2));
   }
+  std::printf(
+      "%ld kills over %.1f ms: %ld left the old file, %ld the new one; at most %ld "
+      "names left beside it\n",
+      kills, whole / 1000.0, leftOld, leftNew, mostLeft);
 }
 
 }  // namespace

@@ -64,33 +64,9 @@ pid_t startDeleteOfTheFirst(const std::string& file) {
   return pid;
 }
 
-// The exit code, or 128 + the signal.
-int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The scratch files a killed delete may leave beside the file, which the next one removes.
-long scratchFilesIn(const std::string& dir) {
-  long found = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "videos.dat" || name == "videos.dat~") continue;
-    EXPECT_TRUE(name.rfind("videos.dat.tmp-", 0) == 0 || name.rfind("videos.dat~.tmp-", 0) == 0)
-        << name;
-    ++found;
-  }
-  return found;
-}
-
 TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
   const long kills = countFromEnvironment("VR_STRESS_REWRITE_KILLS", 30);
-  const unsigned seed = static_cast<unsigned>(countFromEnvironment(
-      "VR_STRESS_SEED", static_cast<long>(std::random_device()() & 0x7FFFFFFF)));
-  std::printf("seed %u (VR_STRESS_SEED repeats the run)\n", seed);
-  RecordProperty("seed", std::to_string(seed));
+  const unsigned seed = stressSeed();
   std::mt19937 random(seed);
 
   const std::string file = path(), backup = path("videos.dat~");
@@ -99,7 +75,7 @@ TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
   // One whole run sets the span the kills are spread over.
   writeFile(file, old);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(waitFor(startDeleteOfTheFirst(file)), 0);
+  ASSERT_EQ(exitCodeOf(startDeleteOfTheFirst(file)), 0);
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   ASSERT_TRUE(sameBytes(readFile(file), changed));
@@ -120,7 +96,7 @@ TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
     pauseMicroseconds(round % 2 == 0 ? static_cast<long>(random() % (span + 1))
                                      : span - third + static_cast<long>(random() % (third + 1)));
     ::kill(pid, SIGKILL);
-    const int code = waitFor(pid);
+    const int code = exitCodeOf(pid);
     ASSERT_TRUE(code == 0 || code == 128 + SIGKILL) << code;
 
     const std::string now = readFile(file);
@@ -133,18 +109,20 @@ TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
       ++leftNew;
       ASSERT_EQ(kept, old);
     }
-    mostScratch = std::max(mostScratch, scratchFilesIn(dir_));
+    mostScratch = std::max(mostScratch, scratchNamesBeside(dir_, "videos.dat"));
   }
   std::printf(
-      "%ld kills over %.1f ms: %ld left the old file, %ld the new one; at most %ld scratch files\n",
+      "%ld kills over %.1f ms: %ld left the old file, %ld the new one; %ld scratch names left\n",
       kills, whole.count() / 1000.0, leftOld, leftNew, mostScratch);
 
-  // A delete left to finish takes the file as it is and clears away what the kills left.
+  // A delete left to finish takes the file as it is, adds no name beside it and removes none
+  // it did not make.
   const std::string last = readFile(file);
-  ASSERT_EQ(waitFor(startDeleteOfTheFirst(file)), 0);
+  const long left = scratchNamesBeside(dir_, "videos.dat");
+  ASSERT_EQ(exitCodeOf(startDeleteOfTheFirst(file)), 0);
   EXPECT_TRUE(sameBytes(readFile(file), last.substr(kRecord)));
   EXPECT_TRUE(sameBytes(readFile(backup), last));
-  EXPECT_EQ(scratchFilesIn(dir_), 0);
+  EXPECT_EQ(scratchNamesBeside(dir_, "videos.dat"), left);
 }
 
 // Stores one record through `store` in a thread of its own.
@@ -206,9 +184,10 @@ TEST_F(RewriteTest, AStoreWaitingOnTheLockOfADeleteLandsInTheNewFile) {
   struct Case {
     const char* what;
     Store store;
+    bool keepsBackup;  // else NAME~ is the file before the delete
   } cases[] = {
-      {"the entry window's store", storeThroughTheFileManager},
-      {"an import", storeAsAnImport},
+      {"the entry window's store", storeThroughTheFileManager, false},
+      {"an import", storeAsAnImport, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,7 +219,7 @@ TEST_F(RewriteTest, AStoreWaitingOnTheLockOfADeleteLandsInTheNewFile) {
         break;
       }
       ::kill(pid, SIGCONT);
-      waitFor(pid);
+      exitCodeOf(pid);
     }
 
     std::atomic<bool> stored = false;
@@ -248,11 +227,13 @@ TEST_F(RewriteTest, AStoreWaitingOnTheLockOfADeleteLandsInTheNewFile) {
     // The store has the old file open before the delete goes on.
     EXPECT_TRUE(waitUntil([&] { return openHere(before) > 0; }));
     ::kill(pid, SIGCONT);
-    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_EQ(exitCodeOf(pid), 0);
     store.join();
     EXPECT_TRUE(stored);
     EXPECT_TRUE(sameBytes(readFile(file), old.substr(kRecord) + bytesOf(record)));
-    EXPECT_TRUE(sameBytes(readFile(path("videos.dat~")), old));
+    // An import keeps the file it replaced, the delete's new one, as the backup in turn.
+    EXPECT_TRUE(
+        sameBytes(readFile(path("videos.dat~")), c.keepsBackup ? old.substr(kRecord) : old));
   }
 }
 

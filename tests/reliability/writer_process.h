@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,7 +13,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,4 +95,35 @@ inline long countFromEnvironment(const char* name, long fallback) {
   if (text == nullptr || *text == '\0') return fallback;
   const long value = std::strtol(text, nullptr, 10);
   return value > 0 ? value : fallback;
+}
+
+// The exit code of process `pid` once it has ended, or 128 + the signal it died of.
+inline int exitCodeOf(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The seed of a test's random moments: $VR_STRESS_SEED, or a fresh one; printed and kept in the
+// test's record, so that a failing run can be repeated.
+inline unsigned stressSeed() {
+  const unsigned seed = static_cast<unsigned>(countFromEnvironment(
+      "VR_STRESS_SEED", static_cast<long>(std::random_device()() & 0x7FFFFFFF)));
+  std::printf("seed %u (VR_STRESS_SEED repeats the run)\n", seed);
+  ::testing::Test::RecordProperty("seed", std::to_string(seed));
+  return seed;
+}
+
+// How many names there are in `dir` beside `file` and its backup: scratch names a writer killed
+// between a link and its rename left (`file`.tmp-XXXXXX, `file`~.tmp-XXXXXX), and nothing else.
+inline long scratchNamesBeside(const std::string& dir, const std::string& file) {
+  long found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name == file || name == file + "~") continue;
+    EXPECT_TRUE(name.starts_with(file + ".tmp-") || name.starts_with(file + "~.tmp-")) << name;
+    ++found;
+  }
+  return found;
 }

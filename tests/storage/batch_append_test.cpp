@@ -15,6 +15,7 @@
 #include <string>
 
 #include "record_files.h"
+#include "storage/record_file_io.h"
 
 namespace {
 
@@ -63,21 +64,20 @@ TEST_F(BatchAppendTest, AMissingFileIsCreatedWithTheUsualPermissions) {
   EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
-TEST_F(BatchAppendTest, ATornTailIsDroppedFirstAndStaysDroppedWhenTheBatchIsLost) {
+TEST_F(BatchAppendTest, ATornTailIsDroppedByACommitAndKeptWhenTheBatchIsLost) {
   const std::string whole = recordBytes("A", "B");
   writeFile(path(), whole + "TORN");
   EXPECT_EQ(appendAll(path(), 2), whole + records(2));
   writeFile(path(), whole + "TORN");
   {
     BatchAppend batch(path().c_str(), kRecord);
-    EXPECT_EQ(batch.sizeBefore(), 108);
     batch.add(whole.data());
-  }  // never committed
-  EXPECT_EQ(readFile(path()), whole);
+  }  // never committed: nothing of the file changes
+  EXPECT_EQ(readFile(path()), whole + "TORN");
 }
 
-// A file-size limit met part way through the batch, at a buffer's write or at its first byte:
-// the file is back at its size before the batch. Run in a child, so that the limit stays there.
+// A file-size limit met part way through the batch, while it is staged or while the new file is
+// written: the file is as it was. Run in a child, so that the limit stays there.
 TEST_F(BatchAppendTest, AWriteRefusedByAFileSizeLimitLeavesNothingOfTheBatch) {
   const std::string before = records(2);
   for (const rlim_t limit : {rlim_t{216}, rlim_t{216 + 50}, rlim_t{216 + 9000 * 108 + 7}}) {
@@ -88,7 +88,7 @@ TEST_F(BatchAppendTest, AWriteRefusedByAFileSizeLimitLeavesNothingOfTheBatch) {
       const rlimit size{limit, limit};
       ::setrlimit(RLIMIT_FSIZE, &size);
       const std::string error = errorOf(path(), 20000);
-      ::_exit(error.rfind("writing: File too large", 0) == 0 ? 0 : 1);
+      ::_exit(error.find(": File too large") != std::string::npos ? 0 : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -113,7 +113,7 @@ TEST_F(BatchAppendTest, OnlyARegularFileTakesRecords) {
   }
 }
 
-// Starts a batch in a child process while this one may hold the lock; `started` gets a pipe
+// Commits a batch in a child process while this one may hold the lock; `started` gets a pipe
 // that yields what the batch threw ("" when it got the lock) once the child has an answer.
 pid_t batchInChild(const std::string& name, int& started) {
   int result[2];
@@ -124,6 +124,9 @@ pid_t batchInChild(const std::string& name, int& started) {
     std::string error;
     try {
       BatchAppend batch(name.c_str(), kRecord);
+      const std::string record = recordBytes("A", "B");
+      batch.add(record.data());
+      batch.commit();
     } catch (const BatchAppendError& e) {
       error = e.what();
     }
@@ -153,7 +156,7 @@ std::string answerOf(pid_t pid, int pipe, std::chrono::milliseconds deadline) {
 
 TEST_F(BatchAppendTest, WaitsForAnotherWritersLockButNotForEver) {
   writeFile(path(), "");
-  const int held = ::open(path().c_str(), O_RDONLY);
+  int held = ::open(path().c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   int pipe;
@@ -164,6 +167,9 @@ TEST_F(BatchAppendTest, WaitsForAnotherWritersLockButNotForEver) {
   ::flock(held, LOCK_UN);
   EXPECT_EQ(answerOf(pid, pipe, std::chrono::seconds(30)), "");
 
+  // The commit put a new file at the name: its lock is the one to hold.
+  ::close(held);
+  held = ::open(path().c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   pid = batchInChild(path(), pipe);
   EXPECT_EQ(answerOf(pid, pipe, record_file_io::kLockWait + std::chrono::seconds(30)),

@@ -106,7 +106,7 @@ TEST_F(FileMgrTest, OutputStreamFollowsItsStateTable) {
     files.setFileName(name.c_str());
     setups.at(row.state)(files);
     EXPECT_EQ(thrown([&] { operations.at(row.operation)(files); }), row.throws);
-    EXPECT_EQ(descriptorsOn(name, O_WRONLY), row.open ? 1 : 0);
+    EXPECT_EQ(descriptorsOn(name, O_RDWR), row.open ? 1 : 0);
     EXPECT_EQ(thrown([&] { files.writeRecord(&record, 108, -1); }), row.nextWrite);
   }
 }

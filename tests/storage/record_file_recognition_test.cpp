@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "storage/batch_append.h"
+#include "storage/record_file_rewrite.h"
+#include "storage/record_reader.h"
 #include "tests/storage/record_files.h"
 
 namespace {
@@ -110,6 +114,74 @@ TEST_F(RecordFileRecognitionTest, AFileThatCannotBeReadIsNoRecordFile) {
   ::close(fd);
   EXPECT_EQ(notRecordFileText("record 1 has no zero bytes at the end of its title block"),
             "not a video records file (record 1 has no zero bytes at the end of its title block)");
+}
+
+// Each writer of the core and the companion's reader, on each kind of file that is not a record
+// file: refused, and not a byte changed nor a name added beside it.
+TEST_F(RecordFileRecognitionTest, EveryWriterAndReaderLeavesAnotherFileAsItWas) {
+  const Selection record = makeSelection("ALIEN", "RIDLEY");
+  const std::string file = path();
+  struct Use {
+    const char* what;
+    std::function<std::string()> run;  // what it threw
+  } uses[] = {
+      {"binding it in the main window",
+       [&] {
+         FileMgr<Selection> files;
+         files.setFileName(file.c_str());
+         return thrown([&] { files.openWrite(); });
+       }},
+      {"a SUBMIT on a file opened while it was a record file",
+       [&] {
+         const std::string other = readFile(file);
+         writeFile(file, "");
+         FileMgr<Selection> files;
+         files.setFileName(file.c_str());
+         files.openWrite();
+         // The same file, its contents now another program's.
+         std::ofstream(file, std::ios::binary | std::ios::in).write(other.data(), other.size());
+         return thrown([&] { files.writeRecord(&record, kRecord, -1); });
+       }},
+      {"an import",
+       [&] {
+         try {
+           BatchAppend batch(file.c_str(), kRecord);
+         } catch (const BatchAppendError& e) {
+           return std::string(e.what());
+         }
+         return std::string("none");
+       }},
+      {"an edit or a delete",
+       [&] {
+         try {
+           RecordFileRewrite rewrite(file.c_str(), kRecord);
+         } catch (const RecordFileRewriteError& e) {
+           return std::string(e.what());
+         }
+         return std::string("none");
+       }},
+      {"list, export or check",
+       [&] {
+         try {
+           RecordReader reader(file);
+         } catch (const RecordFileError& e) {
+           return std::string(e.what()).substr(file.size() + 2);
+         }
+         return std::string("none");
+       }},
+  };
+  for (const OtherFile& other : otherFiles()) {
+    for (const Use& use : uses) {
+      SCOPED_TRACE(std::string(other.what) + ", " + use.what);
+      writeFile(file, other.bytes);
+      const std::string threw = use.run();
+      if (threw != "OpenWriteError" && threw != "FileWriteError") {
+        EXPECT_TRUE(threw.starts_with("not a video records file (")) << threw;
+      }
+      EXPECT_TRUE(sameBytes(readFile(file), other.bytes));
+      EXPECT_EQ(filesIn(dir_), std::set<std::string>{"videos.dat"});
+    }
+  }
 }
 
 }  // namespace

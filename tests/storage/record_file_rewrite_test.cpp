@@ -45,14 +45,6 @@ std::string replaceError(const std::string& name, const Keep& keep) {
   return "";
 }
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 ino_t inodeOf(const std::string& name) {
   struct stat status {};
   ::stat(name.c_str(), &status);
@@ -61,41 +53,43 @@ ino_t inodeOf(const std::string& name) {
 
 TEST_F(RecordFileRewriteTest, TheRecordsKeptGoOverByteForByteAndTheOldFileBecomesTheBackup) {
   // More records than one buffer holds, so that the kept ones close up across buffers.
-  const std::string old = records(20000);
-  // Fields as another writer may leave them: bytes after the first zero, no zero at all.
+  const std::string first = records(10000), last = records(10000);
+  // Fields as another writer may leave them, in the middle: bytes after the first zero, no zero
+  // at all.
   std::string odd = recordBytes("SHORT", "OWNER");
   odd.replace(10, 5, "AFTER");
   odd.replace(40, 52, std::string(52, 'X'));
+  const std::string old = first + odd + last;
   struct Case {
     const char* what;
     Keep keep;
     std::string expected;
   } cases[] = {
-      {"every record", [](std::uint64_t, void*) { return true; }, old + odd},
+      {"every record", [](std::uint64_t, void*) { return true; }, old},
       {"none", [](std::uint64_t, void*) { return false; }, ""},
       {"all but every third, and the odd one",
-       [](std::uint64_t index, void*) { return index % 3 != 0 && index != 20000; },
+       [](std::uint64_t index, void*) { return index % 3 != 0 && index != 10000; },
        [&] {
          std::string kept;
-         for (int i = 0; i < 20000; ++i) {
-           if (i % 3 != 0) kept += old.substr(i * kRecord, kRecord);
+         for (int i = 0; i < 20001; ++i) {
+           if (i % 3 != 0 && i != 10000) kept += old.substr(i * kRecord, kRecord);
          }
          return kept;
        }()},
       {"one changed in place",
        [](std::uint64_t index, void* record) {
-         if (index == 20000) static_cast<char*>(record)[104] = 7;
+         if (index == 10000) static_cast<char*>(record)[104] = 7;
          return true;
        },
-       old + odd.substr(0, 104) + '\7' + odd.substr(105)},
+       first + odd.substr(0, 104) + '\7' + odd.substr(105) + last},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeFile(path(), old + odd + "TORN");  // a torn tail is no record and is not carried over
+    writeFile(path(), old + "TORN");  // a torn tail is no record and is not carried over
     const ino_t before = inodeOf(path());
     EXPECT_EQ(replaceError(path(), c.keep), "");
     EXPECT_TRUE(sameBytes(readFile(path()), c.expected));
-    EXPECT_TRUE(sameBytes(readFile(path("videos.dat~")), old + odd + "TORN"));
+    EXPECT_TRUE(sameBytes(readFile(path("videos.dat~")), old + "TORN"));
     EXPECT_EQ(inodeOf(path("videos.dat~")), before);
     EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat", "videos.dat~"}));
   }
@@ -175,19 +169,6 @@ TEST_F(RecordFileRewriteTest, WhatCannotBeReplacedIsLeftAsItWas) {
     EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat", "fifo"}));
   }
   ::close(held);
-}
-
-// What an interrupted import left is no record: it is cut off first, as every writer does, and
-// neither goes into the new file nor counts for the numbers.
-TEST_F(RecordFileRewriteTest, WhatAnInterruptedImportLeftIsCutOffFirst) {
-  writeFile(path(), records(2) + records(5).substr(2 * kRecord));
-  writeFile(path("videos.dat.rollback"), rollbackRecordFor(path(), 2 * kRecord));
-  RecordFileRewrite rewrite(path().c_str(), kRecord);
-  EXPECT_EQ(rewrite.recordCount(), 2u);
-  rewrite.replace([](std::uint64_t index, void*) { return index == 1; });
-  EXPECT_EQ(readFile(path()), records(2).substr(kRecord));
-  EXPECT_EQ(readFile(path("videos.dat~")), records(2));
-  EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat", "videos.dat~"}));
 }
 
 // A file-size limit met while the new file is written, at its first buffer or a later one: the

@@ -18,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
@@ -94,14 +96,32 @@ inline bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-// The rollback record that an import into `path` writes before its first byte, holding the
-// file's size before the import; `path` must exist.
-inline std::string rollbackRecordFor(const std::string& path, long sizeBefore) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return "no file";
-  return "video-records: an import under way or interrupted; file " +
-         std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ", size before it " +
-         std::to_string(sizeBefore) + " bytes\n";
+// The names in the folder `dir`, hidden ones included.
+inline std::set<std::string> filesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Files that are no record file, as a mistyped name finds them: what each is, and its bytes.
+struct OtherFile {
+  const char* what;
+  std::string bytes;
+};
+inline std::vector<OtherFile> otherFiles() {
+  std::string binary(3 * kRecord, '\0');  // a picture's start, then its data
+  binary.replace(0, 16, std::string_view("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  for (std::size_t i = 16; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37 + 11);
+  return {
+      {"a note", "Remember: call Anna about the DVD box.\n\n"},
+      {"a CSV",
+       "title,owner,hours,minutes,seconds,year\nALIEN,RIDLEY,1,57,0,1979\n"
+       "HEAT,MANN,2,50,0,1995\nRAN,KUROSAWA,2,42,0,1985\n"},
+      {"another program's binary", binary},
+      {"a short file that is no record's start", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10)},
+  };
 }
 
 // The name of the exception `action` threw, or "none".

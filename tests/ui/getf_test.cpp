@@ -414,7 +414,7 @@ TEST_F(EntryWindow, AScreenReaderHearsTheCountAStoredVideoAndEachMessage) {
 TEST_F(EntryWindow, CountSkipsATornTailAndGrowsByOne) {
   std::string old;
   for (int i = 0; i < 3; ++i) old += recordBytes("OLD", "OWNER", i, i, i, 1990 + i);
-  record_files::writeFile(Path(), old + std::string(50, 'x'));
+  record_files::writeFile(Path(), old + recordBytes("TORN", "OFF").substr(0, 50));
   BindAndShow();
   Count();
   EXPECT_EQ(CountShown(), "3");
@@ -545,6 +545,22 @@ TEST_F(EntryWindow, AFolderInPlaceOfTheFileRefusesBothActions) {
   Count();
   EXPECT_EQ(Status(), "Error opening for reading");
   EXPECT_EQ(CountShown(), "");
+}
+
+// A file that is not a record file put at the bound name (another program's CSV saved over it):
+// SUBMIT reports the failed open for writing and changes no byte of it. One case per run: the
+// failed open stays on the output for the rest of the run.
+TEST_F(EntryWindow, SubmitRefusesAFileThatIsNotARecordFile) {
+  const std::string csv =
+      "title,owner,hours,minutes,seconds,year\nALIEN,ME,1,52,30,1979\nHEAT,YOU,2,50,0,1995\n";
+  BindAndShow();
+  record_files::writeFile(Path(), csv);
+  Fill(Complete());
+  Submit();
+  EXPECT_EQ(Status(), "Error opening file for writing!");
+  EXPECT_EQ(DataTexts(), TextsOf(Complete()));
+  EXPECT_EQ(FileBytes(), csv);
+  EXPECT_TRUE(errors_.Messages().isEmpty());
 }
 
 // --- Closing and showing again, through the main window's "&Get Selection"

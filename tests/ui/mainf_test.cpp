@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "tests/storage/record_files.h"
 #include "tests/support/gui_test.h"
 #include "ui/displayf.h"
 #include "ui/getf.h"
@@ -118,10 +119,22 @@ TEST_F(MainWindow, AScreenReaderHearsEachMessageAsItAppears) {
   EXPECT_EQ(heard.Take(), QStringList{"File Name has already been set!"});
 }
 
+// A mistyped name that names some other file: binding it fails as an open for writing fails,
+// and not a byte of it changes.
+TEST_F(MainWindow, AFileThatIsNotARecordFileIsRefusedUnchanged) {
+  const std::string notes = "Remember: call Anna about the DVD box.\n\n";
+  record_files::writeFile(Path("notes.txt").toStdString(), notes);
+  SetFileName("notes.txt");
+  EXPECT_EQ(Status(), "Error opening file for writing!");
+  EXPECT_FALSE(Bound());
+  EXPECT_EQ(record_files::readFile(Path("notes.txt").toStdString()), notes);
+}
+
 TEST_F(MainWindow, AnExistingRecordFileIsLeftAsItWas) {
   // Two records and a torn tail, from bytes.
-  QByteArray bytes(2 * 108 + 5, '\0');
-  for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  const std::string records = record_files::recordBytes("ALIEN", "ME", 1, 52, 30, 1979) +
+                              record_files::recordBytes("HEAT", "YOU", 2, 50, 0, 1995) + "TORN!";
+  const QByteArray bytes(records.data(), static_cast<qsizetype>(records.size()));
   {
     QFile file(Path("old.dat"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
