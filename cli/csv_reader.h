@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// Reads a CSV file (RFC 4180, by libcsv in its strict mode) row by row through a buffer of fixed
-// size, numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone).
-// Nothing around a field is trimmed: blanks are part of it. Blank lines are skipped; a UTF-8 byte
-// order mark at the start is dropped.
+// Reads a CSV file (RFC 4180, strictly, by a parser of its own: on libcsv, the only CSV library
+// Debian has for C, the import took twice the time of one pass over the bytes, and the parse
+// alone half of it; see bench/cli/sqlite_bench.cpp) row by row through a buffer of fixed size,
+// numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone). Nothing
+// around a field is trimmed: blanks are part of it. Blank lines are skipped; a UTF-8 byte order
+// mark at the start is dropped.
 #pragma once
 
 #include <cstddef>

@@ -128,10 +128,10 @@ const Selection* ImportRows::take(const CsvRow& row) {
   return &entry_.record;
 }
 
-// By digest in two steps: spread over 4096 buckets by its top bits, then each bucket, small
+// By digest in two steps: spread over 65536 buckets by its top bits, then each bucket, small
 // enough to stay in the cache, sorted alone; a sort of the whole is several times slower.
 void ImportRows::sortSeen() {
-  constexpr int kBucketBits = 12;
+  constexpr int kBucketBits = 16;
   std::vector<std::size_t> starts((std::size_t{1} << kBucketBits) + 1);
   const auto bucket = [](const Seen& seen) { return seen.digest >> (64 - kBucketBits); };
   for (const Seen& seen : seen_) ++starts[bucket(seen) + 1];

@@ -31,6 +31,8 @@ std::optional<std::int32_t> parseInt32(std::string_view text) {
 }
 
 std::string_view withoutZeroFraction(std::string_view text) {
+  // Most numbers end in a digit other than 0, and then have no fraction of zeros to take off.
+  if (text.empty() || (text.back() != '0' && text.back() != '.')) return text;
   const std::size_t point = text.find('.');
   if (point == std::string_view::npos || point == 0) return text;
   for (std::size_t i = point + 1; i < text.size(); ++i) {

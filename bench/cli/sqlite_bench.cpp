@@ -217,8 +217,8 @@ int main() {
   bool holds = report("import", importOurs, "sqlite3", importSqlite, kSqliteRatio, true);
   holds =
       report("import", importOurs, "single pass", importSingle, kSinglePassRatio, false) && holds;
-  // Why the import reads CSV by a parser of its own: the one library there is takes most of what
-  // the whole import may.
+  // Why the import reads CSV by a parser of its own: the one library there is takes about half
+  // a single pass's time before its callbacks have copied a field.
   std::printf(
       "libcsv's parse alone %7.3f s, %.2f times the single pass (the import may take %.1f)\n",
       libcsv, libcsv / importSingle, kSinglePassRatio);
