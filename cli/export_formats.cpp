@@ -89,6 +89,8 @@ char* writeInt(char* out, std::int32_t value) {
   return std::to_chars(out, out + kInt32TextMax, value).ptr;
 }
 
+}  // namespace
+
 void appendJsonText(std::string& out, std::string_view field) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string utf8;
@@ -130,8 +132,6 @@ void appendJsonText(std::string& out, std::string_view field) {
   }
   out += '"';
 }
-
-}  // namespace
 
 char* writeCsvRecord(char* out, const Selection& record, bool guarded) {
   out = writeCsvText(out, record.titleText(), guarded);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "storage/record_text.h"
 #include "storage/selection.h"
@@ -32,6 +33,8 @@ inline constexpr std::size_t kCsvRecordMax =
 // a spreadsheet.
 char* writeCsvRecord(char* out, const Selection& record, bool guarded = false);
 void appendCsvRecord(std::string& out, const Selection& record);
+// A record's text field as a JSON string, quotes included, by displayText.
+void appendJsonText(std::string& out, std::string_view field);
 // One record as a JSON object on one line, with no separator.
 void appendJsonRecord(std::string& out, const Selection& record);
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
+#include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
@@ -115,6 +117,7 @@ class Table {
 }  // namespace
 
 void listRecords(RecordReader& records, Output& out) {
+  // Streamed twice, the widths first, so that the largest file lists in little memory.
   Progress progress("listing", 2 * records.recordCount());
   Table table;
   while (const Selection* record = records.next()) {
@@ -148,4 +151,37 @@ void listRecords(const std::vector<Selection>& records, Output& out) {
     out.write(line);
   }
   out.flush();
+}
+
+std::uint64_t listRecords(RecordReader& records, Output& out, const ListChoice& choice) {
+  const std::optional<RecordMatcher> matcher =
+      choice.query ? std::optional<RecordMatcher>(*choice.query) : std::nullopt;
+  Progress progress("listing", records.recordCount());
+  std::vector<Selection> chosen;
+  std::vector<std::uint64_t> numbers;
+  while (const Selection* record = records.next()) {
+    if (!matcher || matcher->matches(*record)) {
+      chosen.push_back(*record);
+      numbers.push_back(records.delivered());
+    }
+    if (records.delivered() % 4096 == 0) progress.update(records.delivered());
+  }
+  if (chosen.size() > UINT32_MAX) throw CliError("too many records to sort in memory");
+  std::vector<std::uint32_t> rows(chosen.size());
+  for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  sortRows(rows, chosen, choice.sort, choice.descending);
+  progress.clear();
+
+  Table table;
+  for (const std::uint32_t row : rows) table.fit(numbers[row], chosen[row]);
+  std::string line;
+  table.header(line);
+  out.write(line);
+  for (const std::uint32_t row : rows) {
+    line.clear();
+    table.append(line, numbers[row], chosen[row]);
+    out.write(line);
+  }
+  out.flush();
+  return rows.size();
 }

@@ -3,7 +3,7 @@
 // video-records-cli: lists, exports, imports, checks, edits and deletes record files without
 // the windows.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
-// `check` gives 1 when it has something to report.
+// `check` gives 1 when it has something to report, `find` when it finds nothing.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -13,10 +13,12 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_error.h"
+#include "cli/collection_commands.h"
 #include "cli/csv_import.h"
 #include "cli/export_formats.h"
 #include "cli/import_options.h"
@@ -121,8 +123,10 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   CLI::App app{
-      "Lists, exports, imports, checks, edits and deletes the record files of Video Records.\n"
-      "Exit status: 0 on success, 1 when check has something to report, 2 on an error.",
+      "Lists, finds, counts, exports, imports, checks, edits and deletes the record files of "
+      "Video Records.\n"
+      "Exit status: 0 on success, 1 when check has something to report or find finds nothing, "
+      "2 on an error.",
       "video-records-cli"};
   app.set_version_flag("--version", "video-records-cli " VR_VERSION);
   app.require_subcommand(1);
@@ -137,6 +141,9 @@ int main(int argc, char** argv) {
                               "numbers them. An edit renumbers nothing; a delete renumbers only "
                               "the records after those it removes.");
   list->add_option("FILE", file, "The record file")->required();
+  const CollectionCommands collection(
+      *list, [&](const char* name, const char* about) { return addCommand(app, name, about); },
+      file);
 
   CLI::App* exporting = addCommand(
       app, "export", "Writes every record to standard output as CSV, JSON or an .xlsx workbook.");
@@ -275,6 +282,7 @@ int main(int argc, char** argv) {
       throw CliError("--spreadsheet: for CSV only");
     }
     RecordReader records(file);
+    if (const std::optional<int> status = collection.run(records, out)) return *status;
     if (*list) listRecords(records, out);
     if (*exporting && format == "xlsx") exportXlsx(records, out, ::isatty(1) == 1);
     if (*exporting && format != "xlsx") {

@@ -14,6 +14,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "storage/display_text.h"
+#include "storage/entry_change_notes.h"
 #include "storage/entry_rules.h"
 #include "storage/length_text.h"
 #include "storage/record_file_rewrite.h"
@@ -130,21 +131,8 @@ EntryChanges applyTo(Selection& record, const std::vector<FieldText>& texts) {
 // What the rules stored otherwise than typed, for the user to know.
 std::string changesText(const EntryChanges& changes) {
   std::string notes;
-  const auto note = [&](const std::string& text) { notes += (notes.empty() ? " (" : ", ") + text; };
-  if (changes[EntryField::title]) {
-    note("the title cut to " + std::to_string(Selection::kTitleMax) + " bytes");
-  }
-  if (changes[EntryField::owner]) {
-    note("the owner cut to " + std::to_string(Selection::kOwnerMax) + " bytes");
-  }
-  const std::pair<EntryField, std::int32_t> parts[] = {
-      {EntryField::hours, Duration::kHoursMax},
-      {EntryField::minutes, Duration::kMinutesMax},
-      {EntryField::seconds, Duration::kSecondsMax}};
-  for (const auto& [part, most] : parts) {
-    if (changes[part]) {
-      note(std::string(nameOf(part)) + " above " + std::to_string(most) + " stored as 0");
-    }
+  for (const std::string& note : entryChangeNotes(changes)) {
+    notes += (notes.empty() ? " (" : ", ") + note;
   }
   return notes.empty() ? notes : notes + ")";
 }

@@ -79,11 +79,15 @@ void RecordFileRewrite::read(std::uint64_t index, void* record) const {
   }
 }
 
-void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep) {
+void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep,
+                                const void* appended, std::size_t appendedRecords) {
   NewFile file = createNewFile();
   try {
     keepOwnerAndMode(file.fd);
     writeNewFile(file.fd, keep);
+    if (appendedRecords > 0 && !io::writeAll(file.fd, appended, appendedRecords * recordSize_)) {
+      throw failure("writing the new file", errno);
+    }
     putInPlace(file);
   } catch (...) {  // a failure, or whatever `keep` throws to give the change up
     ::close(file.fd);
@@ -141,6 +145,8 @@ RecordFileRewrite::NewFile RecordFileRewrite::createNewFile() {
 
 void RecordFileRewrite::putInPlace(NewFile& file) {
   if (!syncAll(file.fd)) throw failure("syncing the new file", errno);
+  struct stat written;
+  if (::fstat(file.fd, &written) != 0) throw failure("measuring the new file", errno);
   keepBackup();
   // A stop that came while the new file was written or synced is heard before the change.
   if (io::waitsCancelled()) throw failure("cannot put the new file in its place", EINTR);
@@ -153,6 +159,7 @@ void RecordFileRewrite::putInPlace(NewFile& file) {
   }
   file.scratch.clear();  // it is the file now
   replaced_ = true;
+  newFile_ = RecordFileIdentity{written.st_dev, written.st_ino, written.st_size, written.st_mtim};
   // Until the folder is on the disk, a crash may still bring back the old file, whole.
   if (!io::syncFolderOf(target_.c_str())) {
     throw failure("the file is replaced, but its folder could not be synced", errno);

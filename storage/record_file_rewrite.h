@@ -39,6 +39,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "storage/backup_restore.h"
 #include "storage/record_file_io.h"
 
 // What failed and why, as a sentence ("not a regular file", "writing the new file: No space
@@ -70,11 +71,13 @@ class RecordFileRewrite {
 
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
   // with its index, may be changed there in place, and goes into the new file when `keep`
-  // returns true. A torn tail is not carried over. Then puts the new file in place as above.
+  // returns true; then the `appendedRecords` records at `appended` (new videos) follow them. A
+  // torn tail is not carried over. Then puts the new file in place as above.
   // Throws RecordFileRewriteError, or passes on what `keep` throws (to give the change up);
   // before the new file is renamed into place the scratch file is then removed and the file is
   // unchanged (its backup may then already be the file as it is).
-  void replace(const std::function<bool(std::uint64_t index, void* record)>& keep);
+  void replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
+               const void* appended = nullptr, std::size_t appendedRecords = 0);
 
   // Puts in place a new file of the old one's whole records followed by the `bytes` bytes of
   // the file open at `staged` from its first byte (an import's records), as replace() does; the
@@ -90,6 +93,10 @@ class RecordFileRewrite {
   // Whether the new file is in place: after a failure, whether the change was made all the same
   // (only its folder's sync failed).
   bool replaced() const { return replaced_; }
+  // The new file once it is in place, as it was then: for whoever later needs to know whether
+  // the file at the name is still the one this wrote (another writer's append grows it, another
+  // replacement is another file).
+  const std::optional<RecordFileIdentity>& newFile() const { return newFile_; }
 
  private:
   static constexpr std::size_t kBufferRecords = 8192;
@@ -114,4 +121,5 @@ class RecordFileRewrite {
   struct stat status_ {};
   std::uint64_t records_ = 0;
   bool replaced_ = false;
+  std::optional<RecordFileIdentity> newFile_;
 };

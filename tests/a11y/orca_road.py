@@ -98,6 +98,52 @@ def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "20", "--", text], check=True)
 
 
+def make_step(orca, failed):
+    """A step of a road: runs action once Orca is quiet; expected: texts each some utterance
+    must hold. What is said is taken from offset in the log, by default from just before action.
+    Prints the step's speech; a step that missed something is added to failed."""
+    def step(name, action, *expected, offset=None):
+        if offset is None:
+            orca.settle()
+            offset = orca.size()
+        action()
+        deadline = time.monotonic() + HEAR
+        while time.monotonic() < deadline:
+            spoken = orca.speech_since(offset)
+            if all(any(e in s for s in spoken) for e in expected):
+                break
+            time.sleep(0.1)
+        orca.settle()
+        spoken = orca.speech_since(offset)
+        missing = [e for e in expected if not any(e in s for s in spoken)]
+        print("== %s%s" % (name, "" if not missing else "   FAIL: not said %r" % missing))
+        for s in spoken:
+            print("   SPEECH OUTPUT: %r" % s)
+        if missing:
+            failed.append(name)
+    return step
+
+
+def end(processes):
+    """Ends each process still running, and reaps it."""
+    for process in processes:
+        if process is not None and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def verdict(failed):
+    if failed:
+        print("%d step(s) missed what Orca must say: %s" % (len(failed), ", ".join(failed)))
+        return 1
+    print("Orca said what each step must say")
+    return 0
+
+
 def main(program, work):
     openbox = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -117,27 +163,7 @@ def main(program, work):
         child = subprocess.Popen([program], cwd=data, env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-        def step(name, action, *expected, offset=None):
-            """Runs action once Orca is quiet; expected: texts each some utterance must hold.
-            What is said is taken from offset in the log, by default from just before action."""
-            if offset is None:
-                orca.settle()
-                offset = orca.size()
-            action()
-            deadline = time.monotonic() + HEAR
-            while time.monotonic() < deadline:
-                spoken = orca.speech_since(offset)
-                if all(any(e in s for s in spoken) for e in expected):
-                    break
-                time.sleep(0.1)
-            orca.settle()
-            spoken = orca.speech_since(offset)
-            missing = [e for e in expected if not any(e in s for s in spoken)]
-            print("== %s%s" % (name, "" if not missing else "   FAIL: not said %r" % missing))
-            for s in spoken:
-                print("   SPEECH OUTPUT: %r" % s)
-            if missing:
-                failed.append(name)
+        step = make_step(orca, failed)
 
         def prepare(action):
             """Typing, not judged: what follows waits until Orca has caught up with every key,
@@ -188,19 +214,8 @@ def main(program, work):
              "The end of the file has been reached! status")
         step("Tab x2 to the record number box", lambda: keys("Tab", "Tab"), "record number")
     finally:
-        for process in (child, orca.process, openbox):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-    if failed:
-        print("%d step(s) missed what Orca must say: %s" % (len(failed), ", ".join(failed)))
-        return 1
-    print("Orca said what each step must say")
-    return 0
+        end((child, orca.process, openbox))
+    return verdict(failed)
 
 
 if __name__ == "__main__":

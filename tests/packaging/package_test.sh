@@ -43,6 +43,9 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 for path in \
   ./usr/bin/video-records \
   ./usr/bin/video-records-cli \
+  ./usr/bin/video-records-catalogue \
+  ./usr/share/man/man1/video-records-catalogue.1.gz \
+  ./usr/share/applications/io.github.videorecords.VideoRecords.Catalogue.desktop \
   ./usr/share/man/man1/video-records-cli.1.gz \
   ./usr/share/applications/io.github.videorecords.VideoRecords.desktop \
   ./usr/share/icons/hicolor/scalable/apps/io.github.videorecords.VideoRecords.svg \

@@ -105,6 +105,19 @@ TEST_F(RecordFileRewriteTest, TheBackupIsOneLevelAndReplacedEachTime) {
   EXPECT_EQ(filesIn(dir_).size(), 2u);
 }
 
+TEST_F(RecordFileRewriteTest, NewRecordsFollowTheKeptOnesAndTheNewFileIsTheOneAtTheName) {
+  // With a torn tail, which the new records must not follow.
+  writeFile(path(), records(3) + "TORN");
+  const std::string added = recordBytes("NEW", "ONE", 1, 0, 0, 2001) + recordBytes("NEW", "TWO");
+  RecordFileRewrite rewrite(path().c_str(), kRecord);
+  rewrite.replace([](std::uint64_t index, void*) { return index != 1; }, added.data(), 2);
+  const std::string kept = records(3);
+  EXPECT_EQ(readFile(path()), kept.substr(0, kRecord) + kept.substr(2 * kRecord) + added);
+  ASSERT_TRUE(rewrite.newFile().has_value());
+  EXPECT_TRUE(*rewrite.newFile() == *identityOfFile(path().c_str()));
+  EXPECT_EQ(rewrite.newFile()->size, static_cast<off_t>(4 * kRecord));
+}
+
 TEST_F(RecordFileRewriteTest, TheNewFileKeepsThePermissionBitsAndTheOwner) {
   writeFile(path(), records(2));
   ASSERT_EQ(::chmod(path().c_str(), 0604), 0);

@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+// The catalogue's file: the whole collection read into memory (one Selection a record, so the
+// memory is the file's size), and every change to it put in the file's place whole, with the
+// file as it was kept as NAME~ (storage/record_file_rewrite.h). A change names the records it
+// touches as the catalogue shows them; under the file's lock each must still be there with those
+// bytes, or nothing is changed, so that a change made meanwhile by another program is never
+// undone or applied to the wrong video.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "storage/backup_restore.h"
+#include "storage/selection.h"
+
+// Why the file could not be read or changed, as a sentence that names the file.
+class CollectionFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A record a change touches is no longer in the file as shown: another program changed it.
+class CollectionChangedError : public CollectionFileError {
+ public:
+  using CollectionFileError::CollectionFileError;
+};
+
+struct LoadedCollection {
+  std::vector<Selection> records;
+  RecordFileIdentity identity;  // as the file was before it was read
+};
+
+// The largest collection the catalogue holds: a table numbers its rows in an int.
+inline constexpr std::uint64_t kMostRecords = 0x7FFFFFFF;
+
+// Reads every whole record of `path`. Throws CollectionFileError: missing, unreadable, not a
+// regular file, not a record file (storage/record_file_recognition.h), or too large. A change
+// is refused likewise, by the writers' start.
+LoadedCollection loadCollection(const std::string& path);
+
+// A record as the user saw it when deciding on the change: its index in the file and its bytes
+// then. A confirmation or a dialog may stay open while the file changes and is read again.
+struct ShownRecord {
+  std::uint32_t index;
+  Selection record;
+};
+
+struct CollectionChange {
+  std::vector<std::pair<ShownRecord, Selection>> edits;  // the record shown, the new one
+  std::vector<ShownRecord> removals;
+  std::vector<Selection> additions;  // appended after the others
+};
+
+struct ChangeDone {
+  RecordFileIdentity file;  // the new file, as it was put in place
+  std::string backup;       // where the file as it was is kept
+};
+
+// Makes `change`. Throws CollectionChangedError, or CollectionFileError when the change failed;
+// the file is then as it was.
+ChangeDone applyChange(const std::string& path, const CollectionChange& change);

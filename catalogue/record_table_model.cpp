@@ -1,0 +1,117 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "catalogue/record_table_model.h"
+
+#include <QString>
+#include <utility>
+
+#include "storage/display_text.h"
+#include "storage/record_text.h"
+
+namespace {
+
+QString fromUtf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QString fieldText(std::string_view field) {
+  return fromUtf8(displayText(field));
+}
+
+SortColumn sortColumnOf(int column) {
+  switch (column) {
+    case RecordTableModel::titleColumn:
+      return SortColumn::title;
+    case RecordTableModel::ownerColumn:
+      return SortColumn::owner;
+    case RecordTableModel::lengthColumn:
+      return SortColumn::length;
+    case RecordTableModel::yearColumn:
+      return SortColumn::year;
+    default:
+      return SortColumn::number;
+  }
+}
+
+}  // namespace
+
+RecordTableModel::RecordTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : columnTotal;
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::uint32_t at = recordAt(index.row());
+  const Selection& record = records_[at];
+  if (role == Qt::TextAlignmentRole) {
+    const bool number = index.column() != titleColumn && index.column() != ownerColumn;
+    return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+  }
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  switch (index.column()) {
+    case numberColumn:
+      return QString::number(at + std::uint64_t{1});
+    case titleColumn:
+      return fieldText(record.titleText());
+    case ownerColumn:
+      return fieldText(record.ownerText());
+    case lengthColumn:
+      return fromUtf8(lengthText(record.getLength()));
+    case yearColumn:
+      return QString::number(record.getYear());
+  }
+  return {};
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const kHeaders[columnTotal] = {"No.", "Title", "Owner", "Length", "Year"};
+  return section >= 0 && section < columnTotal ? tr(kHeaders[section]) : QVariant();
+}
+
+void RecordTableModel::sort(int column, Qt::SortOrder order) {
+  sort_ = sortColumnOf(column);
+  descending_ = order == Qt::DescendingOrder;
+  choose();
+}
+
+void RecordTableModel::setRecords(std::vector<Selection> records) {
+  records_ = std::move(records);
+  choose();
+}
+
+void RecordTableModel::setQuery(const CollectionQuery& query) {
+  query_ = query;
+  choose();
+}
+
+std::optional<int> RecordTableModel::rowOf(std::uint32_t record) const {
+  if (record >= rowOfRecord_.size() || rowOfRecord_[record] < 0) return std::nullopt;
+  return rowOfRecord_[record];
+}
+
+void RecordTableModel::choose() {
+  beginResetModel();
+  const RecordMatcher matcher(query_);
+  rows_.clear();
+  shown_ = {};
+  for (std::uint32_t i = 0; i < records_.size(); ++i) {
+    if (matcher.matches(records_[i])) {
+      rows_.push_back(i);
+      shown_.add(records_[i]);
+    }
+  }
+  if (sort_ != SortColumn::number || descending_) sortRows(rows_, records_, sort_, descending_);
+  rowOfRecord_.assign(records_.size(), -1);
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    rowOfRecord_[rows_[row]] = static_cast<std::int32_t>(row);
+  }
+  endResetModel();
+  emit rowsChosen();
+}

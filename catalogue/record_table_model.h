@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+// The collection as a table: number (the one the companion's edit and delete take), title,
+// owner, length as H:MM:SS and year. The records are held once, as read; the rows shown are a
+// list of indices into them, chosen by the search and ordered by the sort column (the
+// collection's rules, storage/collection_query.h and storage/collection_order.h), so that a
+// large file costs its own size and a few bytes a row.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "storage/collection_order.h"
+#include "storage/collection_query.h"
+#include "storage/collection_stats.h"
+#include "storage/selection.h"
+
+class RecordTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  enum Column { numberColumn, titleColumn, ownerColumn, lengthColumn, yearColumn, columnTotal };
+
+  explicit RecordTableModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  // The whole file anew; the search and the order stay.
+  void setRecords(std::vector<Selection> records);
+  const std::vector<Selection>& records() const { return records_; }
+  void setQuery(const CollectionQuery& query);
+
+  // The record a row shows (its index in the file), and the row that shows a record.
+  std::uint32_t recordAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  std::optional<int> rowOf(std::uint32_t record) const;
+
+  // The videos shown, and all of them.
+  const LengthTotal& shownTotal() const { return shown_; }
+
+ signals:
+  // The rows shown are others (search, sort or a new file): the view's selection is gone.
+  void rowsChosen();
+
+ private:
+  void choose();
+
+  std::vector<Selection> records_;
+  std::vector<std::uint32_t> rows_;
+  std::vector<std::int32_t> rowOfRecord_;  // -1 for a record not shown
+  CollectionQuery query_;
+  SortColumn sort_ = SortColumn::number;
+  bool descending_ = false;
+  LengthTotal shown_;
+};

@@ -1,0 +1,88 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/collection_commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/cli_error.h"
+#include "cli/list_table.h"
+#include "cli/stats_report.h"
+#include "cli/value_range_text.h"
+#include "storage/display_text.h"
+
+namespace {
+
+SortColumn sortColumnOf(const std::string& name) {
+  if (name == "title") return SortColumn::title;
+  if (name == "owner") return SortColumn::owner;
+  if (name == "length") return SortColumn::length;
+  if (name == "year") return SortColumn::year;
+  return SortColumn::number;
+}
+
+}  // namespace
+
+CollectionCommands::CollectionCommands(CLI::App& list, const MakeCommand& make, std::string& file)
+    : list_(list) {
+  list.add_option("--sort", sort_,
+                  "Lists the records by title, owner (ignoring case and accents), length or "
+                  "year; records alike stay in the file's order")
+      ->check(CLI::IsMember({"number", "title", "owner", "length", "year"}));
+  list.add_flag("--reverse", reverse_, "The order the other way round");
+
+  find_ = make("find",
+               "Lists the records whose title or owner holds TEXT, ignoring case and accents "
+               "(amelie finds AMéLIE), with the numbers edit and delete take. Exit status 1 "
+               "when none is found.");
+  find_->add_option("FILE", file, "The record file")->required();
+  find_->add_option("TEXT", text_, "Found in the title or the owner; \"\" finds every record")
+      ->required();
+  find_->add_option("--owner", owner_, "Only records whose owner holds this text too");
+  find_->add_option("--year", years_, "Only records made in these years: A..B, A.., ..B or A")
+      ->type_name("A..B");
+  find_
+      ->add_option("--length", lengths_,
+                   "Only records of these lengths, each end H:MM:SS, H:MM or minutes: "
+                   "1:30..2:00, 90.., ..45")
+      ->type_name("A..B");
+  find_->footer(
+      "Examples:\n"
+      "  video-records-cli find videos.dat amelie\n"
+      "  video-records-cli find videos.dat '' --owner anna --year 1990..1999 --length 2:00..");
+
+  stats_ = make("stats",
+                "Shows how many records, their total and average length, the longest and the "
+                "shortest, and the count and length per owner and per decade.");
+  stats_->add_option("FILE", file, "The record file")->required();
+  stats_->add_option("--format", format_, "text (the default) or json, lengths in seconds")
+      ->check(CLI::IsMember({"text", "json"}));
+}
+
+std::optional<int> CollectionCommands::run(RecordReader& records, Output& out) const {
+  if (*stats_) {
+    reportStats(records, out, format_ == "json" ? StatsFormat::json : StatsFormat::text);
+    return 0;
+  }
+  if (*find_) {
+    ListChoice choice;
+    CollectionQuery query;
+    if (!isUtf8(text_)) throw CliError("TEXT: not UTF-8");
+    query.text = text_;
+    if (owner_) {
+      if (!isUtf8(*owner_)) throw CliError("--owner: not UTF-8");
+      query.owner = *owner_;
+    }
+    if (years_) query.years = yearRange("--year", *years_);
+    if (lengths_) query.lengths = lengthRange("--length", *lengths_);
+    choice.query = query;
+    return listRecords(records, out, choice) == 0 ? 1 : 0;
+  }
+  if (list_ && (!sort_.empty() || reverse_)) {
+    ListChoice choice;
+    choice.sort = sortColumnOf(sort_);
+    choice.descending = reverse_;
+    listRecords(records, out, choice);
+    return 0;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/value_range_text.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "cli/cli_error.h"
+#include "cli/terminal_text.h"
+#include "storage/integer_text.h"
+#include "storage/length_text.h"
+
+namespace {
+
+using EndOf = std::function<std::optional<std::int64_t>(std::string_view)>;
+
+ValueRange rangeOf(const std::string& option, const std::string& text, const char* what,
+                   const EndOf& endOf) {
+  const auto refuse = [&] {
+    return CliError(option + ": '" + messageText(text) + "' is not a range of " + what +
+                    " (A..B, A.., ..B or A)");
+  };
+  const std::string_view all = text;
+  const std::size_t dots = all.find("..");
+  const std::string_view first = dots == std::string_view::npos ? all : all.substr(0, dots);
+  const std::string_view last = dots == std::string_view::npos ? all : all.substr(dots + 2);
+  if (first.empty() && last.empty()) throw refuse();
+  ValueRange range;
+  if (!first.empty() && !(range.least = endOf(first))) throw refuse();
+  if (!last.empty() && !(range.most = endOf(last))) throw refuse();
+  if (range.least && range.most && *range.least > *range.most) {
+    throw CliError(option + ": '" + messageText(text) + "' ends before it begins");
+  }
+  return range;
+}
+
+}  // namespace
+
+ValueRange yearRange(const std::string& option, const std::string& text) {
+  return rangeOf(option, text, "years", [](std::string_view end) -> std::optional<std::int64_t> {
+    const auto year = parseInt32(end);
+    if (!year) return std::nullopt;
+    return *year;
+  });
+}
+
+ValueRange lengthRange(const std::string& option, const std::string& text) {
+  return rangeOf(option, text, "lengths", [](std::string_view end) -> std::optional<std::int64_t> {
+    const std::optional<LengthParts> parts = parseLength(end);
+    if (!parts) return std::nullopt;
+    return std::int64_t{parts->hours} * 3600 + std::int64_t{parts->minutes} * 60 + parts->seconds;
+  });
+}

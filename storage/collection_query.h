@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+// Which videos of a collection a search finds, for the catalogue's filter and the companion's
+// `find` alike: a text in the title or the owner, ignoring case and accents (text_folding.h), an
+// owner, and ranges of the year made and of the length.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "storage/duration.h"
+
+class Selection;
+
+// Both ends belong to the range; an end not given is open.
+struct ValueRange {
+  std::optional<std::int64_t> least, most;
+
+  bool contains(std::int64_t value) const {
+    return (!least || value >= *least) && (!most || value <= *most);
+  }
+  bool open() const { return !least && !most; }
+};
+
+// A length in seconds, from its parts as stored (a negative part counts as it is).
+inline std::int64_t secondsOf(const Duration& length) {
+  return std::int64_t{length.getHours()} * 3600 + std::int64_t{length.getMinutes()} * 60 +
+         length.getSeconds();
+}
+
+struct CollectionQuery {
+  std::string text;   // found in the title or in the owner; empty finds every video
+  std::string owner;  // found in the owner; empty finds every video
+  ValueRange years;
+  ValueRange lengths;  // in seconds
+};
+
+class RecordMatcher {
+ public:
+  explicit RecordMatcher(const CollectionQuery& query);
+
+  bool matches(const Selection& record) const;
+  // True when no video can fail it: nothing to search for.
+  bool findsEverything() const {
+    return text_.empty() && owner_.empty() && years_.open() && lengths_.open();
+  }
+
+ private:
+  std::string text_, owner_;  // folded
+  ValueRange years_, lengths_;
+  mutable std::string title_, storedOwner_;  // folding scratch, kept for their capacity
+};

@@ -1,0 +1,182 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+//
+// The collection's rules for finding, ordering and adding up videos, on records laid out from
+// the format's bytes: texts as the entry rules store them (ASCII upper-cased, other letters as
+// typed) and as other writers left them (Latin-1).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/collection_order.h"
+#include "storage/collection_query.h"
+#include "storage/collection_stats.h"
+#include "storage/text_folding.h"
+#include "tests/storage/record_files.h"
+
+namespace {
+
+using namespace record_files;
+
+Selection video(std::string_view title, std::string_view owner = "ANNA", std::int32_t hours = 1,
+                std::int32_t minutes = 30, std::int32_t seconds = 0, std::int32_t year = 1990) {
+  return selectionFrom(recordBytes(title, owner, hours, minutes, seconds, year));
+}
+
+TEST(TextFolding, CaseAndAccentsFoldAwayOnBothSides) {
+  struct Case {
+    std::string_view text, folded;
+  };
+  const Case cases[] = {
+      {"ALIEN", "alien"},
+      {"AM\xC3\xA9LIE", "amelie"},   // é as the entry rules keep it, in UTF-8
+      {"AM\xE9LIE", "amelie"},       // the same é in Latin-1, from another writer
+      {"AM\xC3\x89LIE", "amelie"},   // É
+      {"AME\xCC\x81LIE", "amelie"},  // e and a combining acute accent
+      {"STRA\xC3\x9F"
+       "E",
+       "strasse"},               // ß folds to ss
+      {"\xEF\xAC\x81N", "fin"},  // the ligature fi
+      {"\xC5\x81\xC3\x93"
+       "D\xC5\xB9",
+       "\xC5\x82odz"},  // ŁÓDŹ: ł has no mark to drop
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(foldedText(c.text), c.folded) << c.text;
+}
+
+TEST(RecordMatcher, FindsByTitleOrOwnerIgnoringCaseAndAccentsWithinTheRanges) {
+  struct Case {
+    const char* about;
+    CollectionQuery query;
+    Selection record;
+    bool found;
+  };
+  const auto text = [](std::string t, std::string owner = "") {
+    CollectionQuery q;
+    q.text = std::move(t);
+    q.owner = std::move(owner);
+    return q;
+  };
+  const auto years = [](std::optional<std::int64_t> least, std::optional<std::int64_t> most) {
+    CollectionQuery q;
+    q.years = {least, most};
+    return q;
+  };
+  const auto lengths = [](std::optional<std::int64_t> least, std::optional<std::int64_t> most) {
+    CollectionQuery q;
+    q.lengths = {least, most};
+    return q;
+  };
+  const Case cases[] = {
+      {"nothing asked", {}, video("ALIEN"), true},
+      {"lower case finds upper", text("alien"), video("ALIEN"), true},
+      {"part of a title", text("lie"), video("ALIEN"), true},
+      {"a letter missing", text("alien"), video("ALEN"), false},
+      {"no accent finds an accent", text("amelie"), video("AM\xC3\xA9LIE"), true},
+      {"an accent finds none", text("Am\xC3\xA9lie"), video("AMELIE"), true},
+      {"in Latin-1", text("am\xC3\xA9lie"), video("AM\xE9LIE"), true},
+      {"in the owner", text("chloe"), video("ALIEN", "CHLO\xC3\xA9"), true},
+      {"owner alone: not in the title", text("", "alien"), video("ALIEN", "ANNA"), false},
+      {"owner and text both", text("alien", "ann"), video("ALIEN", "ANNA"), true},
+      {"owner and text, owner wrong", text("alien", "bob"), video("ALIEN", "ANNA"), false},
+      {"text past the field's zero", text("x"), selectionFrom(recordBytes("A\0X", "B")), false},
+      {"first year", years(1990, 1999), video("A", "B", 1, 0, 0, 1990), true},
+      {"last year", years(1990, 1999), video("A", "B", 1, 0, 0, 1999), true},
+      {"after the range", years(1990, 1999), video("A", "B", 1, 0, 0, 2000), false},
+      {"from a year on", years(2000, std::nullopt), video("A", "B", 1, 0, 0, 2024), true},
+      {"up to a year, negative", years(std::nullopt, 0), video("A", "B", 1, 0, 0, -50), true},
+      {"up to a length", lengths(std::nullopt, 5400), video("A", "B", 1, 30, 0), true},
+      {"a second over", lengths(std::nullopt, 5400), video("A", "B", 1, 30, 1), false},
+      {"from a length", lengths(3600, std::nullopt), video("A", "B", 0, 59, 59), false},
+      {"a negative part counts as it is", lengths(std::nullopt, 0), video("A", "B", -1, 30, 0),
+       true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RecordMatcher(c.query).matches(c.record), c.found) << c.about;
+}
+
+std::vector<std::uint32_t> order(const std::vector<Selection>& records, SortColumn column,
+                                 bool descending = false) {
+  std::vector<std::uint32_t> rows(records.size());
+  for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  std::reverse(rows.begin(), rows.end());  // the order rows come in makes no difference
+  sortRows(rows, records, column, descending);
+  return rows;
+}
+
+TEST(SortRows, EachColumnByItsKeyWithTiesInTheFilesOrderBothWays) {
+  const std::vector<Selection> records = {
+      video("\xC3\x89TOILE", "BOB", 2, 0, 0, 1999),  // ÉTOILE
+      video("ALIEN", "anna", 0, 59, 59, -5), video("etoile", "ANNA", 1, 0, 0, 10),
+      video("BRAZIL",
+            "\xC3\xA1"
+            "BEL",
+            0, 90, 0, 1999),  // ábel; 90 minutes as another writer may
+  };
+  EXPECT_EQ(order(records, SortColumn::number), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(order(records, SortColumn::number, true), (std::vector<std::uint32_t>{3, 2, 1, 0}));
+  EXPECT_EQ(order(records, SortColumn::title), (std::vector<std::uint32_t>{1, 3, 0, 2}));
+  EXPECT_EQ(order(records, SortColumn::title, true), (std::vector<std::uint32_t>{0, 2, 3, 1}));
+  EXPECT_EQ(order(records, SortColumn::owner), (std::vector<std::uint32_t>{3, 1, 2, 0}));
+  EXPECT_EQ(order(records, SortColumn::length), (std::vector<std::uint32_t>{1, 2, 3, 0}));
+  EXPECT_EQ(order(records, SortColumn::year), (std::vector<std::uint32_t>{1, 2, 0, 3}));
+  EXPECT_EQ(order(records, SortColumn::year, true), (std::vector<std::uint32_t>{0, 3, 2, 1}));
+}
+
+TEST(StatsTally, CountsLengthsOwnersAndDecades) {
+  StatsTally tally;
+  const std::vector<Selection> records = {
+      video("A", "CHLO\xC3\xA9", 1, 0, 0, 1999),  // CHLOé
+      video("B", "CHLO\xC3\x89", 2, 0, 1, 1990),  // CHLOÉ: the same owner
+      video("C", "BOB", 2, 0, 1, 2001),           // as long as B: B stays the longest
+      video("D", "ANNA", 0, 0, 0, -1),            // the decade from -10
+  };
+  for (std::size_t i = 0; i < records.size(); ++i) tally.add(records[i], i + 1);
+  const CollectionStats stats = tally.result();
+  EXPECT_EQ(stats.all.videos, 4u);
+  EXPECT_EQ(stats.all.seconds, 3600 + 7201 + 7201);
+  EXPECT_EQ(stats.all.averageSeconds(), 4501);  // 4500.5, rounded
+  EXPECT_EQ(stats.longest.number, 2u);
+  EXPECT_EQ(stats.longest.record.titleText(), "B");
+  EXPECT_EQ(stats.shortest.number, 4u);
+  ASSERT_EQ(stats.owners.size(), 3u);
+  EXPECT_EQ(stats.owners[0].owner, "ANNA");
+  EXPECT_EQ(stats.owners[1].owner, "BOB");
+  EXPECT_EQ(stats.owners[2].owner, "CHLO\xC3\xA9");  // the spelling met first
+  EXPECT_EQ(stats.owners[2].total.videos, 2u);
+  EXPECT_EQ(stats.owners[2].total.seconds, 3600 + 7201);
+  ASSERT_EQ(stats.decades.size(), 3u);
+  EXPECT_EQ(stats.decades[0].decade, -10);
+  EXPECT_EQ(stats.decades[1].decade, 1990);
+  EXPECT_EQ(stats.decades[1].total.videos, 2u);
+  EXPECT_EQ(stats.decades[2].decade, 2000);
+
+  const CollectionStats none = StatsTally().result();
+  EXPECT_EQ(none.all.averageSeconds(), 0);
+  EXPECT_EQ(none.longest.number, 0u);
+  EXPECT_TRUE(none.owners.empty());
+}
+
+TEST(LengthInWords, DaysHoursAndMinutesAsSaid) {
+  struct Case {
+    std::int64_t seconds;
+    const char* words;
+  };
+  const Case cases[] = {
+      {0, "0 minutes"},
+      {59, "0 minutes"},
+      {60, "1 minute"},
+      {3600, "1 hour"},
+      {3600 + 120, "1 hour, 2 minutes"},
+      {86400, "1 day"},
+      {2 * 86400 + 3 * 3600 + 4 * 60 + 5, "2 days, 3 hours, 4 minutes"},
+      {-3600, "-1 hour"},
+      {INT64_MIN, "-106751991167300 days, 15 hours, 30 minutes"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lengthInWords(c.seconds), c.words) << c.seconds;
+}
+
+}  // namespace
