@@ -15,15 +15,16 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/export_formats.h"
-#include "cli/import_columns.h"
+#include "cli/import_rows.h"
 #include "cli/progress.h"
-#include "cli/row_texts.h"
+#include "cli/sheet_reader.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
 #include "storage/batch_append.h"
 #include "storage/display_text.h"
 #include "storage/entry_rules.h"
 #include "storage/record_file_io.h"
+#include "storage/record_reader.h"
 #include "storage/selection.h"
 
 namespace {
@@ -65,46 +66,85 @@ void removeIfEmpty(const std::string& name) {
   ::close(fd);
 }
 
-// The header's names as UTF-8, in the CSV's character set.
-std::vector<std::string> headerNames(const std::string& csvName, const CsvRow& header,
-                                     TextEncoding encoding) {
-  std::vector<std::string> names(header.fields.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!appendDecoded(names[i], header.fields[i], encoding)) {
-      throw CliError(csvName + ": line " + std::to_string(header.line) + ", column " +
-                     std::to_string(i + 1) + ": " + notDecodedReason(encoding));
+std::string many(std::uint64_t count, const char* one, const char* more) {
+  return std::to_string(count) + " " + (count == 1 ? one : more);
+}
+
+const char* delimiterName(char delimiter) {
+  return delimiter == ';' ? "';'" : delimiter == '\t' ? "tab" : delimiter == ',' ? "','" : nullptr;
+}
+
+// The videos the record file holds already, for second copies to be found; a file that cannot
+// be read so is left to the writer to refuse.
+void readVideosThere(const std::string& recordName, ImportRows& rows) {
+  struct stat status;
+  if (::stat(recordName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  try {
+    RecordReader records(recordName);
+    while (const Selection* record = records.next()) {
+      rows.already(*record, records.delivered(), recordName);
+    }
+  } catch (const RecordFileError&) {
+  }
+}
+
+// The rows of the file to import, handed to `each` one by one: a workbook's sheet, or a CSV.
+class RowSource {
+ public:
+  RowSource(const std::string& name, const ImportOptions& options) {
+    if (isWorkbook(name)) {
+      sheet_.emplace(name, options.sheet);
+    } else {
+      if (options.sheet) throw CliError("--sheet: " + name + " is a CSV, not a workbook");
+      csv_.emplace(name);
+      csv_->setDelimiter(options.delimiter);
     }
   }
-  return names;
-}
+  const char* rowWord() const { return sheet_ ? "row" : "line"; }
+  std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_->size(); }
+  // The separator found, once reading has begun, when none was given; 0 for a sheet.
+  char delimiter() const { return csv_ ? csv_->delimiter() : 0; }
+  void read(const std::function<void(const CsvRow&)>& each,
+            const std::function<void(std::uint64_t)>& progress) {
+    if (sheet_) {
+      sheet_->read(each, progress);
+    } else {
+      csv_->read(each, progress);
+    }
+  }
+
+ private:
+  std::optional<SheetReader> sheet_;
+  std::optional<CsvReader> csv_;
+};
 
 }  // namespace
 
-std::uint64_t importCsv(const std::string& csvName, const std::string& recordName,
-                        const ImportOptions& options, const ImportNote& note) {
+ImportResult importCsv(const std::string& csvName, const std::string& recordName,
+                       const ImportOptions& options, const ImportNote& note) {
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
   }
-  CsvReader csv(csvName);
-  csv.setDelimiter(options.delimiter);
+  RowSource source(csvName, options);
   // Appending to the CSV itself would cut off its torn tail and write over rows not yet read.
   if (sameFile(csvName, recordName)) {
     throw CliError(recordName + ": the same file as the CSV; nothing was stored");
   }
-  Progress progress("importing", csv.size());
+  Progress progress("importing", source.size());
   // A note has a line of its own, never the end of the progress line.
   const ImportNote say = [&](const std::string& text) {
     if (!note) return;
     progress.clear();
     note(text);
   };
-  std::optional<ImportColumns> columns;
-  std::optional<RowTexts> texts;
-  // Opened once the header is known to be good, so that a wrong CSV touches no record file.
+  ImportRows rows(csvName, source.rowWord(), options, say);
+  readVideosThere(recordName, rows);
+  ImportResult result;
+
+  // Opened once the header is known to be good, so that a wrong file touches no record file.
   std::optional<BatchAppend> batch;
   bool created = false;
-  std::uint64_t stored = 0;
   // A stop signal is taken between buffers (and by the reader while it waits for a pipe, and by
   // the commit until its new file is in place), and undone like any failure: the batch leaves
   // the file as it was, and a file the import created goes.
@@ -113,50 +153,42 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
     if (created) removeIfEmpty(recordName);
   };
   try {
-    csv.read(
+    source.read(
         [&](const CsvRow& row) {
-          if (!columns) {
-            columns.emplace(csvName, row.line, headerNames(csvName, row, options.encoding),
-                            row.count, options.columns, options.owner.has_value());
-            if (!columns->ignored().empty()) {
-              std::string list;
-              for (const std::string& name : columns->ignored()) {
-                list += (list.empty() ? "\"" : ", \"") + messageText(name) + "\"";
-              }
-              say(csvName + ": line " + std::to_string(row.line) +
-                  ": columns not imported: " + list);
+          if (!rows.hadHeader()) {
+            if (const char* name = delimiterName(source.delimiter());
+                !options.delimiter && source.delimiter() != ',' && name != nullptr) {
+              say(csvName + ": columns separated by " + name);
             }
-            texts.emplace(csvName, *columns, options);
-            created = missing(recordName);
-            batch.emplace(recordName.c_str(), sizeof(Selection));
+            rows.take(row);
+            if (!options.dryRun) {
+              created = missing(recordName);
+              batch.emplace(recordName.c_str(), sizeof(Selection));
+            }
             return;
           }
-          if (row.count != columns->count()) {
-            throw CliError(csvName + ": line " + std::to_string(row.line) + ": " +
-                           std::to_string(row.count) + " fields where the header has " +
-                           std::to_string(columns->count()));
+          const Selection* record = rows.take(row);
+          // After a bad row the rest is read only for its faults, unless it is to be skipped.
+          if (record == nullptr || (rows.badRows() > 0 && !options.skipBadRows)) return;
+          if (options.dryRun) {
+            result.records.push_back(*record);
+          } else {
+            batch->add(record);
           }
-          texts->take(row);
-          const EntryResult entry = applyEntryRules(texts->texts());
-          if (entry.error) {
-            throw CliError(texts->where(row, entry.error->field) + ": " +
-                           terminalText(entry.error->message));
-          }
-          noteChanges(row, *texts, entry, say);
-          if (stored == 0 && texts->fromOption(EntryField::owner) &&
-              entry.changes[EntryField::owner]) {
-            say("--owner: " + cutText(*options.owner, entry.record.ownerText()));
-          }
-          batch->add(&entry.record);
-          ++stored;
         },
         [&](std::uint64_t done) {
           throwIfStopRequested();
           progress.update(done);
         });
-    if (!columns) throw CliError(csvName + ": no header row (" + columnList() + ")");
+    if (!rows.hadHeader()) throw CliError(csvName + ": no header row (" + columnList() + ")");
+    rows.finish();
+    if (rows.badRows() > 0 && !options.skipBadRows) {
+      throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +
+                     (options.dryRun ? "would be" : "was") +
+                     " stored (--skip-bad-rows stores the good ones)");
+    }
     throwIfStopRequested();
-    batch->commit();
+    if (batch) batch->commit();
   } catch (const BatchAppendError& e) {
     undo();
     // A stop that cut the wait for the lock short is reported as the stop it is.
@@ -166,5 +198,8 @@ std::uint64_t importCsv(const std::string& csvName, const std::string& recordNam
     undo();
     throw;
   }
-  return stored;
+  result.stored = rows.taken();
+  result.badRows = rows.badRows();
+  result.duplicates = rows.duplicates();
+  return result;
 }

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/csv_reader.h"
 
-#include <csv.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -21,94 +21,196 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kQuoteFault =
+    "a quote inside a field that is not quoted whole, or text after a closing quote";
 
-int noBlanks(unsigned char) {
-  return 0;
-}
-
-// Line ends of every kind: LF, CRLF and a CR alone. `afterCr` carries a CR at the end of one
-// piece of text over to the next, whose first LF then ends no further line.
-std::size_t lineEnds(std::string_view text, bool& afterCr) {
-  std::size_t count = 0;
-  for (const char c : text) {
-    if (c == '\r' || (c == '\n' && !afterCr)) ++count;
-    afterCr = c == '\r';
-  }
-  return count;
-}
-
-// libcsv calls back from C, where no exception may pass: the callbacks only collect whole rows
-// and note the first fault, and the rows are handed on once csv_parse has returned.
-class RowCollector {
+// RFC 4180, strictly: a field is quoted whole or holds no quote, a quote in a quoted field is
+// doubled, and nothing follows its closing quote but a separator or a line end. A row ends at
+// an LF, a CRLF or a CR alone (inside a quoted field they are text, and still count as lines);
+// a blank line is no row. One pass over the bytes, each span of a field copied once; rows go to
+// `each` as they end, numbered by the line they start on.
+class RowParser {
  public:
-  std::vector<CsvRow> rows;  // rows[0, ready) are complete; kept for their buffers
-  std::size_t ready = 0;
-  std::string fault;     // the first fault, with its line
-  std::size_t line = 1;  // where the row being read starts
-
-  static void onField(void* data, std::size_t length, void* self) {
-    static_cast<RowCollector*>(self)->field(static_cast<const char*>(data), length);
-  }
-  static void onRowEnd(int terminator, void* self) {
-    static_cast<RowCollector*>(self)->rowEnd(terminator);
+  RowParser(const std::string& name, char delimiter, const std::function<void(const CsvRow&)>& each)
+      : name_(name), delimiter_(delimiter), each_(each) {
+    for (const char c : {delimiter, '"', '\r', '\n'}) {
+      endsUnquoted_[static_cast<unsigned char>(c)] = true;
+    }
+    for (const char c : {'"', '\r', '\n'}) endsQuoted_[static_cast<unsigned char>(c)] = true;
   }
 
-  CsvRow& current() {
-    if (rows.size() == ready) rows.emplace_back();
-    return rows[ready];
+  void parse(std::string_view chunk) {
+    const char* p = chunk.data();
+    const char* const end = p + chunk.size();
+    while (p != end) {
+      switch (state_) {
+        case State::rowNotBegun:
+          if (*p == '\r' || *p == '\n') {
+            lineEnd(*p++);
+            continue;
+          }
+          rowLine_ = line_;
+          fields_ = 0;
+          state_ = State::fieldNotBegun;
+          continue;
+        case State::fieldNotBegun:
+          startField();
+          afterCr_ = false;
+          if (*p == '"') {
+            state_ = State::quoted;
+            ++p;
+          } else {
+            state_ = State::unquoted;
+          }
+          continue;
+        case State::unquoted: {
+          const char* stop = p;
+          while (stop != end && !endsUnquoted_[static_cast<unsigned char>(*stop)]) ++stop;
+          if (stop != p) afterCr_ = false;
+          append(p, stop);
+          p = stop;
+          if (p == end) break;
+          if (*p == '"') fail(line_, kQuoteFault);
+          endField();
+          if (*p == delimiter_) {
+            afterCr_ = false;
+            state_ = State::fieldNotBegun;
+            ++p;
+          } else {
+            endRow();
+            lineEnd(*p++);
+          }
+          continue;
+        }
+        case State::quoted: {
+          const char* stop = p;
+          while (stop != end && !endsQuoted_[static_cast<unsigned char>(*stop)]) ++stop;
+          if (stop != p) afterCr_ = false;
+          append(p, stop);
+          p = stop;
+          if (p == end) break;
+          if (*p == '"') {
+            afterCr_ = false;
+            state_ = State::quoteInQuoted;
+          } else {
+            append(p, p + 1);
+            lineEnd(*p);
+          }
+          ++p;
+          continue;
+        }
+        case State::quoteInQuoted:
+          if (*p == '"') {
+            append(p, p + 1);
+            state_ = State::quoted;
+            ++p;
+          } else if (*p == delimiter_) {
+            afterCr_ = false;
+            endField();
+            state_ = State::fieldNotBegun;
+            ++p;
+          } else if (*p == '\r' || *p == '\n') {
+            endField();
+            endRow();
+            lineEnd(*p++);
+          } else {
+            fail(line_, kQuoteFault);
+          }
+          continue;
+      }
+    }
   }
+
+  // The end of the bytes: the last row ends here without a line end.
+  void finish() {
+    switch (state_) {
+      case State::rowNotBegun:
+        return;
+      case State::quoted:
+        fail(rowLine_, "a quoted field is never closed");
+      case State::fieldNotBegun:  // after a separator: an empty field
+        startField();
+        [[fallthrough]];
+      case State::unquoted:
+      case State::quoteInQuoted:
+        endField();
+        endRow();
+    }
+  }
+
+  // The line the row being read starts on.
+  std::size_t rowLine() const { return rowLine_; }
 
  private:
-  void field(const char* data, std::size_t length) {
-    // A quoted field may hold line ends: they move the start of the next row on.
-    const std::string_view text(data == nullptr ? "" : data, data == nullptr ? 0 : length);
-    bool afterCr = false;
-    linesInRow_ += lineEnds(text, afterCr);
-    afterCr_ = false;
-    if (!fault.empty()) return;
-    if (length > CsvReader::kFieldMax) {
-      fault = "line " + std::to_string(line) + ": a field longer than " +
-              std::to_string(CsvReader::kFieldMax) + " bytes";
-      return;
-    }
-    CsvRow& row = current();
-    if (fieldsInRow_ < row.fields.size()) {
-      row.fields[fieldsInRow_].assign(text);
-    } else if (fieldsInRow_ < CsvRow::kFieldsKept) {
-      row.fields.emplace_back(text);
-    }
-    ++fieldsInRow_;
+  enum class State { rowNotBegun, fieldNotBegun, unquoted, quoted, quoteInQuoted };
+
+  [[noreturn]] void fail(std::size_t line, const std::string& what) const {
+    throw CliError(name_ + ": line " + std::to_string(line) + ": " + what);
   }
 
-  void rowEnd(int terminator) {
-    if (fieldsInRow_ > 0 && fault.empty()) {
-      CsvRow& row = current();
-      row.line = line;
-      row.count = fieldsInRow_;
-      row.fields.resize(std::min(fieldsInRow_, CsvRow::kFieldsKept));
-      ++ready;
+  void lineEnd(char c) {
+    if (c == '\r' || !afterCr_) ++line_;
+    afterCr_ = c == '\r';
+    if (state_ != State::quoted) state_ = State::rowNotBegun;
+  }
+
+  void startField() {
+    fieldLength_ = 0;
+    if (fields_ >= CsvRow::kFieldsKept) return;
+    if (row_.fields.size() <= fields_) row_.fields.resize(fields_ + 1);
+    row_.fields[fields_].clear();
+  }
+
+  void append(const char* from, const char* to) {
+    const auto size = static_cast<std::size_t>(to - from);
+    fieldLength_ += size;
+    if (fieldLength_ > CsvReader::kFieldMax) {
+      fail(rowLine_, "a field longer than " + std::to_string(CsvReader::kFieldMax) + " bytes");
     }
-    fieldsInRow_ = 0;
-    // libcsv ends a row at a CR and again at the LF of a CRLF, with nothing between them.
-    const bool lineEnd = terminator == '\r' || (terminator == '\n' && !afterCr_);
-    line += linesInRow_ + (lineEnd ? 1 : 0);
-    linesInRow_ = 0;
-    afterCr_ = terminator == '\r';
+    if (fields_ < CsvRow::kFieldsKept) row_.fields[fields_].append(from, size);
   }
 
-  std::size_t fieldsInRow_ = 0;
-  std::size_t linesInRow_ = 0;
-  bool afterCr_ = false;  // the last row ended at a CR
-};
+  void endField() { ++fields_; }
 
-struct ParserFree {
-  void operator()(csv_parser* parser) const {
-    csv_free(parser);
-    delete parser;
+  void endRow() {
+    row_.line = rowLine_;
+    row_.count = fields_;
+    if (row_.fields.size() > std::min(fields_, CsvRow::kFieldsKept)) {
+      row_.fields.resize(std::min(fields_, CsvRow::kFieldsKept));
+    }
+    each_(row_);
+    state_ = State::rowNotBegun;
   }
+
+  const std::string& name_;
+  const char delimiter_;
+  const std::function<void(const CsvRow&)>& each_;
+  // The bytes that end a span of an unquoted or a quoted field, looked up rather than compared.
+  bool endsUnquoted_[256] = {}, endsQuoted_[256] = {};
+  State state_ = State::rowNotBegun;
+  CsvRow row_;
+  std::size_t fields_ = 0, fieldLength_ = 0;
+  std::size_t line_ = 1, rowLine_ = 1;
+  bool afterCr_ = false;  // the last byte was a CR, so an LF now ends no further line
 };
 
 }  // namespace
+
+char delimiterOfFirstLine(std::string_view text) {
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas && tabs > semicolons) return '\t';
+  return ',';
+}
 
 CsvReader::CsvReader(const std::string& name) : name_(name) {
   fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -152,27 +254,9 @@ std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
 
 void CsvReader::read(const std::function<void(const CsvRow&)>& each,
                      const std::function<void(std::uint64_t)>& progress) {
-  std::unique_ptr<csv_parser, ParserFree> parser(new csv_parser);
-  if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
-    throw CliError(name_ + ": out of memory");
-  }
-  csv_set_space_func(parser.get(), noBlanks);
-  csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter_));
-  csv_set_blk_size(parser.get(), kChunk);
-
-  RowCollector rows;
-  const auto handOn = [&] {
-    for (std::size_t i = 0; i < rows.ready; ++i) each(rows.rows[i]);
-    // The row still being read goes first, where the next fields of it will land.
-    if (rows.ready < rows.rows.size()) std::swap(rows.rows[0], rows.rows[rows.ready]);
-    rows.ready = 0;
-    if (!rows.fault.empty()) throw CliError(name_ + ": " + rows.fault);
-  };
-
   std::unique_ptr<char[]> buffer(new char[kChunk]);
+  std::optional<RowParser> rows;
   std::uint64_t total = 0;
-  std::size_t lineEndsBefore = 0;  // in the chunks already parsed
-  bool afterCr = false;            // the chunks already parsed end with a CR
   for (;;) {
     std::size_t got = nextBytes(buffer.get(), kChunk);
     // A pipe may hand over the byte order mark in pieces.
@@ -185,31 +269,13 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     if (got == 0) break;
     std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
     if (total == 0 && chunk.starts_with(kByteOrderMark)) chunk.remove_prefix(kByteOrderMark.size());
+    if (!rows) {
+      if (!delimiter_) delimiter_ = delimiterOfFirstLine(chunk);
+      rows.emplace(name_, *delimiter_, each);
+    }
     total += static_cast<std::uint64_t>(got);
-
-    const std::size_t parsed = csv_parse(parser.get(), chunk.data(), chunk.size(),
-                                         RowCollector::onField, RowCollector::onRowEnd, &rows);
-    if (parsed != chunk.size() && rows.fault.empty()) {
-      bool faultAfterCr = afterCr;
-      const std::size_t line = 1 + lineEndsBefore + lineEnds(chunk.substr(0, parsed), faultAfterCr);
-      rows.fault = "line " + std::to_string(line) + ": " +
-                   (csv_error(parser.get()) == CSV_EPARSE
-                        ? "a quote inside a field that is not quoted whole, or text after a "
-                          "closing quote"
-                        : csv_strerror(csv_error(parser.get())));
-    }
-    // A field still being read lies in libcsv's buffer, which grows with it.
-    if (csv_get_buffer_size(parser.get()) > kFieldMax + 2 * kChunk && rows.fault.empty()) {
-      rows.fault = "line " + std::to_string(rows.line) + ": a field longer than " +
-                   std::to_string(kFieldMax) + " bytes";
-    }
-    lineEndsBefore += lineEnds(chunk, afterCr);
-    handOn();
+    rows->parse(chunk);
     progress(total);
   }
-  if (csv_fini(parser.get(), RowCollector::onField, RowCollector::onRowEnd, &rows) != 0 &&
-      rows.fault.empty()) {
-    rows.fault = "line " + std::to_string(rows.line) + ": a quoted field is never closed";
-  }
-  handOn();
+  if (rows) rows->finish();
 }

@@ -1,15 +1,19 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// Reads a CSV file (RFC 4180, by libcsv in its strict mode) row by row through a buffer of fixed
-// size, numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone).
-// Nothing around a field is trimmed: blanks are part of it. Blank lines are skipped; a UTF-8 byte
-// order mark at the start is dropped.
+// Reads a CSV file (RFC 4180, strictly, by a parser of its own: on libcsv, the only CSV library
+// Debian has for C, the import took twice the time of one pass over the bytes, and the parse
+// alone half of it; see bench/cli/sqlite_bench.cpp) row by row through a buffer of fixed size,
+// numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone). Nothing
+// around a field is trimmed: blanks are part of it. Blank lines are skipped; a UTF-8 byte order
+// mark at the start is dropped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CsvRow {
@@ -21,6 +25,9 @@ struct CsvRow {
   std::size_t count = 0;            // fields in the row
   std::vector<std::string> fields;  // the first kFieldsKept of them
 };
+
+// The separator of the first line of `text`: see CsvReader::setDelimiter.
+char delimiterOfFirstLine(std::string_view text);
 
 class CsvReader {
  public:
@@ -37,8 +44,11 @@ class CsvReader {
   // Bytes in the file, 0 for a pipe.
   std::uint64_t size() const { return size_; }
 
-  // The byte between fields, ',' unless set; not '"', CR or LF.
-  void setDelimiter(char delimiter) { delimiter_ = delimiter; }
+  // The byte between fields; not '"', CR or LF. Unless set, the one of ',', ';' and tab that
+  // the first line holds most often outside quotes (',' when it holds none), as read() finds.
+  void setDelimiter(std::optional<char> delimiter) { delimiter_ = delimiter; }
+  // The byte between fields, once read() has begun; ',' before.
+  char delimiter() const { return delimiter_.value_or(','); }
 
   // Calls `each` for every row in order, and `progress` with the bytes read so far after each
   // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
@@ -56,5 +66,5 @@ class CsvReader {
   int fd_ = -1;
   bool pipe_ = false;
   std::uint64_t size_ = 0;
-  char delimiter_ = ',';
+  std::optional<char> delimiter_;
 };

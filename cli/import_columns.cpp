@@ -7,7 +7,6 @@
 #include "cli/ascii_case.h"
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
-#include "cli/export_formats.h"
 #include "cli/terminal_text.h"
 
 namespace {
@@ -15,21 +14,48 @@ namespace {
 constexpr const char* kFieldNames[kImportFieldCount] = {"title",   "owner", "hours", "minutes",
                                                         "seconds", "year",  "length"};
 
+// The names each field is found by, its own first; the first one a header has wins. German ones
+// too, as a sheet of one's own is often headed in one's own language.
+const std::vector<std::string_view> kKnownNames[kImportFieldCount] = {
+    {"title", "name", "film", "movie", "titel"},
+    {"owner", "owned by", "besitzer"},
+    {"hours"},
+    {"minutes"},
+    {"seconds"},
+    {"year", "year made", "released", "jahr"},
+    {"length", "runtime", "running time", "duration", "runtime (mins)", "l\xC3\xA4nge", "laufzeit",
+     "dauer"},
+};
+
 std::string quoted(std::string_view text) {
   return "\"" + messageText(text) + "\"";
 }
 
-std::string exportColumns() {
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// "Title, Name, Film or Movie": how a message lists a field's names.
+std::string knownNames(ImportField field) {
+  const std::vector<std::string_view>& names = kKnownNames[static_cast<std::size_t>(field)];
   std::string list;
-  for (const char* column : kColumns) list += (list.empty() ? "" : ", ") + std::string(column);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    std::string name(names[i]);
+    if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    list += name;
+  }
   return list;
 }
 
-// The separator a header of one column holds, when it holds one other than `,`.
+// The separator a header of one column holds, when it holds one.
 const char* separatorIn(std::string_view name) {
   if (name.find(';') != std::string_view::npos) return "';'";
   if (name.find('\t') != std::string_view::npos) return "tab";
   if (name.find(',') != std::string_view::npos) return "','";
+  if (name.find('|') != std::string_view::npos) return "'|'";
   return nullptr;
 }
 
@@ -56,16 +82,11 @@ ColumnChoice parseColumnChoice(std::string_view option) {
   return {static_cast<ImportField>(field), std::string(option.substr(equals + 1))};
 }
 
-ImportColumns::ImportColumns(const std::string& csvName, std::size_t line,
-                             std::vector<std::string> names, std::size_t count,
-                             const std::vector<ColumnChoice>& choices, bool ownerGiven)
+ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> names,
+                             std::size_t count, const std::vector<ColumnChoice>& choices,
+                             bool ownerGiven)
     : names_(std::move(names)) {
-  static_assert(std::size(kColumns) + 1 == kImportFieldCount, "an export's columns, and length");
-  const auto fault = [&](const std::string& what) {
-    return CliError(csvName + ": line " + std::to_string(line) + ": " + what);
-  };
-  const std::string exportHint = " (the header names the columns " + exportColumns() +
-                                 "; --column FIELD=HEADER takes a column by another name)";
+  const auto fault = [&](const std::string& what) { return CliError(where + ": " + what); };
   if (count > names_.size())
     throw fault("too many columns (at most " + std::to_string(CsvRow::kFieldsKept) + ")");
   if (names_.size() == 1) {
@@ -75,7 +96,6 @@ ImportColumns::ImportColumns(const std::string& csvName, std::size_t line,
     }
   }
 
-  // The header each field is looked for under: its choice, else its own name.
   std::array<const ColumnChoice*, kImportFieldCount> chosen{};
   for (const ColumnChoice& choice : choices) {
     const auto field = static_cast<std::size_t>(choice.field);
@@ -86,11 +106,10 @@ ImportColumns::ImportColumns(const std::string& csvName, std::size_t line,
   }
   at_.fill(kAbsent);
   std::vector<bool> used(names_.size(), false);
-  for (std::size_t field = 0; field < kImportFieldCount; ++field) {
-    const std::string_view wanted = chosen[field] ? std::string_view(chosen[field]->header)
-                                                  : std::string_view(kFieldNames[field]);
+  // The chosen fields first, so that a choice takes its column before another field's name can.
+  const auto take = [&](std::size_t field, std::string_view wanted) {
     for (std::size_t column = 0; column < names_.size(); ++column) {
-      if (!sameIgnoringCase(names_[column], wanted)) continue;
+      if (!sameIgnoringCase(trimmed(names_[column]), trimmed(wanted))) continue;
       if (at_[field] != kAbsent) throw fault("the column " + quoted(wanted) + " twice");
       if (used[column]) {
         std::size_t other = 0;
@@ -101,30 +120,50 @@ ImportColumns::ImportColumns(const std::string& csvName, std::size_t line,
       at_[field] = column;
       used[column] = true;
     }
-    if (chosen[field] && at_[field] == kAbsent) {
-      throw fault("no column " + quoted(wanted) + " (for --column " + kFieldNames[field] + "=" +
-                  messageText(wanted) + ")");
+  };
+  for (std::size_t field = 0; field < kImportFieldCount; ++field) {
+    if (!chosen[field]) continue;
+    take(field, chosen[field]->header);
+    if (at_[field] == kAbsent) {
+      throw fault("no column " + quoted(chosen[field]->header) + " (for --column " +
+                  kFieldNames[field] + "=" + messageText(chosen[field]->header) + ")");
     }
   }
-
+  for (std::size_t field = 0; field < kImportFieldCount; ++field) {
+    if (chosen[field]) continue;
+    for (const std::string_view name : kKnownNames[field]) {
+      bool free = false;
+      for (std::size_t column = 0; column < names_.size(); ++column) {
+        free = free || (!used[column] && sameIgnoringCase(trimmed(names_[column]), name));
+      }
+      if (!free) continue;
+      take(field, name);
+      break;
+    }
+  }
   for (std::size_t column = 0; column < names_.size(); ++column) {
     if (used[column]) continue;
-    if (choices.empty()) throw fault("an unknown column " + quoted(names_[column]) + exportHint);
-    ignored_.push_back(names_[column]);
+    ignored_.push_back(trimmed(names_[column]).empty()
+                           ? "column " + std::to_string(column + 1) + " (no header)"
+                           : quoted(names_[column]));
   }
 
   const auto need = [&](ImportField field, const std::string& hint) {
     if (!has(field)) {
-      throw fault("no column " + quoted(fieldName(field)) + hint);
+      throw fault("no column for the " + std::string(fieldName(field)) + " (a header " +
+                  knownNames(field) + "; " + hint + ")");
     }
   };
-  need(ImportField::title, exportHint);
-  need(ImportField::year, exportHint);
+  const std::string choose = "--column FIELD=HEADER takes a column by another name";
+  need(ImportField::title, choose);
+  need(ImportField::year, choose);
   if (has(ImportField::owner) && ownerGiven) {
     throw fault("a column " + quoted(header(ImportField::owner)) +
                 " for the owner, and --owner: give one of them");
   }
-  if (!ownerGiven) need(ImportField::owner, " (--owner TEXT gives every row the same owner)");
+  if (!ownerGiven) {
+    need(ImportField::owner, "--owner TEXT gives every row the same owner, " + choose);
+  }
   const ImportField parts[] = {ImportField::hours, ImportField::minutes, ImportField::seconds};
   for (const ImportField part : parts) {
     if (has(ImportField::length) && has(part)) {
@@ -134,6 +173,22 @@ ImportColumns::ImportColumns(const std::string& csvName, std::size_t line,
   }
   // Hours, minutes and seconds come together, or the length comes whole, or it is 0:00:00.
   if (has(ImportField::hours) || has(ImportField::minutes) || has(ImportField::seconds)) {
-    for (const ImportField part : parts) need(part, exportHint);
+    for (const ImportField part : parts) need(part, "or a length column, " + choose);
   }
+}
+
+std::string ImportColumns::mapping() const {
+  std::string taken;
+  bool ownNames = ignored_.empty();
+  for (std::size_t column = 0; column < names_.size(); ++column) {
+    for (std::size_t field = 0; field < kImportFieldCount; ++field) {
+      if (at_[field] != column) continue;
+      ownNames = ownNames && sameIgnoringCase(trimmed(names_[column]), kFieldNames[field]);
+      taken += (taken.empty() ? "" : ", ") + quoted(names_[column]) + " -> " + kFieldNames[field];
+    }
+  }
+  if (ownNames && !has(ImportField::length)) return {};
+  std::string left;
+  for (const std::string& name : ignored_) left += (left.empty() ? "" : ", ") + name;
+  return "columns " + taken + (left.empty() ? "" : "; left out: " + left);
 }

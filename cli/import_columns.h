@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// Which column of a CSV to import feeds which field of a record, from the CSV's header and the
-// user's --column choices. A field not chosen is found by its own name, without regard to case.
-// Without choices every column must be one of an export's, as before; with any, the columns no
-// field uses are left out (and named, so that the user sees what was not taken).
+// Which column of a CSV or sheet to import feeds which field of a record, from its header and
+// the user's --column choices. A field not chosen is found by its own name or a name other
+// programs give it (Title, Name, Film or Movie for the title, Runtime for the length, ...),
+// without regard to case or blanks around; where several are there, the first name listed wins.
+// The columns no field uses are left out and named, so that the user sees what was not taken;
+// so is a column without a header (the index pandas writes).
 #pragma once
 
 #include <array>
@@ -32,14 +34,15 @@ class ImportColumns {
  public:
   static constexpr std::size_t kAbsent = ~std::size_t{0};
 
-  // `names` are the fields of the header on `line` as UTF-8, `count` how many the row had (more
-  // than were kept when it is larger). `ownerGiven`: --owner stands in for an owner column. Throws
-  // CliError "CSV: line 1: reason" for a header that cannot be read so: a field without a
-  // column, a column two fields claim or that one field finds twice, an unknown column without
-  // choices, an owner column beside --owner, a length beside hours, minutes or seconds, and a
-  // header of one column that holds another separator (with the --delimiter to give).
-  ImportColumns(const std::string& csvName, std::size_t line, std::vector<std::string> names,
-                std::size_t count, const std::vector<ColumnChoice>& choices, bool ownerGiven);
+  // `names` are the fields of the header as UTF-8, `count` how many the row had (more than were
+  // kept when it is larger); `where` is how a message names the header ("in.csv: line 1").
+  // `ownerGiven`: --owner stands in for an owner column. Throws CliError "WHERE: reason" for a
+  // header that cannot be read so: a field without a column (with the option that gives one), a
+  // column two fields claim or that one field finds twice, an owner column beside --owner, a
+  // length beside hours, minutes or seconds, and a header of one column that holds another
+  // separator (with the --delimiter to give).
+  ImportColumns(const std::string& where, std::vector<std::string> names, std::size_t count,
+                const std::vector<ColumnChoice>& choices, bool ownerGiven);
 
   // The column `field` comes from, or kAbsent.
   std::size_t at(ImportField field) const { return at_[static_cast<std::size_t>(field)]; }
@@ -47,8 +50,11 @@ class ImportColumns {
   // The header's own text for the column, for messages.
   const std::string& header(ImportField field) const { return names_[at(field)]; }
   std::size_t count() const { return names_.size(); }
-  // The header texts of the columns no field uses, in order; only with choices.
+  // How messages name the columns no field uses, in order: "\"Genres\"", "column 1 (no header)".
   const std::vector<std::string>& ignored() const { return ignored_; }
+  // "\"Name\" -> title, \"Year\" -> year; left out: \"Date\"": what became of each column. Empty
+  // when the header is an export's own (its six columns, in any order and case).
+  std::string mapping() const;
 
  private:
   std::vector<std::string> names_;

@@ -45,12 +45,14 @@ void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& en
 
   const Duration length = record.getLength();
   if (const auto& given = texts.length()) {
-    // The carry leaves minutes and seconds in range: only the hours can be too many.
-    if (entry.changes[EntryField::hours]) {
+    std::string rules;
+    for (const EntryField part : {EntryField::hours, EntryField::minutes, EntryField::seconds}) {
+      if (entry.changes[part]) rules += (rules.empty() ? "" : ", ") + clampRule(part);
+    }
+    if (!rules.empty()) {
       say(EntryField::hours, "'" + messageText(texts.givenLength()) + "' is " +
                                  lengthText(given->hours, given->minutes, given->seconds) +
-                                 ", stored as " + lengthText(length) + " (" +
-                                 clampRule(EntryField::hours) + ")");
+                                 ", stored as " + lengthText(length) + " (" + rules + ")");
     }
     return;
   }

@@ -14,23 +14,30 @@ std::optional<char> delimiterNamed(std::string_view text) {
   return text[0];
 }
 
-ImportOptions importOptionsFrom(const std::vector<std::string>& columns,
-                                std::optional<std::string> owner, const std::string& delimiter,
-                                const std::string& encoding, bool spreadsheet) {
+ImportOptions importOptionsFrom(const ImportOptionTexts& texts) {
   ImportOptions options;
-  for (const std::string& column : columns) options.columns.push_back(parseColumnChoice(column));
-  options.owner = std::move(owner);
-  const std::optional<char> between = delimiterNamed(delimiter);
-  if (!between) {
-    throw CliError("--delimiter " + messageText(delimiter) +
-                   ": not one byte that can stand between fields (, ; tab or another)");
+  for (const std::string& column : texts.columns) {
+    options.columns.push_back(parseColumnChoice(column));
   }
-  options.delimiter = *between;
-  const std::optional<TextEncoding> characterSet = encodingNamed(encoding);
-  if (!characterSet) {
-    throw CliError("--encoding " + messageText(encoding) + ": utf-8, windows-1252 or latin-1");
+  options.owner = texts.owner;
+  if (texts.delimiter) {
+    options.delimiter = delimiterNamed(*texts.delimiter);
+    if (!options.delimiter) {
+      throw CliError("--delimiter " + messageText(*texts.delimiter) +
+                     ": not one byte that can stand between fields (, ; tab or another)");
+    }
   }
-  options.encoding = *characterSet;
-  options.spreadsheet = spreadsheet;
+  if (texts.encoding) {
+    options.encoding = encodingNamed(*texts.encoding);
+    if (!options.encoding) {
+      throw CliError("--encoding " + messageText(*texts.encoding) +
+                     ": utf-8, windows-1252 or latin-1");
+    }
+  }
+  options.sheet = texts.sheet;
+  options.spreadsheet = texts.spreadsheet;
+  options.skipBadRows = texts.skipBadRows;
+  options.skipDuplicates = texts.skipDuplicates;
+  options.dryRun = texts.dryRun;
   return options;
 }

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// How `import` reads a CSV that another program wrote: its columns, a fixed owner, its separator,
-// its character set, and a spreadsheet's text guards.
+// How `import` reads a CSV or a sheet that another program wrote: its columns, a fixed owner,
+// its separator and character set (found from the file when not given), a spreadsheet's text
+// guards, which sheet of a workbook, and what to do with bad rows and second copies.
 #pragma once
 
 #include <optional>
@@ -14,18 +15,25 @@
 #include "cli/text_encoding.h"
 
 struct ImportOptions {
-  std::vector<ColumnChoice> columns;  // --column, in the order given
-  std::optional<std::string> owner;   // --owner: the owner of every row
-  char delimiter = ',';               // --delimiter
-  TextEncoding encoding = TextEncoding::utf8;
-  bool spreadsheet = false;  // take off the guards an export for spreadsheets adds
+  std::vector<ColumnChoice> columns;     // --column, in the order given
+  std::optional<std::string> owner;      // --owner: the owner of every row
+  std::optional<char> delimiter;         // --delimiter; else the header line's
+  std::optional<TextEncoding> encoding;  // --encoding; else UTF-8 or Windows-1252
+  bool spreadsheet = false;              // take off the guards an export for spreadsheets adds
+  std::optional<std::string> sheet;      // --sheet: a workbook's sheet by name; else its first
+  bool skipBadRows = false;              // store the good rows and name the others
+  bool skipDuplicates = false;  // leave out a row that is a video the file or an earlier row has
+  bool dryRun = false;          // everything but the write
 };
 
-// The options as typed: --column FIELD=HEADER each, --owner when given, --delimiter, --encoding
-// and --spreadsheet. Throws CliError naming the option that cannot be taken.
-ImportOptions importOptionsFrom(const std::vector<std::string>& columns,
-                                std::optional<std::string> owner, const std::string& delimiter,
-                                const std::string& encoding, bool spreadsheet);
+// The options as typed, each given or not. Throws CliError naming the option that cannot be
+// taken.
+struct ImportOptionTexts {
+  std::vector<std::string> columns;
+  std::optional<std::string> owner, delimiter, encoding, sheet;
+  bool spreadsheet = false, skipBadRows = false, skipDuplicates = false, dryRun = false;
+};
+ImportOptions importOptionsFrom(const ImportOptionTexts& texts);
 
 // One byte that can stand between fields (not '"', CR, LF, a zero byte or a byte above 127),
 // or "tab" or "\t" for a tab, which is awkward to type. Empty for anything else.

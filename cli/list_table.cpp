@@ -3,6 +3,7 @@
 #include "cli/list_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -15,50 +16,102 @@
 
 namespace {
 
-struct Row {
-  std::string number, title, owner, length, year;
+// Printable ASCII is shown as it is, one column a byte: most texts are, and they need neither
+// a copy nor the C library's widths.
+bool printableAscii(std::string_view text) {
+  bool other = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    other |= byte < 0x20 || byte > 0x7E;
+  }
+  return !other;
+}
+
+// A text as the table shows it and the columns it takes; `scratch` holds it when it is not the
+// record's own bytes.
+struct Shown {
+  std::string_view text;
+  std::size_t width;
 };
 
-Row rowOf(std::uint64_t number, const Selection& record) {
-  Row row;
-  row.number = std::to_string(number);
-  row.title = terminalText(record.titleText());
-  row.owner = terminalText(record.ownerText());
-  row.length = lengthText(record.getLength());
-  appendInt(row.year, record.getYear());
-  return row;
+Shown shown(std::string_view field, std::string& scratch) {
+  if (printableAscii(field)) return {field, field.size()};
+  scratch = terminalText(field);
+  return {scratch, displayWidth(scratch)};
 }
+
+// The fixed-width columns of a record, formatted in place.
+struct Numbers {
+  char number[24];
+  std::size_t numberSize;
+  char length[3 * kInt32TextMax + 2];
+  std::size_t lengthSize;
+  char year[kInt32TextMax];
+  std::size_t yearSize;
+
+  Numbers(std::uint64_t place, const Selection& record) {
+    numberSize =
+        static_cast<std::size_t>(std::to_chars(number, number + sizeof number, place).ptr - number);
+    const Duration given = record.getLength();
+    char* at = std::to_chars(length, length + sizeof length, given.getHours()).ptr;
+    for (const std::int32_t part : {given.getMinutes(), given.getSeconds()}) {
+      *at++ = ':';
+      if (part >= 0 && part < 10) *at++ = '0';
+      at = std::to_chars(at, length + sizeof length, part).ptr;
+    }
+    lengthSize = static_cast<std::size_t>(at - length);
+    yearSize = static_cast<std::size_t>(
+        std::to_chars(year, year + sizeof year, record.getYear()).ptr - year);
+  }
+};
 
 void pad(std::string& out, std::size_t width, std::size_t used) {
   if (used < width) out.append(width - used, ' ');
 }
 
-struct Widths {
-  std::size_t number = 3, title = 5, owner = 5, length = 6, year = 4;
-
-  void fit(const Row& row) {
-    number = std::max(number, row.number.size());
-    title = std::max(title, displayWidth(row.title));
-    owner = std::max(owner, displayWidth(row.owner));
-    length = std::max(length, row.length.size());
-    year = std::max(year, row.year.size());
+class Table {
+ public:
+  void fit(std::uint64_t place, const Selection& record) {
+    const Numbers numbers(place, record);
+    number_ = std::max(number_, numbers.numberSize);
+    title_ = std::max(title_, shown(record.titleText(), scratch_).width);
+    owner_ = std::max(owner_, shown(record.ownerText(), scratch_).width);
+    length_ = std::max(length_, numbers.lengthSize);
+    year_ = std::max(year_, numbers.yearSize);
   }
 
-  void append(std::string& out, const Row& row) const {
-    pad(out, number, row.number.size());
-    out += row.number;
+  void header(std::string& out) const {
+    row(out, "No.", {"Title", 5}, {"Owner", 5}, "Length", "Year");
+  }
+
+  void append(std::string& out, std::uint64_t place, const Selection& record) {
+    const Numbers numbers(place, record);
+    const Shown title = shown(record.titleText(), scratch_);
+    const Shown owner = shown(record.ownerText(), ownerScratch_);
+    row(out, {numbers.number, numbers.numberSize}, title, owner,
+        {numbers.length, numbers.lengthSize}, {numbers.year, numbers.yearSize});
+  }
+
+ private:
+  void row(std::string& out, std::string_view number, Shown title, Shown owner,
+           std::string_view length, std::string_view year) const {
+    pad(out, number_, number.size());
+    out += number;
     out += "  ";
-    out += row.title;
-    pad(out, title + 2, displayWidth(row.title));
-    out += row.owner;
-    pad(out, owner + 2, displayWidth(row.owner));
-    pad(out, length, row.length.size());
-    out += row.length;
+    out += title.text;
+    pad(out, title_ + 2, title.width);
+    out += owner.text;
+    pad(out, owner_ + 2, owner.width);
+    pad(out, length_, length.size());
+    out += length;
     out += "  ";
-    pad(out, year, row.year.size());
-    out += row.year;
+    pad(out, year_, year.size());
+    out += year;
     out += '\n';
   }
+
+  std::size_t number_ = 3, title_ = 5, owner_ = 5, length_ = 6, year_ = 4;
+  std::string scratch_, ownerScratch_;
 };
 
 }  // namespace
@@ -66,22 +119,36 @@ struct Widths {
 void listRecords(RecordReader& records, Output& out) {
   // Streamed twice, the widths first, so that the largest file lists in little memory.
   Progress progress("listing", 2 * records.recordCount());
-  Widths widths;
+  Table table;
   while (const Selection* record = records.next()) {
-    widths.fit(rowOf(records.delivered(), *record));
+    table.fit(records.delivered(), *record);
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }
   records.rewind();
   std::string line;
-  widths.append(line, Row{"No.", "Title", "Owner", "Length", "Year"});
+  table.header(line);
   out.write(line);
   while (const Selection* record = records.next()) {
     line.clear();
-    widths.append(line, rowOf(records.delivered(), *record));
+    table.append(line, records.delivered(), *record);
     out.write(line);
     if (records.delivered() % 4096 == 0) {
       progress.update(records.recordCount() + records.delivered());
     }
+  }
+  out.flush();
+}
+
+void listRecords(const std::vector<Selection>& records, Output& out) {
+  Table table;
+  for (std::size_t i = 0; i < records.size(); ++i) table.fit(i + 1, records[i]);
+  std::string line;
+  table.header(line);
+  out.write(line);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    line.clear();
+    table.append(line, i + 1, records[i]);
+    out.write(line);
   }
   out.flush();
 }
@@ -105,14 +172,14 @@ std::uint64_t listRecords(RecordReader& records, Output& out, const ListChoice& 
   sortRows(rows, chosen, choice.sort, choice.descending);
   progress.clear();
 
-  Widths widths;
-  for (const std::uint32_t row : rows) widths.fit(rowOf(numbers[row], chosen[row]));
+  Table table;
+  for (const std::uint32_t row : rows) table.fit(numbers[row], chosen[row]);
   std::string line;
-  widths.append(line, Row{"No.", "Title", "Owner", "Length", "Year"});
+  table.header(line);
   out.write(line);
   for (const std::uint32_t row : rows) {
     line.clear();
-    widths.append(line, rowOf(numbers[row], chosen[row]));
+    table.append(line, numbers[row], chosen[row]);
     out.write(line);
   }
   out.flush();

@@ -10,14 +10,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "storage/collection_order.h"
 #include "storage/collection_query.h"
 
 class Output;
 class RecordReader;
+class Selection;
 
 void listRecords(RecordReader& records, Output& out);
+// The same table of records held in memory (what an import would store), numbered from 1.
+void listRecords(const std::vector<Selection>& records, Output& out);
 
 struct ListChoice {
   std::optional<CollectionQuery> query;  // every record when not given

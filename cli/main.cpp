@@ -4,6 +4,8 @@
 // files without the windows, and undoes the last import, edit or delete.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
 // `check` gives 1 when it has something to report, `find` when it finds nothing.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <csignal>
@@ -26,11 +28,34 @@
 #include "cli/record_changes.h"
 #include "cli/record_check.h"
 #include "cli/stop_signals.h"
+#include "cli/xlsx_export.h"
 #include "storage/record_reader.h"
 
 namespace {
 
 constexpr int kError = 2;
+
+std::string records(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+// "5 records stored in FILE; 2 bad rows skipped, 1 already there left out".
+std::string importReport(const ImportResult& result, const std::string& file,
+                         const ImportOptions& options) {
+  std::string report =
+      records(result.stored) + (options.dryRun ? " would be stored in " : " stored in ") + file;
+  std::string more;
+  if (result.badRows > 0) {
+    more += std::to_string(result.badRows) + (result.badRows == 1 ? " bad row" : " bad rows") +
+            " skipped";
+  }
+  if (result.duplicates > 0) {
+    more += (more.empty() ? "" : ", ") +
+            (options.skipDuplicates ? std::to_string(result.duplicates) + " already there left out"
+                                    : std::to_string(result.duplicates) + " of them already there");
+  }
+  return report + (more.empty() ? "" : "; " + more) + "\n";
+}
 
 CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
   CLI::App* command = app.add_subcommand(name, description);
@@ -42,9 +67,9 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
 // the record file back, and then ends the program as the signal would have.
 int runImport(const std::string& csv, const std::string& file, const ImportOptions& options) {
   StopSignals stop;
-  std::uint64_t stored = 0;
+  ImportResult result;
   try {
-    stored = importCsv(csv, file, options, [](const std::string& note) {
+    result = importCsv(csv, file, options, [](const std::string& note) {
       std::cerr << "video-records-cli: " << note << '\n';
     });
   } catch (const StopRequested& request) {
@@ -56,9 +81,9 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   // (a full disk, a closed pipe) may make a script import them again.
   stop.workIsDone();
   Output out;
-  out.write(std::to_string(stored) + (stored == 1 ? " record" : " records") + " stored in " + file +
-            "\n");
   try {
+    if (options.dryRun) listRecords(result.records, out);
+    out.write(importReport(result, file, options));
     out.flush();
   } catch (const CliError&) {
     // Said nowhere, as a report into a closed pipe has no one to read it.
@@ -121,10 +146,13 @@ int main(int argc, char** argv) {
       *list, [&](const char* name, const char* about) { return addCommand(app, name, about); },
       file);
 
-  CLI::App* exporting =
-      addCommand(app, "export", "Writes every record to standard output as CSV or JSON.");
-  exporting->add_option("--format", format, "csv (RFC 4180, the default) or json")
-      ->check(CLI::IsMember({"csv", "json"}));
+  CLI::App* exporting = addCommand(
+      app, "export", "Writes every record to standard output as CSV, JSON or an .xlsx workbook.");
+  exporting
+      ->add_option("--format", format,
+                   "csv (RFC 4180, the default), json, or xlsx: a workbook whose titles and "
+                   "owners are text cells and whose numbers are numbers, for a spreadsheet")
+      ->check(CLI::IsMember({"csv", "json", "xlsx"}));
   exporting->add_flag("--spreadsheet", spreadsheet,
                       "CSV for a spreadsheet: a UTF-8 byte order mark, and a ' before a text "
                       "that begins with = + - @ ' a tab or a carriage return, so that it stays "
@@ -133,44 +161,65 @@ int main(int argc, char** argv) {
   exporting->footer(
       "Examples:\n"
       "  video-records-cli export videos.dat > videos.csv\n"
+      "  video-records-cli export --format xlsx videos.dat > videos.xlsx\n"
       "  video-records-cli export --spreadsheet videos.dat > for-a-spreadsheet.csv");
 
   CLI::App* importing = addCommand(
       app, "import",
-      "Appends one record per row of a CSV with the header title,owner,hours,minutes,seconds,"
-      "year, or with the columns --column names; all rows or none, read first and then put in "
-      "place as a new file, the old one kept as FILE~. Each value the entry window's rules "
-      "change (a clamped hour, minute or second, a cut text) is named on standard error.");
-  std::vector<std::string> columns;
-  std::string owner, delimiter = ",", encoding = "utf-8";
+      "Appends one record per row of a CSV, or of a sheet of an .xlsx or .ods workbook, whose "
+      "header names the columns: title (or Name, Film, Movie), owner (Owned by), year (Year "
+      "made, Released; a date gives its year), and length (Runtime, Running time, Duration; "
+      "H:MM:SS, H:MM, minutes or a time as 2:02 AM) or hours, minutes and seconds, in any case; "
+      "other columns are left out. A CSV's separator (, ; or tab) and character set (UTF-8, "
+      "else Windows-1252) are found from the file. All rows or none, read first and then put in "
+      "place as a new file, the old one kept as FILE~. Each row goes through the entry window's "
+      "rules; each value they change is named on standard error, and so is every bad row, "
+      "after which nothing is stored.");
+  ImportOptionTexts given;
+  std::string owner, delimiter, encoding, sheet;
   importing
-      ->add_option("--column", columns,
-                   "Takes FIELD (title, owner, hours, minutes, seconds, year, or length as "
-                   "H:MM:SS, H:MM or minutes) from the column HEADER, in any case; repeatable. "
-                   "With it, columns no field uses are left out")
+      ->add_option("--column", given.columns,
+                   "Takes FIELD (title, owner, hours, minutes, seconds, year, or length) from the "
+                   "column HEADER, in any case; repeatable")
       ->type_name("FIELD=HEADER")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI::Option* ownerOption = importing->add_option(
-      "--owner", owner, "The owner of every row, for a CSV without an owner column");
-  importing
-      ->add_option("--delimiter", delimiter, "The byte between fields: , (the default), ; or tab")
-      ->type_name("CHAR");
-  importing
-      ->add_option("--encoding", encoding,
-                   "The CSV's character set: utf-8 (the default), windows-1252 or latin-1")
-      ->check(CLI::IsMember({"utf-8", "windows-1252", "latin-1"}, CLI::ignore_case));
-  importing->add_flag("--spreadsheet", spreadsheet,
+      "--owner", owner, "The owner of every row, for a file without an owner column");
+  CLI::Option* delimiterOption =
+      importing
+          ->add_option("--delimiter", delimiter,
+                       "The byte between a CSV's fields: , ; tab or another (else the header "
+                       "line's)")
+          ->type_name("CHAR");
+  CLI::Option* encodingOption =
+      importing
+          ->add_option("--encoding", encoding,
+                       "The CSV's character set: utf-8, windows-1252 or latin-1 (else UTF-8, or "
+                       "Windows-1252 for a file that is not UTF-8)")
+          ->check(CLI::IsMember({"utf-8", "windows-1252", "latin-1"}, CLI::ignore_case));
+  CLI::Option* sheetOption = importing->add_option(
+      "--sheet", sheet, "The sheet of a workbook to import, by name (else its first)");
+  importing->add_flag("--spreadsheet", given.spreadsheet,
                       "Takes off the ' that export --spreadsheet put before a text");
-  importing->add_option("CSV", csv, "The CSV file")->required();
+  importing->add_flag("--skip-bad-rows", given.skipBadRows,
+                      "Stores the good rows and names the bad ones, instead of storing nothing");
+  importing->add_flag("--skip-duplicates", given.skipDuplicates,
+                      "Leaves out a row whose title, owner, length and year are a video the file "
+                      "or an earlier row has already");
+  importing->add_flag("--dry-run", given.dryRun,
+                      "Reads and checks everything and shows the table of what would be stored, "
+                      "with every note, but stores nothing");
+  importing->add_option("CSV", csv, "The CSV file or workbook")->required();
   importing->add_option("FILE", file, "The record file, created when missing")->required();
   importing->footer(
       "Examples:\n"
-      "  video-records-cli import typed-in.csv videos.dat\n"
-      "  video-records-cli import --delimiter ';' --encoding windows-1252 sheet.csv videos.dat\n"
-      "  video-records-cli import --column 'length=Runtime (mins)' --owner Anna ratings.csv "
+      "  video-records-cli import --dry-run sheet.csv videos.dat\n"
+      "  video-records-cli import sheet.xlsx videos.dat\n"
+      "  video-records-cli import --owner Anna ratings.csv videos.dat\n"
+      "  video-records-cli import --column title=Titel --owner Anna --sheet Filme sheet.ods "
       "videos.dat\n"
-      "  video-records-cli import --column title=Name --owner Anna diary.csv videos.dat\n"
+      "  video-records-cli import --skip-bad-rows --skip-duplicates diary.csv videos.dat\n"
       "  video-records-cli import --spreadsheet for-a-spreadsheet.csv videos.dat");
 
   CLI::App* check = addCommand(
@@ -189,8 +238,8 @@ int main(int argc, char** argv) {
   editing->add_option("--title", fields.title, "The title: upper-cased, cut to 38 bytes");
   editing->add_option("--owner", fields.owner, "The owner: upper-cased, cut to 49 bytes");
   editing->add_option("--length", fields.length,
-                      "The length as H:MM:SS; an hour above 23 or a minute or second above 59 "
-                      "becomes 0");
+                      "The length as H:MM:SS, H:MM, whole minutes or a time as 2:02 AM, as import "
+                      "takes it; an hour above 23 or a minute or second above 59 becomes 0");
   editing->add_option("--year", fields.year, "The year made");
 
   CLI::App* deleting = addCommand(
@@ -227,10 +276,14 @@ int main(int argc, char** argv) {
 
   try {
     if (*importing) {
-      return runImport(
-          csv, file,
-          importOptionsFrom(columns, *ownerOption ? std::optional(owner) : std::nullopt, delimiter,
-                            encoding, spreadsheet));
+      const auto ifGiven = [](const CLI::Option* option, const std::string& text) {
+        return *option ? std::optional(text) : std::nullopt;
+      };
+      given.owner = ifGiven(ownerOption, owner);
+      given.delimiter = ifGiven(delimiterOption, delimiter);
+      given.encoding = ifGiven(encodingOption, encoding);
+      given.sheet = ifGiven(sheetOption, sheet);
+      return runImport(csv, file, importOptionsFrom(given));
     }
     if (*undoing) return runChange(file, "undo", [&] { return undoLastChange(file); });
     if (*editing || *deleting) {
@@ -239,13 +292,14 @@ int main(int argc, char** argv) {
       });
     }
     Output out;
-    if (*exporting && spreadsheet && format == "json") {
+    if (*exporting && spreadsheet && format != "csv") {
       throw CliError("--spreadsheet: for CSV only");
     }
     RecordReader records(file);
     if (const std::optional<int> status = collection.run(records, out)) return *status;
     if (*list) listRecords(records, out);
-    if (*exporting) {
+    if (*exporting && format == "xlsx") exportXlsx(records, out, ::isatty(1) == 1);
+    if (*exporting && format != "xlsx") {
       exportRecords(records, out,
                     format == "json" ? ExportFormat::json
                     : spreadsheet    ? ExportFormat::spreadsheetCsv

@@ -17,7 +17,9 @@
 #include "storage/display_text.h"
 #include "storage/entry_change_notes.h"
 #include "storage/entry_rules.h"
+#include "storage/length_text.h"
 #include "storage/record_file_rewrite.h"
+#include "storage/record_text.h"
 #include "storage/selection.h"
 
 namespace {
@@ -121,21 +123,20 @@ std::vector<FieldText> fieldTexts(const EditFields& fields) {
   if (fields.owner) texts.push_back({EntryField::owner, "--owner", *fields.owner});
   if (fields.year) texts.push_back({EntryField::year, "--year", *fields.year});
   if (fields.length) {
-    // H:MM:SS as list shows it; each part then goes through its own field's rule.
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    for (;;) {
-      const std::string::size_type colon = fields.length->find(':', start);
-      parts.push_back(fields.length->substr(start, colon - start));
-      if (colon == std::string::npos) break;
-      start = colon + 1;
+    // By the one grammar of a length, as import reads one; each part then goes through its own
+    // field's rule, which makes a part above its range 0.
+    const std::optional<LengthParts> length = parseLength(*fields.length);
+    if (!length) {
+      throw CliError("--length: '" + messageText(*fields.length) + "' is not a length (" +
+                     kLengthForms + ")");
     }
-    if (parts.size() != 3) {
-      throw CliError("--length: '" + messageText(*fields.length) + "' is not a length as H:MM:SS");
-    }
-    const EntryField components[] = {EntryField::hours, EntryField::minutes, EntryField::seconds};
-    for (int i = 0; i < 3; ++i) {
-      texts.push_back({components[i], std::string("--length, ") + nameOf(components[i]), parts[i]});
+    const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length->hours},
+                                                         {EntryField::minutes, length->minutes},
+                                                         {EntryField::seconds, length->seconds}};
+    for (const auto& [field, value] : parts) {
+      std::string digits;
+      appendInt(digits, value);
+      texts.push_back({field, std::string("--length, ") + nameOf(field), digits});
     }
   }
   if (texts.empty()) throw CliError("nothing to change: give --title, --owner, --length or --year");

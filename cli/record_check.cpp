@@ -2,20 +2,60 @@
 // SPDX-License-Identifier: MIT
 #include "cli/record_check.h"
 
+#include <map>
+
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "storage/record_findings.h"
 #include "storage/record_reader.h"
+#include "storage/same_video.h"
 #include "storage/selection.h"
+
+namespace {
+
+// The records that are a video an earlier record is: each with the number of that first one.
+// Found by digest in one pass, then made sure of by sameVideo in a second over only those.
+std::map<std::uint64_t, std::uint64_t> copiesOf(RecordReader& records) {
+  VideoPlaces places;
+  std::map<std::uint64_t, std::uint64_t> candidates;  // number -> the first's number
+  while (const Selection* record = records.next()) {
+    if (const auto first = places.firstPlace(*record, records.delivered())) {
+      candidates[records.delivered()] = *first;
+    }
+  }
+  records.rewind();
+  if (candidates.empty()) return candidates;
+  std::map<std::uint64_t, Selection> firsts;
+  for (const auto& [copy, first] : candidates) firsts.emplace(first, Selection());
+  std::map<std::uint64_t, std::uint64_t> copies;
+  while (const Selection* record = records.next()) {
+    const std::uint64_t number = records.delivered();
+    if (const auto first = firsts.find(number); first != firsts.end()) first->second = *record;
+    const auto candidate = candidates.find(number);
+    if (candidate != candidates.end() && sameVideo(firsts.at(candidate->second), *record)) {
+      copies.insert(*candidate);
+    }
+  }
+  records.rewind();
+  return copies;
+}
+
+}  // namespace
 
 bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
   Progress progress("checking", records.recordCount());
+  const std::map<std::uint64_t, std::uint64_t> copies = copiesOf(records);
   std::uint64_t reported = 0;
   while (const Selection* record = records.next()) {
     const std::vector<std::string> findings = findingsOf(*record);
-    if (!findings.empty()) ++reported;
+    const auto copy = copies.find(records.delivered());
+    if (!findings.empty() || copy != copies.end()) ++reported;
     for (const std::string& finding : findings) {
       out.write("record " + std::to_string(records.delivered()) + ": " + finding + "\n");
+    }
+    if (copy != copies.end()) {
+      out.write("record " + std::to_string(records.delivered()) + ": the same video as record " +
+                std::to_string(copy->second) + "\n");
     }
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }

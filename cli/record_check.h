@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // `check`: reads the whole file, writes nothing to it, and reports the records a user may want
-// to know about (findingsOf) and a torn tail. A file that is not a record file never gets here:
-// RecordReader refuses it.
+// to know about (findingsOf), videos stored more than once (sameVideo) and a torn tail. A file
+// that is not a record file never gets here: RecordReader refuses it.
 #pragma once
 
 #include <string>

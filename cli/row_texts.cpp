@@ -3,11 +3,11 @@
 #include "cli/row_texts.h"
 
 #include "cli/ascii_case.h"
-#include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/spreadsheet_text.h"
 #include "cli/terminal_text.h"
 #include "storage/display_text.h"
+#include "storage/integer_text.h"
 #include "storage/record_text.h"
 
 namespace {
@@ -16,13 +16,46 @@ std::size_t indexOf(EntryField field) {
   return static_cast<std::size_t>(field);
 }
 
+// Up to `most` digits at the start of `text`, and how many.
+std::size_t digitsAt(std::string_view text, std::size_t most) {
+  std::size_t count = 0;
+  while (count < text.size() && count <= most && text[count] >= '0' && text[count] <= '9') ++count;
+  return count <= most ? count : 0;
+}
+
 }  // namespace
 
-RowTexts::RowTexts(const std::string& csvName, const ImportColumns& columns,
-                   const ImportOptions& options)
-    : csvName_(csvName), columns_(columns), options_(options) {}
+std::optional<std::string_view> yearOfDate(std::string_view text) {
+  std::string_view parts[3];
+  char separator = 0;
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t count = digitsAt(text.substr(at), 4);
+    if (count == 0) return std::nullopt;
+    parts[i] = text.substr(at, count);
+    at += count;
+    if (i == 2) break;
+    if (at == text.size()) return std::nullopt;
+    const char c = text[at];
+    if (c != '-' && c != '.' && c != '/') return std::nullopt;
+    if (separator != 0 && c != separator) return std::nullopt;
+    separator = c;
+    ++at;
+  }
+  // A time may follow a date: after a blank or a T.
+  if (at != text.size() && text[at] != ' ' && text[at] != 'T') return std::nullopt;
+  const auto day = [](std::string_view part) { return part.size() <= 2; };
+  if (parts[0].size() == 4 && day(parts[1]) && day(parts[2])) return parts[0];
+  if (parts[2].size() == 4 && day(parts[0]) && day(parts[1])) return parts[2];
+  return std::nullopt;
+}
+
+RowTexts::RowTexts(const std::string& source, const char* rowWord, const ImportColumns& columns,
+                   const ImportOptions& options, CsvDecoder& decoder)
+    : source_(source), rowWord_(rowWord), columns_(columns), options_(options), decoder_(decoder) {}
 
 ImportField RowTexts::columnOf(EntryField field) const {
+  const bool whole = columns_.has(ImportField::length);
   switch (field) {
     case EntryField::title:
       return ImportField::title;
@@ -31,13 +64,13 @@ ImportField RowTexts::columnOf(EntryField field) const {
     case EntryField::year:
       return ImportField::year;
     case EntryField::hours:
-      return length_ ? ImportField::length : ImportField::hours;
+      return whole ? ImportField::length : ImportField::hours;
     case EntryField::minutes:
-      return length_ ? ImportField::length : ImportField::minutes;
+      return whole ? ImportField::length : ImportField::minutes;
     case EntryField::seconds:
       break;
   }
-  return length_ ? ImportField::length : ImportField::seconds;
+  return whole ? ImportField::length : ImportField::seconds;
 }
 
 bool RowTexts::fromOption(EntryField field) const {
@@ -48,36 +81,36 @@ std::string RowTexts::where(const CsvRow& row, EntryField field) const {
   return where(row, columnOf(field));
 }
 
+std::string RowTexts::where(const CsvRow& row) const {
+  return source_ + ": " + rowWord_ + " " + std::to_string(row.line);
+}
+
 std::string RowTexts::where(const CsvRow& row, ImportField column) const {
   std::string name = fieldName(column);
   if (columns_.has(column) && !sameIgnoringCase(columns_.header(column), name)) {
     name = "\"" + messageText(columns_.header(column)) + "\" (" + name + ")";
   }
-  return csvName_ + ": line " + std::to_string(row.line) + ", column " + name;
+  return where(row) + ", column " + name;
 }
 
 void RowTexts::fail(const CsvRow& row, ImportField field, const std::string& what) const {
-  throw CliError(where(row, field) + ": " + what);
+  throw BadRow{where(row, field) + ": " + what};
 }
 
-// The field as UTF-8: the CSV's own bytes when they are UTF-8 already, else the copy in `scratch`.
-// Only a title or an owner can carry a spreadsheet's guard: numbers are never given one.
-std::string_view RowTexts::decoded(const CsvRow& row, ImportField field,
-                                   std::string& scratch) const {
-  std::string_view text = row.fields[columns_.at(field)];
-  if (options_.encoding == TextEncoding::utf8) {
-    if (!isUtf8(text)) fail(row, field, notDecodedReason(options_.encoding));
-  } else {
-    scratch.clear();
-    if (!appendDecoded(scratch, text, options_.encoding)) {
-      fail(row, field, notDecodedReason(options_.encoding));
-    }
-    text = scratch;
-  }
-  // A record's text ends at its first zero byte: what came after would be lost unseen.
-  if (text.find('\0') != std::string_view::npos) fail(row, field, "holds a zero byte");
+// The field as UTF-8. Only a title or an owner can carry a spreadsheet's guard: numbers are
+// never given one.
+std::string_view RowTexts::decoded(const CsvRow& row, ImportField field, std::string& scratch) {
+  const std::string_view bytes = row.fields[columns_.at(field)];
   const bool guardable = field == ImportField::title || field == ImportField::owner;
-  return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(text) : text;
+  // Most fields: the same text in every character set, and nothing to refuse.
+  if (isPlainAscii(bytes)) {
+    return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(bytes) : bytes;
+  }
+  const std::optional<std::string_view> text = decoder_.decode(bytes, scratch);
+  if (!text) fail(row, field, decoder_.reason());
+  // A record's text ends at its first zero byte: what came after would be lost unseen.
+  if (text->find('\0') != std::string_view::npos) fail(row, field, "holds a zero byte");
+  return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(*text) : *text;
 }
 
 void RowTexts::take(const CsvRow& row) {
@@ -86,17 +119,26 @@ void RowTexts::take(const CsvRow& row) {
   texts_.owner = columns_.has(ImportField::owner)
                      ? decoded(row, ImportField::owner, scratch(EntryField::owner))
                      : std::string_view(*options_.owner);
-  texts_.year = decoded(row, ImportField::year, scratch(EntryField::year));
+  const std::string_view year = decoded(row, ImportField::year, scratch(EntryField::year));
+  const std::optional<std::string_view> dated = yearOfDate(year);
+  yearFromDate_ = dated.has_value();
+  texts_.year = dated ? *dated : withoutZeroFraction(year);
 
   length_.reset();
+  emptyLength_ = false;
+  givenLength_ = {};
   if (columns_.has(ImportField::length)) {
     const std::string_view text = decoded(row, ImportField::length, lengthScratch_);
     givenLength_ = text;
-    if (text.empty()) fail(row, ImportField::length, "empty (every field must be filled in)");
+    if (text.empty()) {
+      emptyLength_ = true;
+      texts_.hours = texts_.minutes = texts_.seconds = "0";
+      return;
+    }
     length_ = parseLength(text);
     if (!length_) {
       fail(row, ImportField::length,
-           "'" + messageText(text) + "' is not a length (H:MM:SS, H:MM or whole minutes)");
+           "'" + messageText(text) + "' is not a length (" + kLengthForms + ")");
     }
     // The parts go to the rules as the digits a user would type, so that they clamp them.
     const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length_->hours},
@@ -110,9 +152,12 @@ void RowTexts::take(const CsvRow& row) {
     texts_.minutes = scratch(EntryField::minutes);
     texts_.seconds = scratch(EntryField::seconds);
   } else if (columns_.has(ImportField::hours)) {
-    texts_.hours = decoded(row, ImportField::hours, scratch(EntryField::hours));
-    texts_.minutes = decoded(row, ImportField::minutes, scratch(EntryField::minutes));
-    texts_.seconds = decoded(row, ImportField::seconds, scratch(EntryField::seconds));
+    texts_.hours =
+        withoutZeroFraction(decoded(row, ImportField::hours, scratch(EntryField::hours)));
+    texts_.minutes =
+        withoutZeroFraction(decoded(row, ImportField::minutes, scratch(EntryField::minutes)));
+    texts_.seconds =
+        withoutZeroFraction(decoded(row, ImportField::seconds, scratch(EntryField::seconds)));
   } else {
     texts_.hours = texts_.minutes = texts_.seconds = "0";
   }

@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// The six texts the entry rules take (storage/entry_rules.h), from one row of a CSV to import:
-// each from its column, as UTF-8, without a spreadsheet's guard; the owner from --owner when it
-// stands in for the column; the length from one column split into its parts, or 0:00:00 when the
-// CSV has none. The rules themselves are not applied here.
+// The six texts the entry rules take (storage/entry_rules.h), from one row of a CSV or sheet to
+// import: each from its column, as UTF-8, without a spreadsheet's guard; the owner from --owner
+// when it stands in for the column; the length from one column by the length grammar
+// (storage/length_text.h), or 0:00:00 when there is none or its cell is empty; numbers as sheets
+// write them (1979.0 is 1979, and a full date gives the year its year). The rules themselves are
+// not applied here.
 #pragma once
 
 #include <cstddef>
@@ -14,47 +16,71 @@
 
 #include "cli/import_columns.h"
 #include "cli/import_options.h"
-#include "cli/length_text.h"
+#include "cli/text_encoding.h"
 #include "storage/entry_rules.h"
+#include "storage/length_text.h"
 
 struct CsvRow;
 
+// A row that cannot be imported: "NAME: line N, column C: reason".
+struct BadRow {
+  std::string message;
+};
+
 class RowTexts {
  public:
-  // `csvName`, `columns` and `options` must outlive this.
-  RowTexts(const std::string& csvName, const ImportColumns& columns, const ImportOptions& options);
+  // `source` ("in.csv"), `rowWord` ("line" for a CSV, "row" for a sheet), `columns`, `options`
+  // and `decoder` must outlive this.
+  RowTexts(const std::string& source, const char* rowWord, const ImportColumns& columns,
+           const ImportOptions& options, CsvDecoder& decoder);
 
-  // Takes the texts of `row`, which has as many fields as the header. Throws CliError
-  // "CSV: line N, column NAME: reason" for a text that is not in the CSV's character set or
-  // holds a zero byte, and for a length column that holds no length. The views stay valid until
-  // the next call.
+  // Takes the texts of `row`, which has as many fields as the header. Throws BadRow for a text
+  // that is not in the file's character set or holds a zero byte, and for a length column that
+  // holds no length. The views stay valid until the next call.
   void take(const CsvRow& row);
 
   const EntryTexts& texts() const { return texts_; }
-  // The length as the column gave it after the carry, when the CSV has a length column.
+  // The length as the column gave it, when the row has one.
   const std::optional<LengthParts>& length() const { return length_; }
   // That column's text, when there is one.
   std::string_view givenLength() const { return givenLength_; }
+  // The row has a length column whose cell is empty (stored as 0:00:00).
+  bool emptyLength() const { return emptyLength_; }
+  // The year was a date (the first time only, for one note).
+  bool takeYearFromDate() {
+    const bool first = yearFromDate_ && !yearFromDateSaid_;
+    yearFromDateSaid_ = yearFromDateSaid_ || yearFromDate_;
+    return first;
+  }
 
-  // "CSV: line N, column NAME", where a message about `field` of `row` points: the column it
-  // came from (the length column for hours, minutes and seconds taken from one), by the field's
-  // name, and by the header's own text too when that is another.
+  // "NAME: line N, column C", where a message about `field` of `row` points: the column it came
+  // from (the length column for hours, minutes and seconds taken from one), by the field's name,
+  // and by the header's own text too when that is another.
   std::string where(const CsvRow& row, EntryField field) const;
-  // The field's text came from --owner, not from the CSV.
+  std::string where(const CsvRow& row) const;
+  // The field's text came from --owner, not from the file.
   bool fromOption(EntryField field) const;
 
  private:
   ImportField columnOf(EntryField field) const;
   std::string where(const CsvRow& row, ImportField column) const;
-  std::string_view decoded(const CsvRow& row, ImportField field, std::string& scratch) const;
+  std::string_view decoded(const CsvRow& row, ImportField field, std::string& scratch);
   [[noreturn]] void fail(const CsvRow& row, ImportField field, const std::string& what) const;
 
-  const std::string& csvName_;
+  const std::string& source_;
+  const char* rowWord_;
   const ImportColumns& columns_;
   const ImportOptions& options_;
+  CsvDecoder& decoder_;
   EntryTexts texts_;
   std::string scratch_[kEntryFieldCount];  // reused: decoded texts, and the length's parts
   std::string lengthScratch_;
   std::optional<LengthParts> length_;
   std::string_view givenLength_;
+  bool emptyLength_ = false;
+  bool yearFromDate_ = false, yearFromDateSaid_ = false;
 };
+
+// The year of a full date (1979-05-25, 25.05.1979, 5/25/1979, with a time after it or not), or
+// empty for any other text.
+std::optional<std::string_view> yearOfDate(std::string_view text);

@@ -3,6 +3,7 @@
 #include "cli/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "cli/ascii_case.h"
 #include "storage/display_text.h"
@@ -31,7 +32,36 @@ void appendCodePoint(std::string& out, char16_t code) {
   }
 }
 
+// Eight bytes at a time: this runs over every field of an import.
+bool isAscii(std::string_view bytes) {
+  std::uint64_t high = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    high |= word;
+  }
+  for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
+  return (high & 0x8080808080808080) == 0;
+}
+
 }  // namespace
+
+bool isPlainAscii(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  std::uint64_t marks = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    marks |= word | ((word - kOnes) & ~word);  // a high bit, or a zero byte
+  }
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    marks |= byte == 0 ? 0x80 : byte;
+  }
+  return (marks & kHigh) == 0;
+}
 
 std::optional<TextEncoding> encodingNamed(std::string_view name) {
   if (sameIgnoringCase(name, "utf-8")) return TextEncoding::utf8;
@@ -65,4 +95,29 @@ const char* notDecodedReason(TextEncoding encoding) {
   }
   return "a byte that is no Windows-1252 character (0x81, 0x8D, 0x8F, 0x90 or 0x9D; --encoding "
          "latin-1 takes every byte)";
+}
+
+std::optional<std::string_view> CsvDecoder::decode(std::string_view bytes, std::string& scratch) {
+  if (encoding_ == TextEncoding::utf8) {
+    if (isAscii(bytes)) return bytes;
+    if (isUtf8(bytes)) {
+      decided_ = true;
+      return bytes;
+    }
+    if (given_ || decided_) return std::nullopt;
+    encoding_ = TextEncoding::windows1252;
+    fellBack_ = true;
+  }
+  decided_ = true;
+  scratch.clear();
+  if (!appendDecoded(scratch, bytes, encoding_)) return std::nullopt;
+  return std::string_view(scratch);
+}
+
+const char* CsvDecoder::reason() const {
+  if (encoding_ == TextEncoding::utf8 && !given_) {
+    return "not UTF-8, though the texts before it beyond ASCII are (--encoding windows-1252 or "
+           "latin-1 reads the whole CSV in another character set)";
+  }
+  return notDecodedReason(encoding_);
 }

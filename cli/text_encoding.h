@@ -20,3 +20,39 @@ bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encodi
 
 // What an error says of a text that appendDecoded refused, with the way on.
 const char* notDecodedReason(TextEncoding encoding);
+
+// ASCII without a zero byte: text that every character set here reads as itself, and that a
+// record can hold whole.
+bool isPlainAscii(std::string_view bytes);
+
+// The texts of one CSV as UTF-8, in the character set given, or, without one, in UTF-8 while
+// the texts are UTF-8, else Windows-1252, which is what a sheet saved in a Western locale
+// writes. The choice holds for the whole file: it falls to Windows-1252 only at a text that is
+// not UTF-8 before any other text beyond ASCII (until then both read the same), so a file
+// never comes in half in one, half in the other.
+class CsvDecoder {
+ public:
+  explicit CsvDecoder(std::optional<TextEncoding> given) : given_(given.has_value()) {
+    if (given) encoding_ = *given;
+  }
+
+  // `bytes` as UTF-8: `bytes` itself when they are UTF-8 already, else the copy in `scratch`.
+  // Empty when they are in no character set this CSV can be read in (reason() says why).
+  std::optional<std::string_view> decode(std::string_view bytes, std::string& scratch);
+
+  TextEncoding encoding() const { return encoding_; }
+  // True once, at the text that made the choice fall to Windows-1252.
+  bool takeFallback() {
+    const bool fell = fellBack_;
+    fellBack_ = false;
+    return fell;
+  }
+  // Why decode() refused a text, with the way on.
+  const char* reason() const;
+
+ private:
+  bool given_;
+  TextEncoding encoding_ = TextEncoding::utf8;
+  bool decided_ = false;  // a text beyond ASCII has been read
+  bool fellBack_ = false;
+};

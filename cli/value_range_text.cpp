@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "cli/cli_error.h"
-#include "cli/length_text.h"
 #include "cli/terminal_text.h"
 #include "storage/integer_text.h"
+#include "storage/length_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The ranges `find` takes: "A..B", "A.." (from A), "..B" (up to B) or "A" (A alone), both ends
 // included. Years are integers; lengths are H:MM:SS, H:MM or whole minutes, as `import` takes
-// them (length_text.h), and come out in seconds.
+// them (storage/length_text.h), and come out in seconds.
 #pragma once
 
 #include <string>

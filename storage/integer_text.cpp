@@ -2,30 +2,43 @@
 // SPDX-License-Identifier: MIT
 #include "storage/integer_text.h"
 
-#include <charconv>
+#include <algorithm>
 #include <limits>
 
 std::optional<std::int32_t> parseInt32(std::string_view text) {
-  const char* first = text.data();
-  const char* const last = first + text.size();
+  const char* at = text.data();
+  const char* const last = at + text.size();
   bool negative = false;
-  if (first != last && (*first == '+' || *first == '-')) {
-    negative = *first == '-';
-    ++first;
+  if (at != last && (*at == '+' || *at == '-')) {
+    negative = *at == '-';
+    ++at;
   }
-  // from_chars would take a second sign itself; the magnitude is parsed wide so that the most
-  // negative value converts.
-  if (first == last) return std::nullopt;
-  for (const char* p = first; p != last; ++p) {
-    if (*p < '0' || *p > '9') return std::nullopt;
-  }
+  if (at == last) return std::nullopt;
+  // One pass: the magnitude stops growing just past the range, however many digits follow, so
+  // that leading zeros of any number are taken and nothing overflows.
+  constexpr std::int64_t kPastRange = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 2;
   std::int64_t magnitude = 0;
-  const auto [end, error] = std::from_chars(first, last, magnitude);
-  if (error != std::errc() || end != last) return std::nullopt;
+  for (; at != last; ++at) {
+    if (*at < '0' || *at > '9') return std::nullopt;
+    magnitude = std::min(magnitude * 10 + (*at - '0'), kPastRange);
+  }
   const std::int64_t value = negative ? -magnitude : magnitude;
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
   return static_cast<std::int32_t>(value);
+}
+
+std::string_view withoutZeroFraction(std::string_view text) {
+  // Most numbers end in a digit other than 0, and then have no fraction of zeros to take off.
+  if (text.empty() || (text.back() != '0' && text.back() != '.')) return text;
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos || point == 0) return text;
+  for (std::size_t i = point + 1; i < text.size(); ++i) {
+    if (text[i] != '0') return text;
+  }
+  const char before = text[point - 1];
+  if (before < '0' || before > '9') return text;
+  return text.substr(0, point);
 }

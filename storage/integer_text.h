@@ -9,3 +9,8 @@
 #include <string_view>
 
 std::optional<std::int32_t> parseInt32(std::string_view text);
+
+// `text` without a fraction of zeros ("1979.0", "2.00", "-3." give "1979", "2", "-3"), which is
+// how a sheet's number column or pandas writes a whole number: the same number, for the integer
+// rule above to take. Any other text comes back whole.
+std::string_view withoutZeroFraction(std::string_view text);

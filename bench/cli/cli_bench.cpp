@@ -21,69 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "storage/selection.h"
-
-extern char** environ;
+#include "bench/cli/bench_records.h"
 
 namespace {
+
+using namespace bench_records;
 
 constexpr int kRecords = 1'000'000;
 constexpr int kRounds = 5;
 constexpr double kExportRatio = 10;
 constexpr double kImportRatio = 5;
-
-// Records as a collection holds them: short and long texts, some that CSV must quote, some
-// beyond ASCII, lengths in and out of range.
-void makeRecordFile(const std::string& name) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  for (int i = 0; i < kRecords; ++i) {
-    std::string title = "VIDEO NUMBER " + std::to_string(i);
-    if (i % 7 == 0) title = "THE \"BEST\", PART " + std::to_string(i);
-    if (i % 11 == 0)
-      title =
-          "M\xC3\x84"
-          "DCHEN IM SCHNEE " +
-          std::to_string(i);
-    if (i % 13 == 0) title = std::string(30, 'L') + std::to_string(i);
-    std::string owner = i % 3 == 0 ? "ANNA" : "THE FAMILY COLLECTION OF " + std::to_string(i % 97);
-    Selection record;
-    record.set(title.data(), owner.data(), Duration(i % 30, i % 60, (i * 7) % 61), 1900 + i % 125);
-    out.write(reinterpret_cast<const char*>(&record), sizeof record);
-  }
-}
-
-// Runs `argv` with standard output to `outName` (or left alone when empty); the seconds it took.
-double timed(std::vector<std::string> argv, const std::string& outName = "") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!outName.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", args[0]);
-    std::exit(2);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s %s failed\n", args[0], args[1]);
-    std::exit(2);
-  }
-  return took.count();
-}
-
-std::string contents(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void mustMatch(const std::string& ours, const std::string& script, const char* what) {
   if (contents(ours) != contents(script)) {
@@ -104,17 +51,10 @@ bool report(const char* what, double ours, double script, double least) {
 }  // namespace
 
 int main() {
-  std::string dir;
-  if (const char* chosen = std::getenv("VR_BENCH_DIR")) {
-    dir = chosen;
-  } else {
-    char pattern[] = "/var/tmp/vr-cli-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 2;
-    dir = pattern;
-  }
+  const std::string dir = benchFolder("vr-cli-bench");
   const std::string records = dir + "/records.dat";
   std::printf("making %d records in %s\n", kRecords, records.c_str());
-  makeRecordFile(records);
+  makeRecordFile(records, kRecords);
 
   double exportOurs = 1e9, exportScript = 1e9, importOurs = 1e9, importScript = 1e9;
   for (int round = 0; round < kRounds; ++round) {

@@ -58,7 +58,7 @@ names_none() {  # FILE PACKAGE...
 }
 
 # Packages that stand for each part: the build, the package's tools, the tests and the rest.
-build=(g++ cmake qt6-base-dev libcli11-dev libcsv-dev)
+build=(g++ cmake qt6-base-dev libcli11-dev libicu-dev)
 package=(dpkg-dev file)
 tests=(libgtest-dev xvfb weston orca openbox clang lintian reuse libbenchmark-dev)
 

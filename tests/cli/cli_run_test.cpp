@@ -210,10 +210,52 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
   writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\nC,D,1,2,3,y\n");
   const CliRun run = runCli({"import", path("in.csv"), path()});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "video-records-cli: " + path("in.csv") +
-                         ": line 3, column year: 'y' is not a valid integer value\n");
+  EXPECT_EQ(run.err,
+            "video-records-cli: " + path("in.csv") +
+                ": line 3, column year: 'y' is not a valid integer value\n"
+                "video-records-cli: " +
+                path("in.csv") +
+                ": 1 bad row; nothing was stored (--skip-bad-rows stores the good ones)\n");
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
+  // Skipped, the good row is stored and the report says what was left.
+  const CliRun skipped = runCli({"import", "--skip-bad-rows", path("in.csv"), path()});
+  EXPECT_EQ(skipped.status, 0);
+  EXPECT_EQ(skipped.out, "1 record stored in " + path() + "; 1 bad row skipped\n");
+  EXPECT_EQ(readFile(path()), recordBytes("A", "B") + recordBytes("A", "B", 1, 2, 3, 4));
+}
+
+// A dry run shows what would be stored and every note, and writes nothing.
+TEST_F(CliRunTest, ADryRunShowsTheTableAndTheNotesAndWritesNothing) {
+  writeFile(path("in.csv"),
+            ",Name,Owner,Runtime,Year\n0,Alien,Anna,117.0,1979.0\n1,Heat,Bob,,1995\n");
+  const CliRun run = runCli({"import", "--dry-run", path("in.csv"), path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "No.  Title  Owner   Length  Year\n"
+            "  1  ALIEN  ANNA   1:57:00  1979\n"
+            "  2  HEAT   BOB    0:00:00  1995\n"
+            "2 records would be stored in " +
+                path() + "\n");
+  EXPECT_EQ(run.err,
+            "video-records-cli: " + path("in.csv") +
+                ": line 1: columns \"Name\" -> title, \"Owner\" -> owner, \"Runtime\" -> length, "
+                "\"Year\" -> year; left out: column 1 (no header)\n"
+                "video-records-cli: " +
+                path("in.csv") +
+                ": line 3, column \"Runtime\" (length): empty, stored as 0:00:00\n");
+  EXPECT_FALSE(exists(path()));
+}
+
+// A workbook written to standard output, redirected to a file, is one that import reads.
+TEST_F(CliRunTest, AnXlsxExportToAFileImportsBack) {
+  writeFile(path(), recordBytes("A", "B", 1, 2, 3, 4));
+  const CliRun run = runCli({"export", "--format", "xlsx", path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("PK\x03\x04", 0), 0u);
+  writeFile(path("out.xlsx"), run.out);
+  EXPECT_EQ(runCli({"import", path("out.xlsx"), path("back.dat")}).status, 0);
+  EXPECT_EQ(readFile(path("back.dat")), recordBytes("A", "B", 1, 2, 3, 4));
+  EXPECT_EQ(runCli({"export", "--format", "xlsx", "--spreadsheet", path()}).status, 2);
 }
 
 // The commands a user types for other programs' CSVs, and what they see.
@@ -236,11 +278,13 @@ TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
             "  4  \xE2\x82\xAC 5 FIEBER                 BJ\xC3\xB6RN  0:00:00  1999\n"
             "  5  DAS BOOT \xE2\x80\x93 DIRECTOR'S CUT  ANNA   3:29:00  1981\n");
 
-  const CliRun site = runCli({"import", "--column", "length=Runtime (mins)", "--owner", "Anna",
-                              fixtures + "/film-site-ratings.csv", path("site.dat")});
+  const CliRun site =
+      runCli({"import", "--owner", "Anna", fixtures + "/film-site-ratings.csv", path("site.dat")});
   EXPECT_EQ(site.status, 0) << site.err;
   EXPECT_EQ(site.out, "7 records stored in " + path("site.dat") + "\n");
-  EXPECT_NE(site.err.find(": line 1: columns not imported: \"Const\""), std::string::npos)
+  EXPECT_NE(site.err.find(": line 1: columns \"Title\" -> title, \"Runtime (mins)\" -> length, "
+                          "\"Year\" -> year; left out: \"Const\""),
+            std::string::npos)
       << site.err;
   EXPECT_NE(site.err.find(": line 6, column \"Runtime (mins)\" (length): '5220' is 87:00:00"),
             std::string::npos)
@@ -523,8 +567,12 @@ TEST_F(CliRunTest, AnImportStoppedBySignalLeavesTheFileAsItWasAndEndsByTheSignal
       ::kill(child.pid, signal);
       const CliRun run = finishCli(child);  // with the pipe still open and silent
       EXPECT_EQ(run.status, 128 + signal) << what;
-      EXPECT_EQ(run.err, "video-records-cli: " + path() + ": import stopped by SIG" +
-                             sigabbrev_np(signal) + "; nothing was stored\n")
+      // The feed repeats one row: the notes of its second copies come first.
+      const std::string stopped = "video-records-cli: " + path() + ": import stopped by SIG" +
+                                  sigabbrev_np(signal) + "; nothing was stored\n";
+      EXPECT_TRUE(run.err.ends_with(stopped)) << what << ": " << run.err.substr(0, 300);
+      EXPECT_EQ(run.err.find("video-records-cli: " + path() + ": "),
+                run.err.size() - stopped.size())
           << what;
       EXPECT_EQ(run.out, "") << what;
       if (moment.fileBefore) {
@@ -578,7 +626,9 @@ TEST_F(CliRunTest, AnImportGoesOnThroughASignalThatWasIgnored) {
   feed.close();
   const CliRun run = finishCli(child);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::to_string(rows) + " records stored in " + path() + "\n");
+  // The feed repeats one row: all but the first are second copies, stored all the same.
+  EXPECT_EQ(run.out, std::to_string(rows) + " records stored in " + path() + "; " +
+                         std::to_string(rows - 1) + " of them already there\n");
   EXPECT_EQ(sizeOf(path()), static_cast<off_t>(rows * kRecord));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cli/cli_error.h"
 #include "tests/storage/record_files.h"
@@ -37,7 +38,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
                 std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
                 "0, padded ,x,59,59,23");
 
-  EXPECT_EQ(importCsv(path("in.csv"), path()), 4u);
+  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 4u);
 
   EXPECT_EQ(readFile(path()),
             before + recordBytes("ALIEN", "RIDLEY SCOTT", 1, 52, 30, 1979) +
@@ -49,7 +50,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
 
 TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {
   writeFile(path("in.csv"), kHeader);
-  EXPECT_EQ(importCsv(path("in.csv"), path()), 0u);
+  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 0u);
   ASSERT_TRUE(exists(path()));
   EXPECT_EQ(readFile(path()), "");
 }
@@ -62,13 +63,9 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
     std::string message;
   } cases[] = {
       {"empty CSV", "", "no header row"},
-      {"missing column", "title,owner,hours,minutes,seconds\n", "line 1: no column \"year\""},
-      {"extra column", "title,owner,hours,minutes,seconds,year,rating\n",
-       "line 1: an unknown column \"rating\""},
+      {"missing column", "title,owner,hours,minutes,seconds\n", "line 1: no column for the year"},
       {"column twice", "title,Title,owner,hours,minutes,seconds,year\n",
        "line 1: the column \"title\" twice"},
-      {"blank in a header name", "title ,owner,hours,minutes,seconds,year\n",
-       "line 1: an unknown column \"title \""},
       {"quote left open", kHeader + good + "\"A,B,1,2,3,4\n",
        "line 3: a quoted field is never closed"},
       {"quote inside an unquoted field", kHeader + "A\"B,C,1,2,3,4\n", "line 2: a quote inside"},
@@ -87,7 +84,8 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
       {"empty field", kHeader + "A,,1,2,3,4\n", "line 2, column owner: empty"},
       {"the entry window's order: texts before numbers", kHeader + "\"\",B,x,2,3,4\n",
        "line 2, column title: empty"},
-      {"not UTF-8", kHeader + good + "CAF\xC9,B,1,2,3,4\n", "line 3, column title: not UTF-8"},
+      {"not UTF-8 after UTF-8", kHeader + "CAF\xC3\x89,B,1,2,3,4\n" + "CAF\xC9,B,1,2,3,4\n",
+       "line 3, column title: not UTF-8, though the texts before it"},
       {"a zero byte", kHeader + std::string("A\0B,C,1,2,3,4\n", 14),
        "column title: holds a zero byte"},
       {"lines counted through a quoted line end", kHeader + "\"A\nB\",C,1,2,3,4\nD,E,1,2,3,x\n",
@@ -111,14 +109,16 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
   for (const Case& c : cases) {
     writeFile(path(), before);
     writeFile(path("in.csv"), c.csv);
+    // A bad row is named among the notes; the error sums up.
+    std::string said;
     try {
-      importCsv(path("in.csv"), path());
+      importCsv(path("in.csv"), path(), {}, [&](const std::string& note) { said += note + "\n"; });
       ADD_FAILURE() << c.what << ": imported";
     } catch (const CliError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(path("in.csv") + ": ", 0), 0u) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << c.what << ": " << e.what();
+      said += e.what();
     }
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": " << said;
     EXPECT_EQ(readFile(path()), before) << c.what;
   }
 }
@@ -134,7 +134,7 @@ TEST_F(CsvImportTest, ManyRowsAllStoredOrABadLastOneCutsTheFileBack) {
   }
   writeFile(path(), before);
   writeFile(path("in.csv"), csv);
-  EXPECT_EQ(importCsv(path("in.csv"), path()), 30000u);
+  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 30000u);
   EXPECT_TRUE(readFile(path()) == expected);  // not EXPECT_EQ: a diff of 3 MB helps no one
 
   writeFile(path(), before);
@@ -167,7 +167,7 @@ TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
     ::close(fd);
   });
   std::uint64_t stored = 0;
-  EXPECT_NO_THROW(stored = importCsv(path("csv"), path()));
+  EXPECT_NO_THROW(stored = importCsv(path("csv"), path()).stored);
   writer.join();
   EXPECT_EQ(stored, 1u);
   EXPECT_EQ(readFile(path()), recordBytes("A", "B", 1, 2, 3, 4));
@@ -178,6 +178,150 @@ TEST_F(CsvImportTest, AWrongCsvTouchesNoRecordFile) {
   EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
   EXPECT_THROW(importCsv(path("missing.csv"), path()), CliError);
   EXPECT_FALSE(exists(path()));
+}
+
+std::vector<std::string> notesOf(const std::string& csv, const std::string& records,
+                                 const ImportOptions& options, ImportResult* result = nullptr) {
+  std::vector<std::string> notes;
+  const ImportResult got =
+      importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); });
+  if (result != nullptr) *result = got;
+  return notes;
+}
+
+TEST_F(CsvImportTest, EveryBadRowIsNamedInOneRunThenNothingOrTheGoodOnesAreStored) {
+  const std::string before = recordBytes("KEPT", "AS IT WAS");
+  writeFile(path(), before);
+  writeFile(path("in.csv"), kHeader + "A,B,1,2,3,1979\n" + "A,B,1,2,3,19x9\n" + ",B,1,2,3,4\n" +
+                                "C,D,1,2,3,4\n" + "A,B,1,2\n");
+  const std::string csv = path("in.csv");
+  const std::vector<std::string> named = {
+      csv + ": line 3, column year: '19x9' is not a valid integer value",
+      csv + ": line 4, column title: empty (every field must be filled in)",
+      csv + ": line 6: 4 fields where the header has 6"};
+  std::vector<std::string> notes;
+  try {
+    importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); });
+    ADD_FAILURE() << "imported";
+  } catch (const CliError& e) {
+    EXPECT_STREQ(e.what(), (csv + ": 3 bad rows; nothing was stored (--skip-bad-rows stores the "
+                                  "good ones)")
+                               .c_str());
+  }
+  EXPECT_EQ(notes, named);
+  EXPECT_EQ(readFile(path()), before);
+
+  ImportOptions skip;
+  skip.skipBadRows = true;
+  ImportResult result;
+  notes = notesOf(csv, path(), skip, &result);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0], named[0] + " (skipped)");
+  EXPECT_EQ(result.stored, 2u);
+  EXPECT_EQ(result.badRows, 3u);
+  EXPECT_EQ(readFile(path()),
+            before + recordBytes("A", "B", 1, 2, 3, 1979) + recordBytes("C", "D", 1, 2, 3, 4));
+
+  // Past fifty, the rest are counted.
+  std::string many = kHeader;
+  for (int i = 0; i < 60; ++i) many += "A,B,1,2,3,x\n";
+  writeFile(csv, many);
+  writeFile(path(), before);
+  notes.clear();
+  EXPECT_THROW(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }),
+               CliError);
+  ASSERT_EQ(notes.size(), 51u);
+  EXPECT_EQ(notes.back(), csv + ": and 10 more bad rows");
+}
+
+TEST_F(CsvImportTest, ADryRunReadsEverythingAndWritesNothing) {
+  writeFile(path("in.csv"), kHeader + "alien,anna,1,57,0,1979\n" + "x,y,0,90,0,2000\n");
+  ImportOptions dry;
+  dry.dryRun = true;
+  ImportResult result;
+  const std::vector<std::string> notes = notesOf(path("in.csv"), path(), dry, &result);
+  EXPECT_EQ(notes.size(), 1u);  // the minute made 0
+  EXPECT_FALSE(exists(path()));
+  ASSERT_EQ(result.records.size(), 2u);
+  EXPECT_EQ(result.stored, 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&result.records[0]), kRecord),
+            recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979));
+  writeFile(path("in.csv"), kHeader + "A,B,1,2,3,x\n");
+  EXPECT_THROW(notesOf(path("in.csv"), path(), dry), CliError);
+  EXPECT_FALSE(exists(path()));
+}
+
+TEST_F(CsvImportTest, ARowThatIsAVideoAlreadyThereIsNamedAndMayBeLeftOut) {
+  const std::string before = recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979);
+  writeFile(path("in.csv"), kHeader + "Alien,anna,1,57,0,1979\n" + "Heat,Bob,2,50,0,1995\n" +
+                                "HEAT,BOB,2,50,0,1995\n" + "Heat,Bob,2,50,0,1996\n");
+  const std::string csv = path("in.csv");
+  writeFile(path(), before);
+  ImportResult result;
+  EXPECT_EQ(notesOf(csv, path(), {}, &result),
+            (std::vector<std::string>{
+                csv + ": line 2: the same video as record 1 of " + path() +
+                    " (--skip-duplicates leaves it out)",
+                csv + ": line 4: the same video as line 3 (--skip-duplicates leaves it out)"}));
+  EXPECT_EQ(result.stored, 4u);
+  EXPECT_EQ(result.duplicates, 2u);
+
+  ImportOptions skip;
+  skip.skipDuplicates = true;
+  writeFile(path(), before);
+  notesOf(csv, path(), skip, &result);
+  EXPECT_EQ(result.stored, 2u);
+  EXPECT_EQ(readFile(path()), before + recordBytes("HEAT", "BOB", 2, 50, 0, 1995) +
+                                  recordBytes("HEAT", "BOB", 2, 50, 0, 1996));
+}
+
+// What pandas and sheets write: whole numbers with a fraction, a date for the year, an index
+// column without a header, a length in any of its forms or not at all.
+TEST_F(CsvImportTest, ValuesAsSheetsWriteThem) {
+  writeFile(path("in.csv"),
+            ",Name,Owned by,Released,Running time\n"
+            "0,Alien,Anna,1979.0,02:02:00 AM\n"
+            "1,Heat,Bob,1995-12-15,170\n"
+            "2,Ran,Cleo,01/06/1985,\n"
+            "3,Shoah,Dan,1985,0:90:00\n"
+            "4,M,Eve,1931,12:30 AM\n");
+  const std::string csv = path("in.csv");
+  EXPECT_EQ(notesOf(csv, path(), {}),
+            (std::vector<std::string>{
+                csv + ": line 1: columns \"Name\" -> title, \"Owned by\" -> owner, \"Released\" "
+                      "-> year, \"Running time\" -> length; left out: column 1 (no header)",
+                csv + ": line 3, column \"Released\" (year): a date; the year of each date is "
+                      "stored",
+                csv + ": line 4, column \"Running time\" (length): empty, stored as 0:00:00",
+                csv + ": line 5, column \"Running time\" (length): '0:90:00' is 0:90:00, stored "
+                      "as 0:00:00 (a minute above 59 becomes 0)"}));
+  EXPECT_EQ(readFile(path()), recordBytes("ALIEN", "ANNA", 2, 2, 0, 1979) +
+                                  recordBytes("HEAT", "BOB", 2, 50, 0, 1995) +
+                                  recordBytes("RAN", "CLEO", 0, 0, 0, 1985) +
+                                  recordBytes("SHOAH", "DAN", 0, 0, 0, 1985) +
+                                  recordBytes("M", "EVE", 0, 30, 0, 1931));
+  // Hours, minutes and seconds columns with gaps, as pandas writes them.
+  writeFile(path("gaps.csv"), "title,owner,hours,minutes,seconds,year\nA,B,2.0,5.0,0.0,1999.0\n");
+  notesOf(path("gaps.csv"), path("gaps.dat"), {});
+  EXPECT_EQ(readFile(path("gaps.dat")), recordBytes("A", "B", 2, 5, 0, 1999));
+}
+
+TEST_F(CsvImportTest, TheSeparatorAndTheCharacterSetAreFoundAndSaid) {
+  writeFile(path("in.csv"), "Title;Owner;Year\r\n\"A;B\";Jos\xE9;1979\r\n");
+  const std::string csv = path("in.csv");
+  EXPECT_EQ(notesOf(csv, path(), {}),
+            (std::vector<std::string>{
+                csv + ": columns separated by ';'",
+                csv + ": line 2: not UTF-8, so the whole file is read as Windows-1252 (--encoding "
+                      "names another character set)"}));
+  EXPECT_EQ(readFile(path()), recordBytes("A;B", "JOS\xC3\xA9", 0, 0, 0, 1979));
+  // Given, they win: a comma and UTF-8 read the same file as one column.
+  ImportOptions given;
+  given.delimiter = ',';
+  EXPECT_THROW(notesOf(csv, path("other.dat"), given), CliError);
+  given.delimiter = ';';
+  given.encoding = TextEncoding::utf8;
+  EXPECT_THROW(notesOf(csv, path("other.dat"), given), CliError);
 }
 
 }  // namespace

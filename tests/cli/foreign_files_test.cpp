@@ -210,7 +210,8 @@ TEST_F(ForeignFilesTest, AnImportWaitingForItsInputBlocksNoOtherWriter) {
   ::close(feed);
   const CliRun run = finishCli(importer);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "2 records stored in " + path() + "\n");
+  // HEAT was in the file when the import began (the delete took it away since): a second copy.
+  EXPECT_EQ(run.out, "2 records stored in " + path() + "; 1 of them already there\n");
   std::string expected = three().substr(0, kRecord) + three().substr(2 * kRecord) +
                          bytesOf(makeSelection("DUNE", "LYNCH")) +
                          recordBytes("BLADE RUNNER", "SCOTT", 1, 57, 0, 1982) +

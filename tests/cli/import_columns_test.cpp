@@ -21,7 +21,7 @@ std::vector<ColumnChoice> choices(std::initializer_list<const char*> options) {
 
 ImportColumns columnsOf(const Names& names, const std::vector<ColumnChoice>& chosen = {},
                         bool ownerGiven = false) {
-  return ImportColumns("in.csv", 1, names, names.size(), chosen, ownerGiven);
+  return ImportColumns("in.csv: line 1", names, names.size(), chosen, ownerGiven);
 }
 
 TEST(ImportColumns, FieldsFoundByChoiceOrByTheirOwnNameAndTheRestLeftOut) {
@@ -32,16 +32,62 @@ TEST(ImportColumns, FieldsFoundByChoiceOrByTheirOwnNameAndTheRestLeftOut) {
   EXPECT_EQ(columns.at(ImportField::year), 4u);
   EXPECT_FALSE(columns.has(ImportField::owner));
   EXPECT_FALSE(columns.has(ImportField::hours));
-  EXPECT_EQ(columns.ignored(), (Names{"Const", "URL", "Genres"}));
+  EXPECT_EQ(columns.ignored(), (Names{"\"Const\"", "\"URL\"", "\"Genres\""}));
 
   // A choice takes a field away from the column of its own name, which is then left out.
   const ImportColumns renamed =
       columnsOf({"title", "Name", "owner", "year"}, choices({"title=name"}));
   EXPECT_EQ(renamed.at(ImportField::title), 1u);
-  EXPECT_EQ(renamed.ignored(), (Names{"title"}));
+  EXPECT_EQ(renamed.ignored(), (Names{"\"title\""}));
 
   // Without a length, hours, minutes or seconds column the length is 0:00:00.
   EXPECT_FALSE(columnsOf({"year", "title", "owner"}).has(ImportField::length));
+}
+
+// Without options, the names other programs give the fields; the first name listed wins, and
+// what is not taken is said.
+TEST(ImportColumns, FieldsFoundByTheNamesOtherProgramsGiveThem) {
+  struct Case {
+    Names names;
+    std::size_t title, owner, year, length;
+    std::string mapping;
+  } cases[] = {
+      {{"title", "owner", "hours", "minutes", "seconds", "year"},
+       0,
+       1,
+       5,
+       ImportColumns::kAbsent,
+       ""},
+      {{"Date", "Name", "Year", "Letterboxd URI", "Owner"},
+       1,
+       4,
+       2,
+       ImportColumns::kAbsent,
+       "columns \"Name\" -> title, \"Year\" -> year, \"Owner\" -> owner; left out: \"Date\", "
+       "\"Letterboxd URI\""},
+      {{"", "MOVIE", " owned by ", "Runtime (mins)", "Year made", "Released"},
+       1,
+       2,
+       4,
+       3,
+       "columns \"MOVIE\" -> title, \" owned by \" -> owner, \"Runtime (mins)\" -> length, "
+       "\"Year made\" -> year; left out: column 1 (no header), \"Released\""},
+      {{"Film", "Title", "Owner", "Released", "Duration"},
+       1,
+       2,
+       3,
+       4,
+       "columns \"Title\" -> title, \"Owner\" -> owner, \"Released\" -> year, \"Duration\" -> "
+       "length; left out: \"Film\""},
+  };
+  for (const Case& c : cases) {
+    const ImportColumns columns = columnsOf(c.names);
+    EXPECT_EQ(columns.at(ImportField::title), c.title) << c.mapping;
+    EXPECT_EQ(columns.at(ImportField::owner), c.owner) << c.mapping;
+    EXPECT_EQ(columns.at(ImportField::year), c.year) << c.mapping;
+    EXPECT_EQ(columns.at(ImportField::length), c.length) << c.mapping;
+    EXPECT_EQ(columns.mapping(), c.mapping);
+  }
 }
 
 TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
@@ -52,28 +98,29 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
     bool ownerGiven;
     std::string message;
   } cases[] = {
-      {"an unknown column without choices",
-       {"title", "owner", "year", "rating"},
-       {},
-       false,
-       "in.csv: line 1: an unknown column \"rating\" (the header names the columns title, owner, "
-       "hours, minutes, seconds, year; --column FIELD=HEADER takes a column by another name)"},
       {"no owner",
-       {"title", "year"},
+       {"title", "year", "rating"},
        {},
        false,
-       "in.csv: line 1: no column \"owner\" (--owner TEXT gives every row the same owner)"},
+       "in.csv: line 1: no column for the owner (a header Owner, Owned by or Besitzer; --owner "
+       "TEXT gives every row the same owner, --column FIELD=HEADER takes a column by another "
+       "name)"},
       {"an owner twice over",
        {"title", "owner", "year"},
        {},
        true,
        "line 1: a column \"owner\" for the owner, and --owner: give one of them"},
-      {"no title", {"owner", "year"}, {}, false, "line 1: no column \"title\" (the header"},
+      {"no title",
+       {"owner", "year"},
+       {},
+       false,
+       "line 1: no column for the title (a header Title, Name, Film, Movie or Titel; --column "
+       "FIELD=HEADER"},
       {"no year",
-       {"title", "owner", "Year made"},
+       {"title", "owner", "Year of purchase"},
        choices({"title=title"}),
        false,
-       "line 1: no column \"year\""},
+       "line 1: no column for the year"},
       {"a chosen header missing",
        {"title", "owner", "year"},
        choices({"length=Runtime"}),
@@ -83,7 +130,7 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
        {"title", "owner", "year", "hours", "minutes"},
        {},
        false,
-       "line 1: no column \"seconds\""},
+       "line 1: no column for the seconds (a header Seconds; or a length column"},
       {"a length and its parts",
        {"title", "owner", "year", "Length", "minutes"},
        choices({"length=length"}),
@@ -116,7 +163,8 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
           << c.what << ": " << e.what();
     }
   }
-  EXPECT_THROW(ImportColumns("in.csv", 1, {"title", "owner", "year"}, 100, {}, false), CliError);
+  EXPECT_THROW(ImportColumns("in.csv: line 1", {"title", "owner", "year"}, 100, {}, false),
+               CliError);
   try {
     columnsOf({"Name", "Title", "owner", "year"}, choices({"title=Name", "title=Title"}));
     ADD_FAILURE() << "a field chosen twice";

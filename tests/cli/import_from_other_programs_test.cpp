@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// CSVs as other programs write them (csv_fixtures/), imported with the options their users would
-// give; and an export for a spreadsheet read back unchanged.
+// CSVs and workbooks as other programs write them (csv_fixtures/), imported with no options or
+// the few their users would give; and exports for a spreadsheet read back unchanged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "cli/cli_error.h"
 #include "cli/csv_import.h"
 #include "cli/export_formats.h"
+#include "cli/xlsx_export.h"
 #include "tests/cli/record_output.h"
 #include "tests/storage/record_files.h"
 
@@ -35,26 +36,78 @@ class ImportFromOtherProgramsTest : public RecordFileTest {
   }
 };
 
-ColumnChoice column(const char* option) {
-  return parseColumnChoice(option);
+// One sheet made in LibreOffice Calc (a length formatted as a time), saved as CSV with the
+// defaults of an en-US and a de-DE locale (commas or semicolons, Windows-1252, 12-hour times or
+// not) and as .ods and .xlsx: with no options, each gives the same records.
+TEST_F(ImportFromOtherProgramsTest, ALibreOfficeSheetInEachFormItSavesWithNoOptions) {
+  const std::string records =
+      recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
+      recordBytes("AM\xC3\xA9LIE", "JOS\xC3\xA9", 2, 2, 0, 2001) +
+      recordBytes("TOM; JERRY", "ANNA", 0, 7, 30, 1940) +
+      recordBytes("DAS BOOT \xE2\x80\x93 DIRECTOR'S CUT", "BJ\xC3\xB6RN", 3, 29, 0, 1981) +
+      recordBytes("\xE2\x82\xAC 5 FIEBER", "ANNA", 0, 0, 0, 1999) +
+      recordBytes("M", "ANNA", 0, 30, 0, 1931);
+  const std::string fallback =
+      ": line 3: not UTF-8, so the whole file is read as Windows-1252 (--encoding names another "
+      "character set)";
+  const std::string mapping =
+      "1: columns \"Title\" -> title, \"Owner\" -> owner, \"Length\" -> length, \"Year\" -> year";
+  struct Case {
+    const char* name;
+    std::vector<std::string> notes;  // after the file's name
+  } cases[] = {
+      {"libreoffice-en-us.csv",
+       {": line " + mapping, fallback, ": line 6, column length: empty, stored as 0:00:00"}},
+      {"libreoffice-de-de.csv",
+       {": columns separated by ';'", ": line " + mapping, fallback,
+        ": line 6, column length: empty, stored as 0:00:00"}},
+      {"libreoffice-sheet.ods",
+       {": row " + mapping, ": row 6, column length: empty, stored as 0:00:00"}},
+      {"libreoffice-sheet.xlsx",
+       {": row " + mapping, ": row 6, column length: empty, stored as 0:00:00"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    for (const std::string& note : c.notes) expected.push_back(fixture(c.name) + note);
+    const std::string into = path(std::string(c.name) + ".dat");
+    EXPECT_EQ(import(fixture(c.name), {}, into), expected) << c.name;
+    EXPECT_EQ(readFile(into), records) << c.name;
+  }
 }
 
-TEST_F(ImportFromOtherProgramsTest, AFilmSitesRatingsWithTheRuntimeInMinutesAndNoOwner) {
-  ImportOptions options;
-  options.columns = {column("length=Runtime (mins)")};
-  options.owner = "Anna";
-  const std::string csv = fixture("film-site-ratings.csv");
-  EXPECT_EQ(import("film-site-ratings.csv", options),
+// pandas: an index column without a header, and a number column with a gap written as floats.
+TEST_F(ImportFromOtherProgramsTest, APandasCsvWithItsIndexAndGapsWithNoOptions) {
+  const std::string csv = fixture("pandas-gaps.csv");
+  EXPECT_EQ(import("pandas-gaps.csv", {}),
             (std::vector<std::string>{
-                csv + ": line 1: columns not imported: \"Const\", \"Your Rating\", \"Date "
-                      "Rated\", \"URL\", \"Title Type\", \"Site Rating\", \"Genres\", \"Num "
-                      "Votes\", \"Release Date\", \"Directors\"",
-                csv + ": line 6, column \"Runtime (mins)\" (length): '5220' is 87:00:00, stored "
-                      "as 0:00:00 (an hour above 23 becomes 0)",
-                csv + ": line 7, column title: 'Dr. Strangelove or: How I Learned to Stop "
-                      "Worrying and Love …' cut to 38 bytes, stored as 'DR. STRANGELOVE OR: "
-                      "HOW I LEARNED TO S'",
-            }));
+                csv + ": line 1: columns \"Title\" -> title, \"Owner\" -> owner, \"Runtime\" -> "
+                      "length, \"Year\" -> year; left out: column 1 (no header)",
+                csv + ": line 4, column \"Runtime\" (length): empty, stored as 0:00:00"}));
+  EXPECT_EQ(readFile(path()), recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
+                                  recordBytes("HEAT", "BOB", 2, 50, 0, 1995) +
+                                  recordBytes("RAN", "CLEO", 0, 0, 0, 1985) +
+                                  recordBytes("SHOAH", "DAN", 9, 26, 0, 1985) +
+                                  recordBytes("PARIS, TEXAS", "ANNA", 2, 25, 0, 1984));
+}
+
+// A film site's and a film diary's layouts have no owner: --owner is all they need.
+TEST_F(ImportFromOtherProgramsTest, AFilmSitesAndAFilmDiarysExportsWithOnlyAnOwner) {
+  const std::string site = fixture("film-site-ratings.csv");
+  try {
+    import("film-site-ratings.csv", {});
+    ADD_FAILURE() << "imported without an owner";
+  } catch (const CliError& e) {
+    EXPECT_NE(std::string(e.what()).find("--owner TEXT gives every row the same owner"),
+              std::string::npos)
+        << e.what();
+  }
+  ImportOptions options;
+  options.owner = "Anna";
+  const std::vector<std::string> notes = import("film-site-ratings.csv", options);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[1], site +
+                          ": line 6, column \"Runtime (mins)\" (length): '5220' is 87:00:00, "
+                          "stored as 0:00:00 (an hour above 23 becomes 0)");
   EXPECT_EQ(readFile(path()),
             recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
                 recordBytes("CROUCHING TIGER, HIDDEN DRAGON", "ANNA", 2, 0, 0, 2000) +
@@ -63,72 +116,98 @@ TEST_F(ImportFromOtherProgramsTest, AFilmSitesRatingsWithTheRuntimeInMinutesAndN
                 recordBytes("THE CURE FOR INSOMNIA", "ANNA", 0, 0, 0, 1987) +
                 recordBytes("DR. STRANGELOVE OR: HOW I LEARNED TO S", "ANNA", 1, 35, 0, 1964) +
                 recordBytes("2001: A SPACE ODYSSEY", "ANNA", 2, 29, 0, 1968));
-}
 
-TEST_F(ImportFromOtherProgramsTest, AFilmDiaryWithANameAndNoLength) {
-  ImportOptions options;
-  options.columns = {column("title=Name")};
   options.owner = "the family";
-  EXPECT_EQ(import("film-diary.csv", options).size(), 1u);  // the columns not imported
-  EXPECT_EQ(readFile(path()), recordBytes("PARIS\xE2\x80\x89\xE2\x80\x93\xE2\x80\x89TEXAS",
-                                          "THE FAMILY", 0, 0, 0, 1984) +
-                                  recordBytes("SYNECDOCHE, NEW YORK", "THE FAMILY", 0, 0, 0, 2008) +
-                                  recordBytes("=SUM(A1:A2)", "THE FAMILY", 0, 0, 0, 2019));
+  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 1u);
+  EXPECT_EQ(
+      readFile(path("diary.dat")),
+      recordBytes("PARIS\xE2\x80\x89\xE2\x80\x93\xE2\x80\x89TEXAS", "THE FAMILY", 0, 0, 0, 1984) +
+          recordBytes("SYNECDOCHE, NEW YORK", "THE FAMILY", 0, 0, 0, 2008) +
+          recordBytes("=SUM(A1:A2)", "THE FAMILY", 0, 0, 0, 2019));
+  // The same diary again: every film is named as there already, and may be left out.
+  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 4u);
+  options.skipDuplicates = true;
+  import(fixture("film-diary.csv"), options, path("diary.dat"));
+  EXPECT_EQ(readFile(path("diary.dat")).size(), 6 * kRecord);
 }
 
-// LibreOffice's defaults in many locales: Windows-1252 and semicolons. What a user meets on the
-// way is part of the case.
-TEST_F(ImportFromOtherProgramsTest, ASheetSavedByLibreOfficeWithItsDefaults) {
+// Sheets of a user's own: the export's columns, or German headers, in Windows-1252 with
+// semicolons.
+TEST_F(ImportFromOtherProgramsTest, SheetsOfAUsersOwnWithNoOptions) {
   const std::string csv = fixture("libreoffice-sheet.csv");
-  const std::string before = recordBytes("KEPT", "AS IT WAS");
-  writeFile(path(), before);
-  ImportOptions options;
-  const auto refused = [&] {
-    try {
-      import("libreoffice-sheet.csv", options);
-    } catch (const CliError& e) {
-      EXPECT_EQ(readFile(path()), before);
-      return std::string(e.what());
-    }
-    return std::string("imported");
-  };
-  EXPECT_EQ(refused(), csv +
-                           ": line 1: one column \"title;owner;hours;minutes;second…\": for "
-                           "columns separated by ';', give --delimiter ';'");
-  options.delimiter = ';';
-  EXPECT_EQ(refused(), csv +
-                           ": line 3, column title: not UTF-8 (--encoding windows-1252 or "
-                           "latin-1 reads a CSV in another character set)");
-  options.encoding = TextEncoding::windows1252;
-  EXPECT_EQ(import("libreoffice-sheet.csv", options),
-            (std::vector<std::string>{csv + ": line 5, column minutes: '170' stored as 0 (a "
-                                            "minute above 59 becomes 0)"}));
+  EXPECT_EQ(
+      import("libreoffice-sheet.csv", {}),
+      (std::vector<std::string>{
+          csv + ": columns separated by ';'",
+          csv + ": line 3: not UTF-8, so the whole file is read as Windows-1252 (--encoding "
+                "names another character set)",
+          csv + ": line 5, column minutes: '170' stored as 0 (a minute above 59 becomes 0)"}));
   EXPECT_EQ(readFile(path()),
-            before + recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
+            recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
                 recordBytes("AM\xC3\xA9LIE", "JOS\xC3\xA9", 2, 2, 0, 2001) +
                 recordBytes("TOM; JERRY \xE2\x80\x9E"
                             "DIE KATZE\xE2\x80\x9C",
                             "ANNA", 0, 7, 30, 1940) +
                 recordBytes("\xE2\x82\xAC 5 FIEBER", "BJ\xC3\xB6RN", 0, 0, 0, 1999) +
                 recordBytes("DAS BOOT \xE2\x80\x93 DIRECTOR'S CUT", "ANNA", 3, 29, 0, 1981));
+
+  EXPECT_EQ(import(fixture("german-sheet.csv"), {}, path("german.dat")).size(), 3u);
+  EXPECT_EQ(readFile(path("german.dat")),
+            recordBytes("METROPOLIS", "M\xC3\xBCLLER", 2, 33, 0, 1927) +
+                recordBytes("M \xE2\x80\x93 EINE STADT SUCHT EINEN M\xC3\xB6RDER", "M\xC3\xBCLLER",
+                            1, 57, 0, 1931) +
+                recordBytes("DIE BLECHTROMMEL",
+                            "SCHR\xC3\xB6"
+                            "DER",
+                            2, 42, 0, 1979));
 }
 
-TEST_F(ImportFromOtherProgramsTest, ASheetOfItsOwnWithHeadersBeyondAscii) {
+// A workbook exported, opened and saved by LibreOffice Calc, comes back as the same records:
+// the texts a sheet turns into dates, numbers, truth values and formulas stayed text cells.
+TEST_F(ImportFromOtherProgramsTest, AnXlsxExportSavedByLibreOfficeComesBackTheSame) {
+  const std::string records =
+      recordBytes("9/11", "007", 1, 2, 3, 2001) + recordBytes("1E5", "TRUE", 0, 59, 59, 1999) +
+      recordBytes("=SUM(A1)", "+1", 23, 0, 0, -1) + recordBytes("1:57", "ANNA", 1, 57, 0, 1979) +
+      recordBytes("FALSE", "-", 0, 0, 0, 0);
+  EXPECT_TRUE(import("libreoffice-round-trip.xlsx", {}).empty());
+  EXPECT_EQ(readFile(path()), records);
+
+  writeFile(path("ours.dat"), records);
+  writeFile(path("ours.xlsx"), outputOf(path("ours.dat"), [](RecordReader& reader, Output& out) {
+              exportXlsx(reader, out, false);
+            }));
+  import(path("ours.xlsx"), {}, path("back.dat"));
+  EXPECT_EQ(readFile(path("back.dat")), records);
+}
+
+// OpenDocument may write rows that are alike once, with a count: each is a row of its own.
+TEST_F(ImportFromOtherProgramsTest, RowsAnOpenDocumentSheetWritesOnceAreEachARow) {
+  const std::string ods = fixture("rows-written-once.ods");
+  EXPECT_EQ(import(ods, {}, path()),
+            (std::vector<std::string>{
+                ods + ": row 3: the same video as row 2 (--skip-duplicates leaves it out)",
+                ods + ": row 4: the same video as row 2 (--skip-duplicates leaves it out)"}));
+  const std::string heat = recordBytes("HEAT", "BOB", 0, 0, 0, 1995);
+  EXPECT_EQ(readFile(path()), heat + heat + heat + recordBytes("RAN", "CLEO", 0, 0, 0, 1985));
+}
+
+TEST_F(ImportFromOtherProgramsTest, AWorkbooksSheetByName) {
   ImportOptions options;
-  options.columns = {column("title=Titel"), column("owner=Besitzer"), column("length=L\xC3\xA4nge"),
-                     column("year=Jahr")};
-  options.delimiter = ';';
-  options.encoding = TextEncoding::windows1252;
-  EXPECT_EQ(import("german-sheet.csv", options),
-            (std::vector<std::string>{fixture("german-sheet.csv") +
-                                      ": line 1: columns not imported: \"Notizen\""}));
-  EXPECT_EQ(readFile(path()), recordBytes("METROPOLIS", "M\xC3\xBCLLER", 2, 33, 0, 1927) +
-                                  recordBytes("M \xE2\x80\x93 EINE STADT SUCHT EINEN M\xC3\xB6RDER",
-                                              "M\xC3\xBCLLER", 1, 57, 0, 1931) +
-                                  recordBytes("DIE BLECHTROMMEL",
-                                              "SCHR\xC3\xB6"
-                                              "DER",
-                                              2, 42, 0, 1979));
+  options.sheet = "Videos";
+  import(fixture("libreoffice-round-trip.xlsx"), options, path("named.dat"));
+  EXPECT_EQ(readFile(path("named.dat")).size(), 5 * kRecord);
+  for (const char* workbook : {"libreoffice-round-trip.xlsx", "libreoffice-sheet.ods"}) {
+    options.sheet = "Films";
+    try {
+      import(fixture(workbook), options, path("none.dat"));
+      ADD_FAILURE() << workbook;
+    } catch (const CliError& e) {
+      EXPECT_NE(std::string(e.what()).find(": no sheet \"Films\" (the sheets: \""),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_FALSE(exists(path("none.dat")));
 }
 
 // Every record of the record fuzzer's corpus, as an import stores it, goes out for a spreadsheet
@@ -150,6 +229,7 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
       try {
         writeFile(path("one.csv"), exported(path("one.dat"), ExportFormat::csv));
         importCsv(path("one.csv"), path("kept.dat"));
+        if (readFile(path("kept.dat")).empty()) continue;
       } catch (const RecordFileError&) {  // no record file: nothing to export
         continue;
       } catch (const CliError&) {

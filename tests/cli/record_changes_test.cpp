@@ -139,6 +139,23 @@ TEST_F(RecordChangesTest, EditChangesTheFieldsGivenByTheEntryRulesAndNoOtherByte
        with(odd, 92, intBytes(0) + intBytes(0) + intBytes(0) + intBytes(-1949)),
        " (hours above 23 stored as 0, minutes above 59 stored as 0, seconds above 59 stored as "
        "0)"},
+      // The one grammar of a length, as import reads it: 0:90:00 is 0:00:00 there too.
+      {"a minute above 59, as import takes it",
+       {"--length", "0:90:00"},
+       with(odd, 92, intBytes(0) + intBytes(0) + intBytes(0)),
+       " (minutes above 59 stored as 0)"},
+      {"hours and minutes",
+       {"--length", "1:48"},
+       with(odd, 92, intBytes(1) + intBytes(48) + intBytes(0)),
+       ""},
+      {"whole minutes",
+       {"--length", "117"},
+       with(odd, 92, intBytes(1) + intBytes(57) + intBytes(0)),
+       ""},
+      {"a sheet's time of day",
+       {"--length", "12:07:30 AM"},
+       with(odd, 92, intBytes(0) + intBytes(7) + intBytes(30)),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,12 +230,13 @@ TEST_F(RecordChangesTest, ARefusedChangeEndsWithStatus2AndChangesNothing) {
       {"a year that is no integer",
        {"edit", path(), "1", "--year", " 1979"},
        "--year: ' 1979' is not a valid integer value"},
-      {"a length of two parts",
-       {"edit", path(), "1", "--length", "1:30"},
-       "not a length as H:MM:SS"},
+      {"a length of four parts",
+       {"edit", path(), "1", "--length", "1:30:00:00"},
+       "--length: '1:30:00:00' is not a length (H:MM:SS, H:MM, whole minutes or a time as 2:02 "
+       "AM)"},
       {"a part of the length that is no integer, after a good title",
        {"edit", path(), "1", "--title", "T", "--length", "1:3O:00"},
-       "--length, minutes: '3O' is not a valid integer value"},
+       "--length: '1:3O:00' is not a length"},
       {"an owner that is not UTF-8",
        {"edit", path(), "1", "--owner", "J\xF6rg"},
        "--owner: not UTF-8"},

@@ -80,8 +80,8 @@ void importAndCheck(const ScratchFile& csv, const ScratchFile& records,
   bool failed = false;
   try {
     stored = importCsv(csv.name, records.name, options, [](const std::string& note) {
-      require(!note.empty(), "a note says something");
-    });
+               require(!note.empty(), "a note says something");
+             }).stored;
   } catch (const CliError& error) {
     failed = true;
     const std::string message = error.what();

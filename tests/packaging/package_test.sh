@@ -35,7 +35,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Description | wc -l)" -ge 2 ] || fail "no long description"
 # From dpkg-shlibdeps, which reads the binaries; the platform plugin is named by hand.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for needed in libc6 libstdc++6 libqt6widgets6 libcsv3 qt6-qpa-plugins; do
+for needed in libc6 libstdc++6 libqt6widgets6 libxlsxwriter4 libzip4 libexpat1 qt6-qpa-plugins; do
   grep -qxF "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
 

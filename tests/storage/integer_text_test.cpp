@@ -17,4 +17,24 @@ TEST(ParseInt32, FollowsTheEntryWindowsIntegerRule) {
   }
 }
 
+// A sheet's whole number written as a decimal; anything else is left for the integer rule.
+TEST(WithoutZeroFraction, TakesOffOnlyAFractionOfZeros) {
+  for (const auto& [text, kept] : {std::pair{"1979.0", "1979"},
+                                   {"2.00", "2"},
+                                   {"-3.", "-3"},
+                                   {"10.0", "10"},
+                                   {"0.0", "0"},
+                                   {"1979", "1979"},
+                                   {"1980", "1980"},
+                                   {"2.5", "2.5"},
+                                   {"2.50", "2.50"},
+                                   {".0", ".0"},
+                                   {"-.0", "-.0"},
+                                   {"1.0.0", "1.0.0"},
+                                   {"", ""},
+                                   {"x.0", "x.0"}}) {
+    EXPECT_EQ(withoutZeroFraction(text), kept) << text;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,228 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+// The companion's import and list against SQLite's command-line shell on the same 1,000,000
+// rows, side by side in one run: `import` of the companion's CSV export against `sqlite3
+// .import --csv` into a new database, and `list` against `sqlite3 -column` of the same table.
+// A third measure is the least an import can cost: a reader of our own in this program that
+// takes the same CSV in one pass (fields split, numbers converted, texts upper-cased, the
+// records written with one sync) and nothing else, and must give the same bytes. Prints the best
+// time of each and the ratios, and exits 1 when the companion is less than 3 times faster than
+// SQLite at either, or its import takes more than 1.5 times the single pass. It also times
+// libcsv's parse of the CSV alone, the measure that made the import read CSV by its own parser.
+#include <csv.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/cli/bench_records.h"
+#include "storage/duration.h"
+#include "storage/selection.h"
+
+namespace {
+
+using namespace bench_records;
+
+constexpr int kRecords = 1'000'000;
+constexpr int kRounds = 3;
+constexpr double kSqliteRatio = 3;
+constexpr double kSinglePassRatio = 1.5;
+
+// One pass over the CSV: each byte looked at once, fields split at commas and line ends with
+// RFC 4180 quotes, the six columns in the export's order.
+class SinglePass {
+ public:
+  explicit SinglePass(const std::string& out)
+      : fd_(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {}
+  ~SinglePass() { ::close(fd_); }
+
+  void run(const std::string& csv) {
+    const int in = ::open(csv.c_str(), O_RDONLY);
+    std::unique_ptr<char[]> chunk(new char[1 << 16]);
+    bool header = true;
+    ssize_t got;
+    while ((got = ::read(in, chunk.get(), 1 << 16)) > 0) {
+      for (ssize_t i = 0; i < got; ++i) {
+        const char c = chunk[i];
+        if (quoted_) {
+          if (c == '"') {
+            quoted_ = false;
+            afterQuote_ = true;
+          } else {
+            field_[used_++ & 63] = c;
+          }
+          continue;
+        }
+        if (c == '"') {
+          if (afterQuote_) field_[used_++ & 63] = '"';
+          quoted_ = true;
+          afterQuote_ = false;
+          continue;
+        }
+        afterQuote_ = false;
+        if (c == ',' || c == '\n') {
+          endField(header);
+          if (c == '\n') {
+            if (!header) endRow();
+            header = false;
+            column_ = 0;
+          }
+        } else if (c != '\r') {
+          field_[used_++ & 63] = c;
+        }
+      }
+    }
+    ::close(in);
+    flush();
+    ::fsync(fd_);
+  }
+
+ private:
+  void endField(bool header) {
+    if (!header) {
+      if (column_ < 2) {
+        char* text = column_ == 0 ? title_ : owner_;
+        const std::size_t most = column_ == 0 ? Selection::kTitleMax : Selection::kOwnerMax;
+        const std::size_t kept = std::min(used_, most);
+        for (std::size_t i = 0; i < kept; ++i) {
+          const char c = field_[i];
+          text[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        text[kept] = '\0';
+      } else {
+        std::int32_t value = 0;
+        bool negative = false;
+        for (std::size_t i = 0; i < used_; ++i) {
+          if (field_[i] == '-') {
+            negative = true;
+          } else {
+            value = value * 10 + (field_[i] - '0');
+          }
+        }
+        numbers_[column_ - 2] = negative ? -value : value;
+      }
+    }
+    used_ = 0;
+    ++column_;
+  }
+
+  void endRow() {
+    Selection record;
+    record.set(title_, owner_, Duration(numbers_[0], numbers_[1], numbers_[2]), numbers_[3]);
+    std::memcpy(buffer_ + inBuffer_, &record, sizeof record);
+    inBuffer_ += sizeof record;
+    if (inBuffer_ + sizeof record > sizeof buffer_) flush();
+  }
+
+  void flush() {
+    if (::write(fd_, buffer_, inBuffer_) != static_cast<ssize_t>(inBuffer_)) std::exit(2);
+    inBuffer_ = 0;
+  }
+
+  int fd_;
+  char field_[64];
+  std::size_t used_ = 0, column_ = 0;
+  bool quoted_ = false, afterQuote_ = false;
+  char title_[Selection::kTitleMax + 1] = {}, owner_[Selection::kOwnerMax + 1] = {};
+  std::int32_t numbers_[4] = {};
+  char buffer_[8192 * sizeof(Selection)];
+  std::size_t inBuffer_ = 0;
+};
+
+double singlePass(const std::string& csv, const std::string& out) {
+  const auto start = std::chrono::steady_clock::now();
+  {
+    auto reader = std::make_unique<SinglePass>(out);
+    reader->run(csv);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// libcsv's strict parse of the same CSV with callbacks that only count: what the library alone
+// costs, which a reader built on it can only add to.
+double libcsvAlone(const std::string& csv) {
+  const auto start = std::chrono::steady_clock::now();
+  csv_parser parser;
+  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) std::exit(2);
+  std::size_t counts[2] = {};
+  const auto field = [](void*, std::size_t, void* data) { ++static_cast<std::size_t*>(data)[0]; };
+  const auto row = [](int, void* data) { ++static_cast<std::size_t*>(data)[1]; };
+  const int in = ::open(csv.c_str(), O_RDONLY);
+  std::unique_ptr<char[]> chunk(new char[1 << 16]);
+  ssize_t got;
+  while ((got = ::read(in, chunk.get(), 1 << 16)) > 0) {
+    csv_parse(&parser, chunk.get(), static_cast<std::size_t>(got), field, row, counts);
+  }
+  csv_fini(&parser, field, row, counts);
+  csv_free(&parser);
+  ::close(in);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void mustMatch(const std::string& a, const std::string& b, const char* what) {
+  if (contents(a) != contents(b)) {
+    std::fprintf(stderr, "%s: %s and %s differ\n", what, a.c_str(), b.c_str());
+    std::exit(2);
+  }
+}
+
+bool report(const char* what, double ours, const char* other, double theirs, double goal,
+            bool faster) {
+  const double ratio = faster ? theirs / ours : ours / theirs;
+  const bool holds = faster ? ratio >= goal : ratio <= goal;
+  std::printf("%-7s companion %7.3f s   %-11s %7.3f s   %5.2f %s (goal %s %.1f)%s\n", what, ours,
+              other, theirs, ratio, faster ? "times faster" : "times its time",
+              faster ? "at least" : "at most", goal, holds ? "" : "   MISSED");
+  return holds;
+}
+
+}  // namespace
+
+int main() {
+  const std::string dir = benchFolder("vr-sqlite-bench");
+  const std::string records = dir + "/records.dat", csv = dir + "/records.csv";
+  std::printf("making %d records in %s\n", kRecords, records.c_str());
+  makeRecordFile(records, kRecords);
+  timed({VR_CLI, "export", records}, csv);
+  const std::string db = dir + "/records.db";
+  std::filesystem::remove(db);
+  timed({"sqlite3", db, ".import --csv " + csv + " videos"});
+
+  double importOurs = 1e9, importSqlite = 1e9, importSingle = 1e9, libcsv = 1e9, listOurs = 1e9,
+         listSqlite = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    std::filesystem::remove(dir + "/ours.dat");
+    importOurs =
+        std::min(importOurs, timed({VR_CLI, "import", csv, dir + "/ours.dat"}, "/dev/null"));
+    std::filesystem::remove(dir + "/round.db");
+    importSqlite = std::min(
+        importSqlite, timed({"sqlite3", dir + "/round.db", ".import --csv " + csv + " videos"}));
+    importSingle = std::min(importSingle, singlePass(csv, dir + "/single.dat"));
+    libcsv = std::min(libcsv, libcsvAlone(csv));
+    mustMatch(dir + "/ours.dat", dir + "/single.dat", "the two imports");
+    mustMatch(dir + "/ours.dat", records, "the import and the records exported");
+
+    listOurs = std::min(listOurs, timed({VR_CLI, "list", records}, dir + "/ours.txt"));
+    listSqlite = std::min(
+        listSqlite, timed({"sqlite3", "-column", db, "SELECT * FROM videos"}, dir + "/sqlite.txt"));
+  }
+  std::printf("best of %d rounds, %d rows (%.1f MB of CSV)\n", kRounds, kRecords,
+              std::filesystem::file_size(csv) / 1e6);
+  bool holds = report("import", importOurs, "sqlite3", importSqlite, kSqliteRatio, true);
+  holds =
+      report("import", importOurs, "single pass", importSingle, kSinglePassRatio, false) && holds;
+  // Why the import reads CSV by a parser of its own: the one library there is takes about half
+  // a single pass's time before its callbacks have copied a field.
+  std::printf(
+      "libcsv's parse alone %7.3f s, %.2f times the single pass (the import may take %.1f)\n",
+      libcsv, libcsv / importSingle, kSinglePassRatio);
+  holds = report("list", listOurs, "sqlite3", listSqlite, kSqliteRatio, true) && holds;
+  if (!std::getenv("VR_BENCH_DIR")) std::filesystem::remove_all(dir);
+  return holds ? 0 : 1;
+}

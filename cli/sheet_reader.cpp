@@ -1,0 +1,770 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/sheet_reader.h"
+
+#include <expat.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_error.h"
+#include "cli/csv_reader.h"
+#include "cli/terminal_text.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+// The most rows a sheet of a spreadsheet holds.
+constexpr long long kSheetRows = 1'048'576;
+// expat gives an element's name as "URI\x01local" once namespaces are processed.
+constexpr char kNamespaceEnd = '\x01';
+
+std::string_view localName(const char* name) {
+  const std::string_view full(name);
+  const std::size_t end = full.rfind(kNamespaceEnd);
+  return end == std::string_view::npos ? full : full.substr(end + 1);
+}
+
+const char* attribute(const char** attributes, std::string_view name) {
+  for (; *attributes != nullptr; attributes += 2) {
+    if (localName(attributes[0]) == name) return attributes[1];
+  }
+  return nullptr;
+}
+
+// The shortest decimal that reads back as `value`; a whole number without a fraction.
+std::string numberText(double value) {
+  char digits[32];
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+    return std::string(
+        digits, std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr);
+  }
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+std::optional<double> numberIn(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A count of days from 1899-12-30 (a sheet's day 0) as YYYY-MM-DD.
+std::string dateText(double days) {
+  // Days from 1970-01-01, then the civil date by Howard Hinnant's algorithm.
+  long long z = static_cast<long long>(std::floor(days)) - 25569 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+  return text;
+}
+
+std::string durationText(long long seconds) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  return text;
+}
+
+// A fraction of a day (a sheet's time or duration) as H:MM:SS, to the nearest second.
+std::string timeText(double days) {
+  return durationText(std::llround(std::fabs(days) * 86400.0));
+}
+
+// An OpenDocument duration, PT2H2M0S (seconds maybe with a fraction), as H:MM:SS.
+std::optional<std::string> isoDurationText(std::string_view text) {
+  if (!text.starts_with("PT")) return std::nullopt;
+  text.remove_prefix(2);
+  double hours = 0, minutes = 0, seconds = 0;
+  while (!text.empty()) {
+    std::size_t unit = 0;
+    while (unit < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[unit])) || text[unit] == '.')) {
+      ++unit;
+    }
+    if (unit == text.size()) return std::nullopt;
+    const std::optional<double> value = numberIn(text.substr(0, unit));
+    if (!value) return std::nullopt;
+    switch (text[unit]) {
+      case 'H':
+        hours = *value;
+        break;
+      case 'M':
+        minutes = *value;
+        break;
+      case 'S':
+        seconds = *value;
+        break;
+      default:
+        return std::nullopt;
+    }
+    text.remove_prefix(unit + 1);
+  }
+  return durationText(std::llround(hours * 3600 + minutes * 60 + seconds));
+}
+
+// What a number format makes of a number: a date, a time of day or duration, or a number.
+enum class NumberKind { number, date, time };
+
+NumberKind kindOfBuiltInFormat(int id) {
+  if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58)) {
+    return NumberKind::date;
+  }
+  if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47)) return NumberKind::time;
+  return NumberKind::number;
+}
+
+// A format code's letters outside quotes, escapes and [colour] sections: with y or d a date,
+// with h or s (or [h], [mm]) a time.
+NumberKind kindOfFormatCode(std::string_view code) {
+  bool date = false, time = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = static_cast<char>(code[i] | 0x20);
+    if (code[i] == '"') {
+      const std::size_t close = code.find('"', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else if (code[i] == '\\' || code[i] == '_' || code[i] == '*') {
+      ++i;
+    } else if (code[i] == '[') {
+      const std::size_t close = code.find(']', i + 1);
+      if (close == std::string_view::npos) break;
+      const std::string_view inside = code.substr(i + 1, close - i - 1);
+      if (!inside.empty() && (inside[0] == 'h' || inside[0] == 'H' || inside[0] == 'm' ||
+                              inside[0] == 'M' || inside[0] == 's' || inside[0] == 'S')) {
+        time = true;
+      }
+      i = close;
+    } else if (c == 'y' || c == 'd') {
+      date = true;
+    } else if (c == 'h' || c == 's') {
+      time = true;
+    }
+  }
+  return date ? NumberKind::date : time ? NumberKind::time : NumberKind::number;
+}
+
+struct ZipDiscard {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileClose {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+struct ParserFree {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+// What reads one XML member of the archive. expat calls back from C, where no exception may
+// pass: a handler notes its first fault, and the member's reader throws it once expat returns.
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void start(std::string_view name, const char** attributes) = 0;
+  virtual void end(std::string_view name) = 0;
+  virtual void text(std::string_view) {}
+  // After each piece of the member: the place to hand rows on.
+  virtual void afterPiece() {}
+
+  std::string fault;
+};
+
+}  // namespace
+
+struct SheetReader::Workbook {
+  std::string name;
+  std::unique_ptr<zip_t, ZipDiscard> archive;
+  bool openDocument = false;
+  std::string member;  // the sheet's XML: a worksheet, or the OpenDocument's content
+  std::string sheet;   // its name
+  std::uint64_t size = 0;
+  // Office Open XML: the shared strings and what each cell style makes of a number.
+  std::vector<std::string> strings;
+  std::vector<NumberKind> styles;
+  bool date1904 = false;
+
+  [[noreturn]] void fail(const std::string& what) const { throw CliError(name + ": " + what); }
+
+  bool has(const std::string& path) const {
+    return zip_name_locate(archive.get(), path.c_str(), 0) >= 0;
+  }
+
+  std::uint64_t sizeOf(const std::string& path) const {
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat(archive.get(), path.c_str(), 0, &status) != 0 ||
+        (status.valid & ZIP_STAT_SIZE) == 0) {
+      return 0;
+    }
+    return status.size;
+  }
+
+  void parse(const std::string& path, XmlHandler& handler,
+             const std::function<void(std::uint64_t)>& progress = {}) const {
+    const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive.get(), path.c_str(), 0));
+    if (!file) fail("no " + path + " in the workbook (" + zip_strerror(archive.get()) + ")");
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+        XML_ParserCreateNS(nullptr, kNamespaceEnd));
+    if (!parser) fail("out of memory");
+    XML_SetUserData(parser.get(), &handler);
+    XML_SetElementHandler(
+        parser.get(),
+        [](void* self, const XML_Char* name, const XML_Char** attributes) {
+          auto* handler = static_cast<XmlHandler*>(self);
+          if (handler->fault.empty()) handler->start(localName(name), attributes);
+        },
+        [](void* self, const XML_Char* name) {
+          auto* handler = static_cast<XmlHandler*>(self);
+          if (handler->fault.empty()) handler->end(localName(name));
+        });
+    XML_SetCharacterDataHandler(parser.get(), [](void* self, const XML_Char* text, int length) {
+      auto* handler = static_cast<XmlHandler*>(self);
+      if (handler->fault.empty())
+        handler->text(std::string_view(text, static_cast<std::size_t>(length)));
+    });
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    std::uint64_t done = 0;
+    for (;;) {
+      const zip_int64_t got = zip_fread(file.get(), buffer.get(), kChunk);
+      if (got < 0) fail(path + ": " + zip_file_strerror(file.get()));
+      if (XML_Parse(parser.get(), buffer.get(), static_cast<int>(got), got == 0) ==
+          XML_STATUS_ERROR) {
+        fail(path + ", line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+             XML_ErrorString(XML_GetErrorCode(parser.get())));
+      }
+      if (!handler.fault.empty()) fail(handler.fault);
+      handler.afterPiece();
+      done += static_cast<std::uint64_t>(got);
+      if (progress) progress(done);
+      if (got == 0) break;
+    }
+  }
+};
+
+namespace {
+
+// A relationship's target, relative to the folder of the part that names it.
+std::string targetPath(std::string_view folder, std::string_view target) {
+  if (target.starts_with('/')) return std::string(target.substr(1));
+  std::string path(folder);
+  while (target.starts_with("../")) {
+    target.remove_prefix(3);
+    const std::size_t slash = path.rfind('/', path.size() - 2);
+    path.erase(slash == std::string::npos ? 0 : slash + 1);
+  }
+  return path + std::string(target);
+}
+
+// Rows as a sheet holds them: a cell at a column, empty cells between, a row's number. Every
+// row is as wide as the first one (the header), so that an empty cell at a row's end is a cell.
+class RowCollector {
+ public:
+  std::vector<CsvRow> rows;  // rows[0, ready) are complete
+  std::size_t ready = 0;
+  std::string fault;
+
+  void begin(std::size_t line) {
+    if (rows.size() == ready) rows.emplace_back();
+    CsvRow& row = rows[ready];
+    row.line = line;
+    row.fields.clear();
+    count_ = 0;
+    filled_ = 0;
+  }
+
+  // A cell's text at `column` (from 0), `repeat` times.
+  void cell(std::size_t column, std::string_view text, std::size_t repeat = 1) {
+    if (text.size() > CsvReader::kFieldMax && fault.empty()) {
+      fault = "row " + std::to_string(rows[ready].line) + ": a cell longer than " +
+              std::to_string(CsvReader::kFieldMax) + " bytes";
+    }
+    if (column < count_ || repeat == 0) return;  // out of order: a damaged sheet, taken as is
+    CsvRow& row = rows[ready];
+    const std::size_t end = column + repeat;
+    if (!text.empty()) {
+      for (std::size_t at = column; at < end && at < CsvRow::kFieldsKept; ++at) {
+        while (row.fields.size() < at) row.fields.emplace_back();
+        row.fields.emplace_back(text);
+      }
+      filled_ = end;
+    }
+    count_ = end;
+  }
+
+  // Ends the row, which stands for `repeat` rows alike (as a sheet may write them once); a row
+  // without text is no row, as a blank line in a CSV.
+  void finish(std::size_t repeat = 1) {
+    if (filled_ == 0) return;
+    CsvRow& row = rows[ready];
+    if (width_ == 0) width_ = filled_;
+    row.count = std::max(filled_, width_);
+    row.fields.resize(std::min(row.count, CsvRow::kFieldsKept));
+    ++ready;
+    for (std::size_t again = 1; again < repeat; ++again) {
+      CsvRow copy = rows[ready - 1];
+      ++copy.line;
+      if (rows.size() == ready) {
+        rows.push_back(std::move(copy));
+      } else {
+        rows[ready] = std::move(copy);
+      }
+      ++ready;
+    }
+  }
+
+  void handOn(const std::function<void(const CsvRow&)>& each) {
+    for (std::size_t i = 0; i < ready; ++i) each(rows[i]);
+    if (ready < rows.size()) std::swap(rows[0], rows[ready]);
+    ready = 0;
+  }
+
+ private:
+  std::size_t count_ = 0;   // cells so far, empty ones included
+  std::size_t filled_ = 0;  // up to the last cell with text
+  std::size_t width_ = 0;
+};
+
+// "A", "Z", "AA": the column of a cell reference ("AB12"), from 0.
+std::optional<std::size_t> columnOf(std::string_view reference) {
+  std::size_t column = 0, letters = 0;
+  while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z') {
+    column = column * 26 + static_cast<std::size_t>(reference[letters] - 'A' + 1);
+    if (++letters > 3) return std::nullopt;
+  }
+  if (letters == 0) return std::nullopt;
+  return column - 1;
+}
+
+// xl/workbook.xml: the sheets' names and relationship ids, and the date system.
+class WorkbookSheets : public XmlHandler {
+ public:
+  std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
+  bool date1904 = false;
+
+  void start(std::string_view name, const char** attributes) override {
+    if (name == "sheet") {
+      const char* sheet = attribute(attributes, "name");
+      const char* id = attribute(attributes, "id");
+      if (sheet != nullptr && id != nullptr) sheets.emplace_back(sheet, id);
+    } else if (name == "workbookPr") {
+      const char* system = attribute(attributes, "date1904");
+      date1904 =
+          system != nullptr && (std::strcmp(system, "1") == 0 || std::strcmp(system, "true") == 0);
+    }
+  }
+  void end(std::string_view) override {}
+};
+
+// A .rels part: each relationship's id and target.
+class Relationships : public XmlHandler {
+ public:
+  std::map<std::string, std::string> targets;
+
+  void start(std::string_view name, const char** attributes) override {
+    if (name != "Relationship") return;
+    const char* id = attribute(attributes, "Id");
+    const char* target = attribute(attributes, "Target");
+    if (id != nullptr && target != nullptr) targets[id] = target;
+  }
+  void end(std::string_view) override {}
+};
+
+// xl/sharedStrings.xml: each string item's text, its runs joined, its phonetic runs left out.
+class SharedStrings : public XmlHandler {
+ public:
+  explicit SharedStrings(std::vector<std::string>& strings) : strings_(strings) {}
+
+  void start(std::string_view name, const char**) override {
+    if (name == "si") {
+      strings_.emplace_back();
+    } else if (name == "rPh") {
+      phonetic_ = true;
+    } else if (name == "t" && !phonetic_ && !strings_.empty()) {
+      inText_ = true;
+    }
+  }
+  void end(std::string_view name) override {
+    if (name == "t") inText_ = false;
+    if (name == "rPh") phonetic_ = false;
+  }
+  void text(std::string_view text) override {
+    if (!inText_) return;
+    if (strings_.back().size() + text.size() > CsvReader::kFieldMax) {
+      fault = "xl/sharedStrings.xml: a text longer than " + std::to_string(CsvReader::kFieldMax) +
+              " bytes";
+      return;
+    }
+    strings_.back() += text;
+  }
+
+ private:
+  std::vector<std::string>& strings_;
+  bool inText_ = false, phonetic_ = false;
+};
+
+// xl/styles.xml: the number format of each cell style, and what it makes of a number.
+class CellStyles : public XmlHandler {
+ public:
+  explicit CellStyles(std::vector<NumberKind>& styles) : styles_(styles) {}
+
+  void start(std::string_view name, const char** attributes) override {
+    if (name == "numFmt") {
+      const char* id = attribute(attributes, "numFmtId");
+      const char* code = attribute(attributes, "formatCode");
+      if (id != nullptr && code != nullptr) codes_[std::atoi(id)] = kindOfFormatCode(code);
+    } else if (name == "cellXfs") {
+      inCellFormats_ = true;
+    } else if (name == "xf" && inCellFormats_) {
+      const char* id = attribute(attributes, "numFmtId");
+      const int format = id != nullptr ? std::atoi(id) : 0;
+      const auto custom = codes_.find(format);
+      styles_.push_back(custom != codes_.end() ? custom->second : kindOfBuiltInFormat(format));
+    }
+  }
+  void end(std::string_view name) override {
+    if (name == "cellXfs") inCellFormats_ = false;
+  }
+
+ private:
+  std::vector<NumberKind>& styles_;
+  std::map<int, NumberKind> codes_;
+  bool inCellFormats_ = false;
+};
+
+// A worksheet's rows: <row r="N"><c r="A1" t="s" s="2"><v>0</v></c>...</row>.
+class WorksheetRows : public XmlHandler {
+ public:
+  WorksheetRows(const SheetReader::Workbook& book, RowCollector& rows,
+                const std::function<void(const CsvRow&)>& each)
+      : book_(book), rows_(rows), each_(each) {}
+
+  void start(std::string_view name, const char** attributes) override {
+    if (name == "row") {
+      const char* number = attribute(attributes, "r");
+      line_ = number != nullptr ? static_cast<std::size_t>(std::atoll(number)) : line_ + 1;
+      rows_.begin(line_);
+      column_ = 0;
+    } else if (name == "c") {
+      const char* reference = attribute(attributes, "r");
+      const char* type = attribute(attributes, "t");
+      const char* style = attribute(attributes, "s");
+      if (reference != nullptr) {
+        const std::optional<std::size_t> column = columnOf(reference);
+        if (column) column_ = *column;
+      }
+      type_ = type != nullptr ? type : "n";
+      style_ = style != nullptr ? static_cast<std::size_t>(std::atoll(style)) : 0;
+      value_.clear();
+      inCell_ = true;
+    } else if (inCell_ && (name == "v" || name == "t")) {
+      inValue_ = true;
+    } else if (inCell_ && name == "rPh") {
+      phonetic_ = true;
+    }
+  }
+
+  void end(std::string_view name) override {
+    if (name == "v" || name == "t") {
+      inValue_ = false;
+    } else if (name == "rPh") {
+      phonetic_ = false;
+    } else if (name == "c") {
+      rows_.cell(column_, cellText());
+      ++column_;
+      inCell_ = false;
+    } else if (name == "row") {
+      rows_.finish();
+    }
+  }
+
+  void text(std::string_view text) override {
+    if (!inValue_ || phonetic_) return;
+    if (value_.size() + text.size() > CsvReader::kFieldMax) {
+      fault = "row " + std::to_string(line_) + ": a cell longer than " +
+              std::to_string(CsvReader::kFieldMax) + " bytes";
+      return;
+    }
+    value_ += text;
+  }
+
+  void afterPiece() override {
+    if (fault.empty()) fault = rows_.fault;
+    rows_.handOn(each_);
+  }
+
+ private:
+  std::string cellText() {
+    if (type_ == "s") {
+      const std::optional<double> index = numberIn(value_);
+      if (!index || *index < 0 || *index >= static_cast<double>(book_.strings.size())) {
+        if (fault.empty()) fault = "row " + std::to_string(line_) + ": a text that is not there";
+        return {};
+      }
+      return book_.strings[static_cast<std::size_t>(*index)];
+    }
+    if (type_ == "b") return value_ == "1" ? "TRUE" : value_ == "0" ? "FALSE" : value_;
+    if (type_ != "n" || value_.empty()) return value_;  // a text, an error, an ISO date
+    const std::optional<double> number = numberIn(value_);
+    if (!number) return value_;
+    const NumberKind kind =
+        style_ < book_.styles.size() ? book_.styles[style_] : NumberKind::number;
+    if (kind == NumberKind::date) return dateText(*number + (book_.date1904 ? 1462 : 0));
+    if (kind == NumberKind::time) return timeText(*number);
+    return numberText(*number);
+  }
+
+  const SheetReader::Workbook& book_;
+  RowCollector& rows_;
+  const std::function<void(const CsvRow&)>& each_;
+  std::size_t line_ = 0, column_ = 0, style_ = 0;
+  std::string type_, value_;
+  bool inCell_ = false, inValue_ = false, phonetic_ = false;
+};
+
+// content.xml of an OpenDocument spreadsheet: the tables' names, or one table's rows.
+class OpenDocumentTables : public XmlHandler {
+ public:
+  // With `rows`, reads the table named `wanted` (or the first); without, only names them all.
+  OpenDocumentTables(const std::optional<std::string>& wanted, RowCollector* rows,
+                     const std::function<void(const CsvRow&)>* each)
+      : wanted_(wanted), rows_(rows), each_(each) {}
+
+  std::vector<std::string> names;
+  std::optional<std::string> found;
+
+  void start(std::string_view name, const char** attributes) override {
+    if (name == "table" && depth_ == 0) {
+      const char* table = attribute(attributes, "name");
+      names.emplace_back(table != nullptr ? table : "");
+      if (!found && (!wanted_ || *wanted_ == names.back())) {
+        found = names.back();
+        inTable_ = true;
+      }
+    }
+    if (name == "table") ++depth_;
+    if (!inTable_ || rows_ == nullptr || depth_ != 1) {
+      if (inCell_) ++inner_;
+      return;
+    }
+    if (name == "table-row") {
+      const char* repeated = attribute(attributes, "number-rows-repeated");
+      rowRepeat_ = repeated != nullptr ? std::max(1LL, std::atoll(repeated)) : 1;
+      rows_->begin(line_ + 1);
+      column_ = 0;
+    } else if (name == "table-cell" || name == "covered-table-cell") {
+      const char* repeated = attribute(attributes, "number-columns-repeated");
+      cellRepeat_ =
+          repeated != nullptr ? static_cast<std::size_t>(std::max(1LL, std::atoll(repeated))) : 1;
+      value_.clear();
+      paragraphs_ = 0;
+      fromText_ = true;
+      const char* type = attribute(attributes, "value-type");
+      const std::string_view kind = type != nullptr ? type : "";
+      if (kind == "float" || kind == "percentage" || kind == "currency") {
+        const char* value = attribute(attributes, "value");
+        const std::optional<double> number = value != nullptr ? numberIn(value) : std::nullopt;
+        if (number) {
+          value_ = numberText(*number);
+          fromText_ = false;
+        }
+      } else if (kind == "date") {
+        const char* value = attribute(attributes, "date-value");
+        if (value != nullptr) {
+          value_ = std::string(value).substr(0, 10);
+          fromText_ = false;
+        }
+      } else if (kind == "time") {
+        const char* value = attribute(attributes, "time-value");
+        const std::optional<std::string> time =
+            value != nullptr ? isoDurationText(value) : std::nullopt;
+        if (time) {
+          value_ = *time;
+          fromText_ = false;
+        }
+      } else if (kind == "boolean") {
+        const char* value = attribute(attributes, "boolean-value");
+        value_ = value != nullptr && std::strcmp(value, "true") == 0 ? "TRUE" : "FALSE";
+        fromText_ = false;
+      } else if (kind.empty()) {
+        fromText_ = false;  // an empty cell
+      }
+      inCell_ = true;
+      inner_ = 0;
+    } else if (inCell_) {
+      ++inner_;
+      if (name == "annotation") annotation_ = true;
+      if (!fromText_ || annotation_) return;
+      if (name == "p" && paragraphs_++ > 0) value_ += '\n';
+      if (name == "s") {
+        const char* count = attribute(attributes, "c");
+        value_.append(count != nullptr ? std::min(1000LL, std::max(1LL, std::atoll(count))) : 1,
+                      ' ');
+      }
+      if (name == "tab") value_ += '\t';
+      if (name == "line-break") value_ += '\n';
+    }
+  }
+
+  void end(std::string_view name) override {
+    if (name == "table") {
+      if (--depth_ == 0) inTable_ = false;
+      return;
+    }
+    if (!inTable_ || rows_ == nullptr || depth_ != 1) return;
+    if (inCell_ && inner_ > 0) {
+      --inner_;
+      if (name == "annotation") annotation_ = false;
+      return;
+    }
+    if (name == "table-cell" || name == "covered-table-cell") {
+      rows_->cell(column_, value_, cellRepeat_);
+      column_ += cellRepeat_;
+      inCell_ = false;
+    } else if (name == "table-row") {
+      // A row repeated is the same row again; an empty one only moves the numbers on. No sheet
+      // holds more than kSheetRows.
+      rowRepeat_ = std::min<long long>(rowRepeat_, kSheetRows);
+      rows_->finish(static_cast<std::size_t>(rowRepeat_));
+      line_ += static_cast<std::size_t>(rowRepeat_);
+    }
+  }
+
+  void text(std::string_view text) override {
+    if (!inCell_ || !fromText_ || inner_ == 0 || annotation_) return;
+    if (value_.size() + text.size() > CsvReader::kFieldMax) {
+      fault = "row " + std::to_string(line_ + 1) + ": a cell longer than " +
+              std::to_string(CsvReader::kFieldMax) + " bytes";
+      return;
+    }
+    value_ += text;
+  }
+
+  void afterPiece() override {
+    if (rows_ == nullptr) return;
+    if (fault.empty()) fault = rows_->fault;
+    rows_->handOn(*each_);
+  }
+
+ private:
+  std::optional<std::string> wanted_;
+  RowCollector* rows_;
+  const std::function<void(const CsvRow&)>* each_;
+  int depth_ = 0;
+  bool inTable_ = false, inCell_ = false, fromText_ = false, annotation_ = false;
+  int inner_ = 0;
+  int paragraphs_ = 0;
+  long long rowRepeat_ = 1;
+  std::size_t cellRepeat_ = 1, line_ = 0, column_ = 0;
+  std::string value_;
+};
+
+std::string sheetList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names)
+    list += (list.empty() ? "\"" : ", \"") + messageText(name) + "\"";
+  return list;
+}
+
+}  // namespace
+
+bool isWorkbook(const std::string& name) {
+  // Only a regular file: a pipe's first bytes, once read, would be lost to the CSV reader.
+  struct stat status;
+  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  std::ifstream file(name, std::ios::binary);
+  char start[4] = {};
+  return file.read(start, 4) && std::memcmp(start, "PK\x03\x04", 4) == 0;
+}
+
+SheetReader::SheetReader(const std::string& name, const std::optional<std::string>& sheet)
+    : book_(std::make_unique<Workbook>()) {
+  Workbook& book = *book_;
+  book.name = name;
+  int error = 0;
+  book.archive.reset(zip_open(name.c_str(), ZIP_RDONLY, &error));
+  if (!book.archive) {
+    zip_error_t why;
+    zip_error_init_with_code(&why, error);
+    const std::string text = zip_error_strerror(&why);
+    zip_error_fini(&why);
+    book.fail("not a workbook that can be read (" + text + ")");
+  }
+  if (book.has("content.xml") && !book.has("xl/workbook.xml")) {
+    book.openDocument = true;
+    book.member = "content.xml";
+    OpenDocumentTables tables(sheet, nullptr, nullptr);
+    book.parse(book.member, tables);
+    if (!tables.found) {
+      if (tables.names.empty()) book.fail("no sheet in the workbook");
+      book.fail("no sheet \"" + messageText(*sheet) + "\" (the sheets: " + sheetList(tables.names) +
+                ")");
+    }
+    book.sheet = *tables.found;
+  } else if (book.has("xl/workbook.xml")) {
+    WorkbookSheets sheets;
+    book.parse("xl/workbook.xml", sheets);
+    book.date1904 = sheets.date1904;
+    std::vector<std::string> names;
+    const std::pair<std::string, std::string>* chosen = nullptr;
+    for (const auto& entry : sheets.sheets) {
+      names.push_back(entry.first);
+      if (chosen == nullptr && (!sheet || *sheet == entry.first)) chosen = &entry;
+    }
+    if (chosen == nullptr) {
+      if (names.empty()) book.fail("no sheet in the workbook");
+      book.fail("no sheet \"" + messageText(*sheet) + "\" (the sheets: " + sheetList(names) + ")");
+    }
+    Relationships relationships;
+    book.parse("xl/_rels/workbook.xml.rels", relationships);
+    const auto target = relationships.targets.find(chosen->second);
+    if (target == relationships.targets.end()) book.fail("the sheet's part is not named");
+    book.sheet = chosen->first;
+    book.member = targetPath("xl/", target->second);
+    if (book.has("xl/sharedStrings.xml")) {
+      SharedStrings strings(book.strings);
+      book.parse("xl/sharedStrings.xml", strings);
+    }
+    if (book.has("xl/styles.xml")) {
+      CellStyles styles(book.styles);
+      book.parse("xl/styles.xml", styles);
+    }
+  } else {
+    book.fail("a zip archive, but neither an .xlsx nor an .ods workbook");
+  }
+  book.size = book.sizeOf(book.member);
+}
+
+SheetReader::~SheetReader() = default;
+
+std::uint64_t SheetReader::size() const {
+  return book_->size;
+}
+
+const std::string& SheetReader::sheetName() const {
+  return book_->sheet;
+}
+
+void SheetReader::read(const std::function<void(const CsvRow&)>& each,
+                       const std::function<void(std::uint64_t)>& progress) {
+  RowCollector rows;
+  if (book_->openDocument) {
+    OpenDocumentTables table(book_->sheet, &rows, &each);
+    book_->parse(book_->member, table, progress);
+  } else {
+    WorksheetRows sheet(*book_, rows, each);
+    book_->parse(book_->member, sheet, progress);
+  }
+}

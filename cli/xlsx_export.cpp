@@ -1,0 +1,127 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/xlsx_export.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "cli/cli_error.h"
+#include "cli/export_formats.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "storage/display_text.h"
+#include "storage/open_error.h"
+#include "storage/record_reader.h"
+#include "storage/selection.h"
+
+namespace {
+
+// The most rows a sheet holds, the header's included.
+constexpr std::uint64_t kSheetRows = 1'048'576;
+
+// libxlsxwriter writes to a file by name: the workbook is made in a file of its own under
+// $TMPDIR, which goes again once it has been copied out.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    const char* folder = std::getenv("TMPDIR");
+    folder_ = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    name_ = folder_ + "/video-records-XXXXXX.xlsx";
+    const int fd = ::mkstemps(name_.data(), 5);
+    if (fd < 0) throw systemError(folder_, errno);
+    ::close(fd);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile() { ::unlink(name_.c_str()); }
+
+  const std::string& name() const { return name_; }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_, name_;
+};
+
+void check(lxw_error error) {
+  if (error != LXW_NO_ERROR) throw CliError(std::string("the workbook: ") + lxw_strerror(error));
+}
+
+void copyOut(const std::string& name, Output& out) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw systemError(name, errno);
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw systemError(name, error);
+    }
+    if (got == 0) break;
+    out.write(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  ::close(fd);
+  out.flush();
+}
+
+}  // namespace
+
+void exportXlsx(RecordReader& records, Output& out, bool outIsTerminal) {
+  if (outIsTerminal) {
+    throw CliError("standard output: a terminal; a workbook goes to a file (> videos.xlsx)");
+  }
+  if (records.recordCount() >= kSheetRows) {
+    throw CliError("more records than a sheet holds (" + std::to_string(kSheetRows - 1) + ")");
+  }
+  ScratchFile file;
+  Progress progress("exporting", records.recordCount());
+  {
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;  // each row goes to disk as it is written
+    options.tmpdir = const_cast<char*>(file.folder().c_str());
+    lxw_workbook* book = workbook_new_opt(file.name().c_str(), &options);
+    if (book == nullptr) throw CliError(file.name() + ": the workbook cannot be made");
+    // Closed on every path, so that its own scratch files go.
+    std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> closer(
+        book, [](lxw_workbook* b) { workbook_close(b); });
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Videos");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    std::uint32_t column = 0;
+    for (const char* name : kColumns) check(worksheet_write_string(sheet, 0, column++, name, bold));
+    check(worksheet_set_column(sheet, 0, 0, 40, nullptr));
+    check(worksheet_set_column(sheet, 1, 1, 30, nullptr));
+    worksheet_freeze_panes(sheet, 1, 0);
+    check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(records.recordCount()),
+                               static_cast<lxw_col_t>(std::size(kColumns) - 1)));
+    std::string title, owner;
+    while (const Selection* record = records.next()) {
+      const auto row = static_cast<lxw_row_t>(records.delivered());
+      title.clear();
+      owner.clear();
+      appendAsUtf8(title, record->titleText());
+      appendAsUtf8(owner, record->ownerText());
+      // An empty text is no cell to libxlsxwriter; a sheet reads it back empty all the same.
+      if (!title.empty()) check(worksheet_write_string(sheet, row, 0, title.c_str(), nullptr));
+      if (!owner.empty()) check(worksheet_write_string(sheet, row, 1, owner.c_str(), nullptr));
+      const Duration length = record->getLength();
+      const double numbers[] = {
+          static_cast<double>(length.getHours()), static_cast<double>(length.getMinutes()),
+          static_cast<double>(length.getSeconds()), static_cast<double>(record->getYear())};
+      for (lxw_col_t at = 0; at < 4; ++at) {
+        check(worksheet_write_number(sheet, row, at + 2, numbers[at], nullptr));
+      }
+      if (records.delivered() % 4096 == 0) progress.update(records.delivered());
+    }
+    check(workbook_close(closer.release()));
+  }
+  copyOut(file.name(), out);
+}
