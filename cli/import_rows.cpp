@@ -128,22 +128,39 @@ const Selection* ImportRows::take(const CsvRow& row) {
   return &entry_.record;
 }
 
-// By digest in two steps: spread over 65536 buckets by its top bits, then each bucket, small
-// enough to stay in the cache, sorted alone; a sort of the whole is several times slower.
+// By digest, in place (a copy would double the memory the import's largest part takes): spread
+// over 256 buckets by the top byte, each of them over 256 by the next, and each of those, small
+// enough to stay in the cache, sorted alone. With 256 buckets the places being filled stay in
+// the cache too; a sort of the whole is several times slower.
 void ImportRows::sortSeen() {
-  constexpr int kBucketBits = 16;
-  std::vector<std::size_t> starts((std::size_t{1} << kBucketBits) + 1);
-  const auto bucket = [](const Seen& seen) { return seen.digest >> (64 - kBucketBits); };
-  for (const Seen& seen : seen_) ++starts[bucket(seen) + 1];
-  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-  std::vector<Seen> spread(seen_.size());
-  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (const Seen& seen : seen_) spread[next[bucket(seen)]++] = seen;
-  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-    std::sort(spread.begin() + static_cast<std::ptrdiff_t>(starts[i]),
-              spread.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]));
+  sortSeen(seen_.data(), seen_.data() + seen_.size(), 56);
+}
+
+void ImportRows::sortSeen(Seen* from, Seen* to, int shift) {
+  constexpr std::size_t kBuckets = 256;
+  if (shift < 48 || to - from < 64) {
+    std::sort(from, to);
+    return;
   }
-  seen_.swap(spread);
+  const auto bucket = [shift](const Seen& seen) { return (seen.digest >> shift) & 0xFF; };
+  std::size_t starts[kBuckets + 1] = {};
+  for (const Seen* at = from; at != to; ++at) ++starts[bucket(*at) + 1];
+  for (std::size_t i = 1; i <= kBuckets; ++i) starts[i] += starts[i - 1];
+  // Each entry not yet in its bucket is swapped into the next free place of its own, which
+  // hands on the entry that was there, until one that belongs here comes back.
+  std::size_t next[kBuckets];
+  std::copy(starts, starts + kBuckets, next);
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    while (next[b] < starts[b + 1]) {
+      Seen moving = from[next[b]];
+      for (std::size_t home = bucket(moving); home != b; home = bucket(moving)) {
+        std::swap(moving, from[next[home]++]);
+      }
+      from[next[b]++] = moving;
+    }
+  }
+  for (std::size_t b = 0; b < kBuckets; ++b)
+    sortSeen(from + starts[b], from + starts[b + 1], shift - 8);
 }
 
 void ImportRows::finish() {

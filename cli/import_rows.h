@@ -57,7 +57,9 @@ class ImportRows {
   // A second copy of a video: named, and true when it is to be left out.
   bool duplicate(const CsvRow& row, const Selection& record);
   void noteDuplicate(std::uint64_t line, std::uint64_t first);
+  struct Seen;
   void sortSeen();
+  static void sortSeen(Seen* from, Seen* to, int shift);
 
   std::string source_;
   const char* rowWord_;

@@ -14,6 +14,16 @@ std::optional<std::int32_t> parseInt32(std::string_view text) {
     ++at;
   }
   if (at == last) return std::nullopt;
+  // Nine digits or fewer cannot leave the range: the common case, with nothing to clamp.
+  if (last - at <= 9) {
+    std::int32_t small = 0;
+    for (; at != last; ++at) {
+      const auto digit = static_cast<unsigned>(*at - '0');
+      if (digit > 9) return std::nullopt;
+      small = small * 10 + static_cast<std::int32_t>(digit);
+    }
+    return negative ? -small : small;
+  }
   // One pass: the magnitude stops growing just past the range, however many digits follow, so
   // that leading zeros of any number are taken and nothing overflows.
   constexpr std::int64_t kPastRange = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 2;

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "storage/same_video.h"
 
+#include <bit>
 #include <cstring>
-#include <string_view>
 
 #include "storage/selection.h"
 
@@ -17,18 +17,23 @@ constexpr std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// A text eight bytes at a time, the last word zero-filled, ended by its size so that "A" and
-// "A\0" as parts of two texts cannot meet.
-std::uint64_t mixText(std::uint64_t digest, std::string_view text) {
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    digest = mix(digest ^ word);
+constexpr std::uint64_t rotl(std::uint64_t x, int by) {
+  return (x << by) | (x >> (64 - by));
+}
+
+// The words of a text field from `from` on, up to `to`, with every byte from the first zero on
+// made zero: the field as sameVideo reads it, whatever lies after its text.
+void clearAfterText(std::uint64_t* from, std::uint64_t* to) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  for (; from != to; ++from) {
+    // The lowest marked byte is the first zero one (a borrow marks only bytes above it).
+    const std::uint64_t zeros = (*from - kOnes) & ~*from & kHigh;
+    if (zeros == 0) continue;
+    const int keptBits = std::countr_zero(zeros) - 7;
+    *from &= keptBits == 0 ? 0 : ~std::uint64_t{0} >> (64 - keptBits);
+    for (++from; from != to; ++from) *from = 0;
+    return;
   }
-  std::uint64_t last = 0;
-  std::memcpy(&last, text.data() + at, text.size() - at);
-  return mix(mix(digest ^ last) ^ text.size());
 }
 
 }  // namespace
@@ -41,14 +46,29 @@ bool sameVideo(const Selection& a, const Selection& b) {
 }
 
 std::uint64_t videoDigest(const Selection& record) {
-  // The texts as sameVideo compares them, then the length and the year as they lie in the record.
-  std::uint64_t digest =
-      mixText(mixText(0x9E3779B97F4A7C15, record.titleText()), record.ownerText());
-  const auto* numbers = reinterpret_cast<const unsigned char*>(&record) + Selection::kLengthAt;
-  std::uint64_t first, second;
-  std::memcpy(&first, numbers, 8);
-  std::memcpy(&second, numbers + 8, 8);
-  return mix(mix(digest ^ first) ^ second);
+  // Fixed words, so that nothing is measured or called for: the title field, the owner field
+  // and 4 zero bytes, the length and the year. A text holds no zero byte, so a field cleared
+  // after its text stands for that text alone.
+  static_assert(std::endian::native == std::endian::little, "bytes read as little-endian words");
+  constexpr std::size_t kTitleWords = Selection::kTitleField / 8;
+  constexpr std::size_t kOwnerWords = (Selection::kOwnerField + 7) / 8;
+  static_assert(Selection::kTitleField % 8 == 0 && Selection::kOwnerAt == Selection::kTitleField);
+  constexpr std::size_t kWords = kTitleWords + kOwnerWords + 2;
+  static_assert(sizeof(Selection) == Selection::kYearAt + 4 && kWords % 2 == 0);
+  std::uint64_t words[kWords] = {};
+  const auto* bytes = reinterpret_cast<const char*>(&record);
+  std::memcpy(words, bytes, Selection::kLengthAt);
+  std::memcpy(words + kTitleWords + kOwnerWords, bytes + Selection::kLengthAt, 16);
+  clearAfterText(words, words + kTitleWords);
+  clearAfterText(words + kTitleWords, words + kTitleWords + kOwnerWords);
+  // Two lanes of one word a step: each step takes its word by odd multipliers and a rotation,
+  // so that two lanes which differ in one word differ after it.
+  std::uint64_t a = 0x9E3779B97F4A7C15, b = 0xC2B2AE3D27D4EB4F;
+  for (std::size_t i = 0; i < kWords; i += 2) {
+    a = rotl(a ^ (words[i] * 0x87C37B91114253D5), 31) * 0x4CF5AD432745937F;
+    b = rotl(b ^ (words[i + 1] * 0x4CF5AD432745937F), 33) * 0x87C37B91114253D5;
+  }
+  return mix(a ^ rotl(mix(b), 23));
 }
 
 namespace {

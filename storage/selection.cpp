@@ -6,10 +6,13 @@
 
 namespace {
 
-void upperCaseAscii(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+// Upper-cases `text` in place and gives its length: one pass for both.
+std::size_t upperCaseAscii(char* text) {
+  char* at = text;
+  for (; *at != '\0'; ++at) {
+    if (*at >= 'a' && *at <= 'z') *at = static_cast<char>(*at - 'a' + 'A');
   }
+  return static_cast<std::size_t>(at - text);
 }
 
 // Bytes of a UTF-8 sequence that starts with `lead`, or 0 when it starts none.
@@ -33,9 +36,9 @@ std::size_t cutPoint(const char* text, std::size_t limit) {
   return limit;
 }
 
-// Fills the first `limit` bytes of `field`; the bytes after them are left as they are.
-void copyText(char* field, const char* text, std::size_t limit) {
-  const std::size_t length = std::strlen(text);
+// Fills the first `limit` bytes of `field` from `text` of `length` bytes; the bytes after them
+// are left as they are.
+void copyText(char* field, const char* text, std::size_t length, std::size_t limit) {
   const std::size_t kept = length <= limit ? length : cutPoint(text, limit);
   std::memcpy(field, text, kept);
   std::memset(field + kept, 0, limit - kept);
@@ -49,10 +52,8 @@ Selection::Selection() : title{}, owner{}, length{}, year{0} {
 }
 
 void Selection::set(char* newTitle, char* newOwner, Duration newLength, std::int32_t newYear) {
-  upperCaseAscii(newTitle);
-  copyText(title, newTitle, kTitleMax);
-  upperCaseAscii(newOwner);
-  copyText(owner, newOwner, kOwnerMax);
+  copyText(title, newTitle, upperCaseAscii(newTitle), kTitleMax);
+  copyText(owner, newOwner, upperCaseAscii(newOwner), kOwnerMax);
   year = newYear;
   length = newLength;
 }

@@ -33,6 +33,18 @@ TEST(SameVideo, TitleOwnerLengthAndYearAllCount) {
   std::memcpy(reinterpret_cast<char*>(&torn) + 10, "JUNK", 4);
   EXPECT_TRUE(sameVideo(alien, torn));
   EXPECT_EQ(videoDigest(alien), videoDigest(torn));
+  std::memcpy(reinterpret_cast<char*>(&torn) + Selection::kOwnerAt + 6, "JUNK", 4);
+  EXPECT_EQ(videoDigest(alien), videoDigest(torn));
+  // Texts that fill their whole field, with no zero byte after them, against one byte less.
+  Selection full = alien, shorter;
+  std::memset(reinterpret_cast<char*>(&full), 'T', Selection::kTitleField);
+  std::memset(reinterpret_cast<char*>(&full) + Selection::kOwnerAt, 'O', Selection::kOwnerField);
+  for (const std::size_t at : {Selection::kTitleField - 1, Selection::kLengthAt - 1}) {
+    shorter = full;
+    reinterpret_cast<char*>(&shorter)[at] = '\0';
+    EXPECT_FALSE(sameVideo(full, shorter));
+    EXPECT_NE(videoDigest(full), videoDigest(shorter));
+  }
 }
 
 TEST(SameVideo, PlacesKeepTheFirstOfEachVideoAcrossGrowth) {
