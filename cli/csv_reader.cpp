@@ -138,6 +138,28 @@ class RowParser {
     }
   }
 
+  // The chunk is about to be read over: the row begun in it takes its fields' bytes along.
+  void keepRowBegun() {
+    if (state_ == State::rowNotBegun) return;
+    const std::size_t kept = std::min(fields_, CsvRow::kFieldsKept);
+    for (std::size_t i = 0; i < kept; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      if ((ownedMask_ & bit) != 0) continue;
+      owned_[i].assign(row_.fields[i]);
+      row_.fields[i] = owned_[i];
+      ownedMask_ |= bit;
+    }
+    if (fields_ < CsvRow::kFieldsKept &&
+        (state_ == State::unquoted || state_ == State::quoted || state_ == State::quoteInQuoted)) {
+      const std::uint64_t bit = std::uint64_t{1} << fields_;
+      if ((ownedMask_ & bit) == 0) {
+        owned_[fields_].assign(span_);
+        ownedMask_ |= bit;
+      }
+      span_ = {};
+    }
+  }
+
   // The line the row being read starts on.
   std::size_t rowLine() const { return rowLine_; }
 
@@ -156,21 +178,40 @@ class RowParser {
 
   void startField() {
     fieldLength_ = 0;
+    span_ = {};
     if (fields_ >= CsvRow::kFieldsKept) return;
     if (row_.fields.size() <= fields_) row_.fields.resize(fields_ + 1);
-    row_.fields[fields_].clear();
+    ownedMask_ &= ~(std::uint64_t{1} << fields_);
   }
 
+  // A field's bytes stay where they lie in the chunk while they run on there; only a doubled
+  // quote or the end of the chunk puts them in a string of the field's own.
   void append(const char* from, const char* to) {
     const auto size = static_cast<std::size_t>(to - from);
     fieldLength_ += size;
     if (fieldLength_ > CsvReader::kFieldMax) {
       fail(rowLine_, "a field longer than " + std::to_string(CsvReader::kFieldMax) + " bytes");
     }
-    if (fields_ < CsvRow::kFieldsKept) row_.fields[fields_].append(from, size);
+    if (fields_ >= CsvRow::kFieldsKept || size == 0) return;
+    const std::uint64_t bit = std::uint64_t{1} << fields_;
+    if ((ownedMask_ & bit) != 0) {
+      owned_[fields_].append(from, size);
+    } else if (span_.empty() || span_.data() + span_.size() == from) {
+      span_ = {span_.empty() ? from : span_.data(), span_.size() + size};
+    } else {
+      owned_[fields_].assign(span_);
+      owned_[fields_].append(from, size);
+      ownedMask_ |= bit;
+    }
   }
 
-  void endField() { ++fields_; }
+  void endField() {
+    if (fields_ < CsvRow::kFieldsKept) {
+      const bool owned = (ownedMask_ & (std::uint64_t{1} << fields_)) != 0;
+      row_.fields[fields_] = owned ? std::string_view(owned_[fields_]) : span_;
+    }
+    ++fields_;
+  }
 
   void endRow() {
     row_.line = rowLine_;
@@ -189,6 +230,12 @@ class RowParser {
   bool endsUnquoted_[256] = {}, endsQuoted_[256] = {};
   State state_ = State::rowNotBegun;
   CsvRow row_;
+  // The bytes of fields that could not stay in the chunk; never grown, so that views of them
+  // hold.
+  std::vector<std::string> owned_ = std::vector<std::string>(CsvRow::kFieldsKept);
+  std::uint64_t ownedMask_ = 0;  // which fields of the row are in owned_
+  std::string_view span_;        // the field being read, where it lies in the chunk
+  static_assert(CsvRow::kFieldsKept <= 64, "a bit of ownedMask_ for each field kept");
   std::size_t fields_ = 0, fieldLength_ = 0;
   std::size_t line_ = 1, rowLine_ = 1;
   bool afterCr_ = false;  // the last byte was a CR, so an LF now ends no further line
@@ -275,6 +322,7 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     }
     total += static_cast<std::uint64_t>(got);
     rows->parse(chunk);
+    rows->keepRowBegun();
     progress(total);
   }
   if (rows) rows->finish();

@@ -21,9 +21,11 @@ struct CsvRow {
   // counted, not kept.
   static constexpr std::size_t kFieldsKept = 64;
 
-  std::size_t line = 0;             // the line the row starts on; the first line is 1
-  std::size_t count = 0;            // fields in the row
-  std::vector<std::string> fields;  // the first kFieldsKept of them
+  std::size_t line = 0;   // the line the row starts on; the first line is 1
+  std::size_t count = 0;  // fields in the row
+  // The first kFieldsKept of them, valid while the row is handed on: most point into the
+  // reader's buffer, so that no field is copied.
+  std::vector<std::string_view> fields;
 };
 
 // The separator of the first line of `text`: see CsvReader::setDelimiter.

@@ -34,7 +34,7 @@ void ImportRows::already(const Selection& record, std::uint64_t number,
   if (options_.skipDuplicates) {
     places_.firstPlace(record, number);
   } else {
-    seen_.push_back({videoDigest(record), number});
+    see(videoDigest(record), number);
   }
 }
 
@@ -71,7 +71,7 @@ void ImportRows::bad(const std::string& message) {
 
 bool ImportRows::duplicate(const CsvRow& row, const Selection& record) {
   if (!options_.skipDuplicates) {
-    seen_.push_back({videoDigest(record), kRowPlace | row.line});
+    see(videoDigest(record), kRowPlace | row.line);
     return false;
   }
   const std::optional<std::uint64_t> first = places_.firstPlace(record, kRowPlace | row.line);
@@ -128,14 +128,13 @@ const Selection* ImportRows::take(const CsvRow& row) {
   return &entry_.record;
 }
 
-// By digest, in place (a copy would double the memory the import's largest part takes): spread
-// over 256 buckets by the top byte, each of them over 256 by the next, and each of those, small
-// enough to stay in the cache, sorted alone. With 256 buckets the places being filled stay in
-// the cache too; a sort of the whole is several times slower.
-void ImportRows::sortSeen() {
-  sortSeen(seen_.data(), seen_.data() + seen_.size(), 56);
+void ImportRows::see(std::uint64_t digest, std::uint64_t place) {
+  seen_[digest >> kSeenShift].push_back({digest, place});
 }
 
+// A bucket by digest, in place (a copy would double the memory the import's largest part
+// takes): spread over 256 buckets by the next byte, and each of those, small enough to stay in
+// the cache, sorted alone; a sort of the whole is several times slower.
 void ImportRows::sortSeen(Seen* from, Seen* to, int shift) {
   constexpr std::size_t kBuckets = 256;
   if (shift < 48 || to - from < 64) {
@@ -164,22 +163,22 @@ void ImportRows::sortSeen(Seen* from, Seen* to, int shift) {
 }
 
 void ImportRows::finish() {
-  if (!seen_.empty()) {
-    sortSeen();
-    // Each row that is a second copy, by its line, with the place of the first.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
+  // Each row that is a second copy, by its line, with the place of the first.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
+  for (std::vector<Seen>& bucket : seen_) {
+    sortSeen(bucket.data(), bucket.data() + bucket.size(), kSeenShift - 8);
     std::size_t first = 0;
-    for (std::size_t at = 1; at < seen_.size(); ++at) {
-      if (seen_[at].digest != seen_[first].digest) {
+    for (std::size_t at = 1; at < bucket.size(); ++at) {
+      if (bucket[at].digest != bucket[first].digest) {
         first = at;
         continue;
       }
-      copies.emplace_back(seen_[at].place & ~kRowPlace, seen_[first].place);
+      copies.emplace_back(bucket[at].place & ~kRowPlace, bucket[first].place);
     }
-    std::sort(copies.begin(), copies.end());
-    for (const auto& [line, place] : copies) noteDuplicate(line, place);
-    seen_.clear();
+    std::vector<Seen>().swap(bucket);
   }
+  std::sort(copies.begin(), copies.end());
+  for (const auto& [line, place] : copies) noteDuplicate(line, place);
   if (bad_ > kNamedMost) {
     note_(source_ + ": and " + many(bad_ - kNamedMost, "more bad row", "more bad rows"));
   }

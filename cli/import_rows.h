@@ -7,6 +7,7 @@
 // second copy of a video. Nothing here writes: the caller stores the records it hands out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,7 +59,7 @@ class ImportRows {
   bool duplicate(const CsvRow& row, const Selection& record);
   void noteDuplicate(std::uint64_t line, std::uint64_t first);
   struct Seen;
-  void sortSeen();
+  void see(std::uint64_t digest, std::uint64_t place);
   static void sortSeen(Seen* from, Seen* to, int shift);
 
   std::string source_;
@@ -70,7 +71,8 @@ class ImportRows {
   std::optional<RowTexts> texts_;
   EntryResult entry_;
   // With --skip-duplicates each row is looked up as it comes; else the digests are only
-  // gathered and sorted at the end, which is several times quicker than a look-up per row.
+  // gathered and sorted at the end, which is several times quicker than a look-up per row. They
+  // are gathered in 256 buckets by their top byte, so that the sort begins with each bucket.
   VideoPlaces places_;
   struct Seen {
     std::uint64_t digest, place;
@@ -78,7 +80,8 @@ class ImportRows {
       return digest != other.digest ? digest < other.digest : place < other.place;
     }
   };
-  std::vector<Seen> seen_;
+  static constexpr int kSeenShift = 56;
+  std::array<std::vector<Seen>, 256> seen_;
   std::string recordName_;
   std::uint64_t bad_ = 0, duplicates_ = 0, taken_ = 0;
   bool ownerCutSaid_ = false;

@@ -272,13 +272,18 @@ std::string targetPath(std::string_view folder, std::string_view target) {
 // row is as wide as the first one (the header), so that an empty cell at a row's end is a cell.
 class RowCollector {
  public:
-  std::vector<CsvRow> rows;  // rows[0, ready) are complete
+  // A row that owns its cells' texts, as CsvRow's views only point at them.
+  struct Row {
+    std::size_t line = 0, count = 0;
+    std::vector<std::string> fields;
+  };
+  std::vector<Row> rows;  // rows[0, ready) are complete
   std::size_t ready = 0;
   std::string fault;
 
   void begin(std::size_t line) {
     if (rows.size() == ready) rows.emplace_back();
-    CsvRow& row = rows[ready];
+    Row& row = rows[ready];
     row.line = line;
     row.fields.clear();
     count_ = 0;
@@ -292,7 +297,7 @@ class RowCollector {
               std::to_string(CsvReader::kFieldMax) + " bytes";
     }
     if (column < count_ || repeat == 0) return;  // out of order: a damaged sheet, taken as is
-    CsvRow& row = rows[ready];
+    Row& row = rows[ready];
     const std::size_t end = column + repeat;
     if (!text.empty()) {
       for (std::size_t at = column; at < end && at < CsvRow::kFieldsKept; ++at) {
@@ -308,13 +313,13 @@ class RowCollector {
   // without text is no row, as a blank line in a CSV.
   void finish(std::size_t repeat = 1) {
     if (filled_ == 0) return;
-    CsvRow& row = rows[ready];
+    Row& row = rows[ready];
     if (width_ == 0) width_ = filled_;
     row.count = std::max(filled_, width_);
     row.fields.resize(std::min(row.count, CsvRow::kFieldsKept));
     ++ready;
     for (std::size_t again = 1; again < repeat; ++again) {
-      CsvRow copy = rows[ready - 1];
+      Row copy = rows[ready - 1];
       ++copy.line;
       if (rows.size() == ready) {
         rows.push_back(std::move(copy));
@@ -326,7 +331,12 @@ class RowCollector {
   }
 
   void handOn(const std::function<void(const CsvRow&)>& each) {
-    for (std::size_t i = 0; i < ready; ++i) each(rows[i]);
+    for (std::size_t i = 0; i < ready; ++i) {
+      view_.line = rows[i].line;
+      view_.count = rows[i].count;
+      view_.fields.assign(rows[i].fields.begin(), rows[i].fields.end());
+      each(view_);
+    }
     if (ready < rows.size()) std::swap(rows[0], rows[ready]);
     ready = 0;
   }
@@ -335,6 +345,7 @@ class RowCollector {
   std::size_t count_ = 0;   // cells so far, empty ones included
   std::size_t filled_ = 0;  // up to the last cell with text
   std::size_t width_ = 0;
+  CsvRow view_;  // the row handed on, reused
 };
 
 // "A", "Z", "AA": the column of a cell reference ("AB12"), from 0.

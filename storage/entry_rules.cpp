@@ -105,8 +105,7 @@ EntryResult applyEntryRules(const EntryTexts& texts) {
   const std::int32_t seconds = numbers[indexOf(EntryField::seconds)];
   const Duration length(hours, minutes, seconds);
 
-  TextForSet title(texts.title, Selection::kTitleMax), owner(texts.owner, Selection::kOwnerMax);
-  result.record.set(title.data(), owner.data(), length, numbers[indexOf(EntryField::year)]);
+  result.record.set(texts.title, texts.owner, length, numbers[indexOf(EntryField::year)]);
 
   auto& changed = result.changes.changed;
   changed[indexOf(EntryField::title)] = isCut(texts.title, Selection::kTitleMax);

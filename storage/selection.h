@@ -34,6 +34,9 @@ class Selection {
   // then copies at most kTitleMax / kOwnerMax bytes of them, zero-filled. A cut never splits a
   // UTF-8 character. The length is stored as given, without clamping again.
   void set(char* title, char* owner, Duration length, std::int32_t year);
+  // The same record from texts that stay as they are: each taken up to its first zero byte,
+  // should one come, and stored as the set above stores it.
+  void set(std::string_view title, std::string_view owner, Duration length, std::int32_t year);
 
   // Start of the stored text. A record read from a file may hold no zero byte in a field, so
   // read no further than the field's width, or use titleText() / ownerText().

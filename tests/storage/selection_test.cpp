@@ -107,7 +107,32 @@ TEST(SelectionTest, SetUpperCasesAndCutsTitleAndOwnerWithinTheirFields) {
               recordBytes(c.stored(Selection::kTitleMax), c.stored(Selection::kOwnerMax)));
     EXPECT_EQ(record.titleText(), c.stored(Selection::kTitleMax));
     EXPECT_EQ(record.ownerText(), c.stored(Selection::kOwnerMax));
+    // From views, the texts left as they are, the same bytes.
+    Selection fromViews;
+    fromViews.set(std::string_view(longTitle), std::string_view(longOwner), Duration(), 0);
+    const std::string typedTitle = c.typed(Selection::kTitleMax);
+    fromViews.set(std::string_view(typedTitle), c.typed(Selection::kOwnerMax), Duration(), 0);
+    EXPECT_EQ(bytesOf(fromViews), bytesOf(record));
+    EXPECT_EQ(typedTitle, c.typed(Selection::kTitleMax));
   }
+}
+
+TEST(SelectionTest, SetFromViewsUpperCasesEveryByteAsSetInPlaceDoes) {
+  for (int first = 1; first < 256; first += 16) {
+    std::string title, owner;
+    for (int byte = first; byte < first + 16; ++byte) title += static_cast<char>(byte);
+    for (int byte = 256 - first; byte > 240 - first; --byte) owner += static_cast<char>(byte);
+    SCOPED_TRACE(first);
+    Selection inPlace, fromViews;
+    fromViews.set(std::string_view(title), std::string_view(owner), Duration(), 0);
+    inPlace.set(title.data(), owner.data(), Duration(), 0);
+    EXPECT_EQ(bytesOf(fromViews), bytesOf(inPlace));
+  }
+  // A zero byte ends a view's text as it ends a string.
+  Selection cut;
+  cut.set(std::string_view("ab\0cd", 5), std::string_view("x\0", 2), Duration(), 0);
+  EXPECT_EQ(cut.titleText(), "AB");
+  EXPECT_EQ(cut.ownerText(), "X");
 }
 
 TEST(SelectionTest, SetUpperCasesTheCallersWholeStrings) {
