@@ -186,7 +186,7 @@ class RowParser {
 
   // A field's bytes stay where they lie in the chunk while they run on there; only a doubled
   // quote or the end of the chunk puts them in a string of the field's own.
-  void append(const char* from, const char* to) {
+  [[gnu::always_inline]] void append(const char* from, const char* to) {
     const auto size = static_cast<std::size_t>(to - from);
     fieldLength_ += size;
     if (fieldLength_ > CsvReader::kFieldMax) {

@@ -47,22 +47,6 @@ bool isAscii(std::string_view bytes) {
 
 }  // namespace
 
-bool isPlainAscii(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  std::uint64_t marks = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    marks |= word | ((word - kOnes) & ~word);  // a high bit, or a zero byte
-  }
-  for (; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    marks |= byte == 0 ? 0x80 : byte;
-  }
-  return (marks & kHigh) == 0;
-}
-
 std::optional<TextEncoding> encodingNamed(std::string_view name) {
   if (sameIgnoringCase(name, "utf-8")) return TextEncoding::utf8;
   if (sameIgnoringCase(name, "windows-1252")) return TextEncoding::windows1252;

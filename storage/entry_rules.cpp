@@ -11,7 +11,7 @@
 
 namespace {
 
-std::size_t indexOf(EntryField field) {
+constexpr std::size_t indexOf(EntryField field) {
   return static_cast<std::size_t>(field);
 }
 
@@ -84,21 +84,24 @@ std::string notAnIntegerMessage(std::string_view text) {
 
 EntryResult applyEntryRules(const EntryTexts& texts) {
   EntryResult result;
-  for (const EntryField field : kEntryFields) {
-    if (texts[field].empty()) {
-      result.error = failure(field, EntryFault::missing, {});
+  // The fields are numbered in the order the rules test them, the four numbers last.
+  static_assert(indexOf(EntryField::year) == 2 && indexOf(EntryField::seconds) == 5);
+  const std::string_view all[kEntryFieldCount] = {texts.title, texts.owner,   texts.year,
+                                                  texts.hours, texts.minutes, texts.seconds};
+  for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
+    if (all[i].empty()) {
+      result.error = failure(kEntryFields[i], EntryFault::missing, {});
       return result;
     }
   }
   std::int32_t numbers[kEntryFieldCount] = {};
-  for (const EntryField field :
-       {EntryField::year, EntryField::hours, EntryField::minutes, EntryField::seconds}) {
-    const std::optional<std::int32_t> value = parseInt32(texts[field]);
+  for (std::size_t i = indexOf(EntryField::year); i < kEntryFieldCount; ++i) {
+    const std::optional<std::int32_t> value = parseInt32(all[i]);
     if (!value) {
-      result.error = failure(field, EntryFault::notAnInteger, texts[field]);
+      result.error = failure(kEntryFields[i], EntryFault::notAnInteger, all[i]);
       return result;
     }
-    numbers[indexOf(field)] = *value;
+    numbers[i] = *value;
   }
   const std::int32_t hours = numbers[indexOf(EntryField::hours)];
   const std::int32_t minutes = numbers[indexOf(EntryField::minutes)];
