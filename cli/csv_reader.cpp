@@ -153,10 +153,10 @@ class RowParser {
         (state_ == State::unquoted || state_ == State::quoted || state_ == State::quoteInQuoted)) {
       const std::uint64_t bit = std::uint64_t{1} << fields_;
       if ((ownedMask_ & bit) == 0) {
-        owned_[fields_].assign(span_);
+        owned_[fields_].assign(spanFrom_, spanSize_);
         ownedMask_ |= bit;
       }
-      span_ = {};
+      spanSize_ = 0;
     }
   }
 
@@ -178,7 +178,7 @@ class RowParser {
 
   void startField() {
     fieldLength_ = 0;
-    span_ = {};
+    spanSize_ = 0;
     if (fields_ >= CsvRow::kFieldsKept) return;
     if (row_.fields.size() <= fields_) row_.fields.resize(fields_ + 1);
     ownedMask_ &= ~(std::uint64_t{1} << fields_);
@@ -196,10 +196,11 @@ class RowParser {
     const std::uint64_t bit = std::uint64_t{1} << fields_;
     if ((ownedMask_ & bit) != 0) {
       owned_[fields_].append(from, size);
-    } else if (span_.empty() || span_.data() + span_.size() == from) {
-      span_ = {span_.empty() ? from : span_.data(), span_.size() + size};
+    } else if (spanSize_ == 0 || spanFrom_ + spanSize_ == from) {
+      if (spanSize_ == 0) spanFrom_ = from;
+      spanSize_ += size;
     } else {
-      owned_[fields_].assign(span_);
+      owned_[fields_].assign(spanFrom_, spanSize_);
       owned_[fields_].append(from, size);
       ownedMask_ |= bit;
     }
@@ -208,7 +209,8 @@ class RowParser {
   void endField() {
     if (fields_ < CsvRow::kFieldsKept) {
       const bool owned = (ownedMask_ & (std::uint64_t{1} << fields_)) != 0;
-      row_.fields[fields_] = owned ? std::string_view(owned_[fields_]) : span_;
+      row_.fields[fields_] =
+          owned ? std::string_view(owned_[fields_]) : std::string_view(spanFrom_, spanSize_);
     }
     ++fields_;
   }
@@ -234,7 +236,10 @@ class RowParser {
   // hold.
   std::vector<std::string> owned_ = std::vector<std::string>(CsvRow::kFieldsKept);
   std::uint64_t ownedMask_ = 0;  // which fields of the row are in owned_
-  std::string_view span_;        // the field being read, where it lies in the chunk
+  // The field being read, where it lies in the chunk: two words, not a view, as a view written
+  // in halves and read whole stalls the processor at every field.
+  const char* spanFrom_ = nullptr;
+  std::size_t spanSize_ = 0;
   static_assert(CsvRow::kFieldsKept <= 64, "a bit of ownedMask_ for each field kept");
   std::size_t fields_ = 0, fieldLength_ = 0;
   std::size_t line_ = 1, rowLine_ = 1;
