@@ -22,10 +22,6 @@ RecordFileIdentity identityOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 BackupRestoreError failure(const std::string& step, int error) {
   return BackupRestoreError(step + ": " + std::strerror(error));
 }
@@ -59,7 +55,7 @@ struct stat checkedBackup(const std::string& backup, Descriptor& held) {
   if (held.fd < 0) throw failure("cannot open the backup " + backup, errno);
   struct stat opened;
   if (::fstat(held.fd, &opened) != 0) throw failure("cannot measure the backup " + backup, errno);
-  if (!S_ISREG(opened.st_mode) || !sameFile(opened, status)) {
+  if (!S_ISREG(opened.st_mode) || !io::sameFile(opened, status)) {
     throw BackupRestoreError("the backup " + backup + " changed while it was opened");
   }
   if (const auto reason = notRecordFileReason(held.fd)) {
@@ -115,13 +111,13 @@ RecordFileIdentity restoreBackup(const char* name,
   // The names exchanged are the file's own and its backup's, beside it, wherever a link leads.
   const std::string target = io::pathOfFile(name);
   struct stat atTarget;
-  if (target.empty() || ::stat(target.c_str(), &atTarget) != 0 || !sameFile(atTarget, locked)) {
+  if (target.empty() || ::stat(target.c_str(), &atTarget) != 0 || !io::sameFile(atTarget, locked)) {
     throw BackupRestoreError("its symbolic link changed while it was opened");
   }
   const std::string backup = target + "~";
   Descriptor backupFile{-1};
   const struct stat restored = checkedBackup(backup, backupFile);
-  if (sameFile(restored, locked)) {
+  if (io::sameFile(restored, locked)) {
     throw BackupRestoreError("the backup " + backup + " is the file itself, under a second name");
   }
   if (!exchange(target, backup)) {
@@ -130,7 +126,7 @@ RecordFileIdentity restoreBackup(const char* name,
   // Only another program that ignores the lock could have put something else at the backup's
   // name since it was checked: that goes back where it was, and nothing is undone.
   struct stat now;
-  if (::lstat(target.c_str(), &now) != 0 || !sameFile(now, restored)) {
+  if (::lstat(target.c_str(), &now) != 0 || !io::sameFile(now, restored)) {
     const int error = exchange(target, backup) ? 0 : errno;
     if (error != 0) {
       throw failure("the backup " + backup +

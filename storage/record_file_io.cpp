@@ -17,11 +17,12 @@
 #include <thread>
 
 namespace record_file_io {
-namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+namespace {
 
 // Puts the file now at `name` in place of `fd`'s.
 bool openAgain(int fd, const char* name, int flags) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -16,6 +17,9 @@
 #include <string>
 
 namespace record_file_io {
+
+// The same file: one device, one inode, whatever names lead to it.
+bool sameFile(const struct stat& a, const struct stat& b);
 
 // Opens `name` (symbolic links followed) with `flags`, which must hold the access mode and may
 // add O_APPEND and O_CREAT (then `mode` less the umask is the new file's permission). The

@@ -30,10 +30,6 @@ bool syncAll(int fd) {
   return true;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
@@ -55,7 +51,7 @@ RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
     target_ = io::pathOfFile(name);
     struct stat atTarget;
     if (target_.empty() || ::stat(target_.c_str(), &atTarget) != 0 ||
-        !sameFile(atTarget, status_)) {
+        !io::sameFile(atTarget, status_)) {
       throw RecordFileRewriteError("its symbolic link changed while it was opened");
     }
     backup_ = target_ + "~";
@@ -207,7 +203,8 @@ void RecordFileRewrite::keepBackup() {
   // rename(2) would then do nothing and leave the scratch name behind. Only a regular file
   // counts; a symbolic link at NAME~, even one to the file, is no backup.
   struct stat kept;
-  if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && sameFile(kept, status_)) {
+  if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+      io::sameFile(kept, status_)) {
     return;
   }
   // A second name for the old file open here, whatever its name leads to now, put over the
