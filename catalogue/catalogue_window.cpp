@@ -30,10 +30,10 @@
 #include "catalogue/announcer.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/video_dialog.h"
-#include "storage/collection_stats.h"
-#include "storage/display_text.h"
-#include "storage/entry_change_notes.h"
-#include "storage/record_text.h"
+#include "rules/collection_stats.h"
+#include "rules/display_text.h"
+#include "rules/entry_change_notes.h"
+#include "rules/record_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <utility>
 
-#include "storage/display_text.h"
-#include "storage/record_text.h"
+#include "rules/display_text.h"
+#include "rules/record_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // The collection as a table: number (the one the companion's edit and delete take), title,
 // owner, length as H:MM:SS and year. The records are held once, as read; the rows shown are a
 // list of indices into them, chosen by the search and ordered by the sort column (the
-// collection's rules, storage/collection_query.h and storage/collection_order.h), so that a
+// collection's rules, rules/collection_query.h and rules/collection_order.h), so that a
 // large file costs its own size and a few bytes a row.
 #pragma once
 
@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "storage/collection_order.h"
-#include "storage/collection_query.h"
-#include "storage/collection_stats.h"
+#include "rules/collection_order.h"
+#include "rules/collection_query.h"
+#include "rules/collection_stats.h"
 #include "storage/selection.h"
 
 class RecordTableModel : public QAbstractTableModel {

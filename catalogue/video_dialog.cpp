@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // The dialog for one video, to add it or to change it: the six boxes of the entry window, taken
-// by the entry rules (storage/entry_rules.h). A text the rules refuse is said in the dialog,
+// by the entry rules (rules/entry_rules.h). A text the rules refuse is said in the dialog,
 // which stays open with the focus on that box. When changing a video, only the boxes the user
 // changed go through the rules, so that the other fields keep their bytes.
 #pragma once
@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "storage/entry_rules.h"
+#include "rules/entry_rules.h"
 #include "storage/selection.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 #include "cli/list_table.h"
 #include "cli/stats_report.h"
 #include "cli/value_range_text.h"
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 
 namespace {
 

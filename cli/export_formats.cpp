@@ -10,9 +10,9 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/spreadsheet_text.h"
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 #include "storage/record_reader.h"
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 
 namespace {

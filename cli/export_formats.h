@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 
 class Output;

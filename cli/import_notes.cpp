@@ -4,8 +4,8 @@
 
 #include "cli/row_texts.h"
 #include "cli/terminal_text.h"
-#include "storage/entry_rules.h"
-#include "storage/record_text.h"
+#include "rules/entry_rules.h"
+#include "rules/record_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/terminal_text.h"
-#include "storage/entry_rules.h"
+#include "rules/entry_rules.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "cli/import_options.h"
 #include "cli/row_texts.h"
 #include "cli/text_encoding.h"
-#include "storage/same_video.h"
+#include "rules/same_video.h"
 #include "storage/selection.h"
 
 struct CsvRow;

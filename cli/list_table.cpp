@@ -12,7 +12,7 @@
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
 #include "storage/record_reader.h"
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 
 namespace {
 

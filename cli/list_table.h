@@ -4,7 +4,7 @@
 // widest value of each column, so the file is read twice.
 //
 // `list --sort` and `find` show the same table of the records chosen and ordered by the
-// collection's rules (storage/collection_query.h, storage/collection_order.h), each with its
+// collection's rules (rules/collection_query.h, rules/collection_order.h), each with its
 // number in the file, the one `edit` and `delete` take.
 #pragma once
 
@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "storage/collection_order.h"
-#include "storage/collection_query.h"
+#include "rules/collection_order.h"
+#include "rules/collection_query.h"
 
 class Output;
 class RecordReader;

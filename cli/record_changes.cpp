@@ -14,12 +14,12 @@
 #include "cli/cli_error.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "storage/display_text.h"
-#include "storage/entry_change_notes.h"
-#include "storage/entry_rules.h"
-#include "storage/length_text.h"
+#include "rules/display_text.h"
+#include "rules/entry_change_notes.h"
+#include "rules/entry_rules.h"
+#include "rules/length_text.h"
 #include "storage/record_file_rewrite.h"
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "storage/record_findings.h"
+#include "rules/record_findings.h"
 #include "storage/record_reader.h"
-#include "storage/same_video.h"
+#include "rules/same_video.h"
 #include "storage/selection.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "storage/record_findings.h"
+#include "rules/record_findings.h"
 
 class Output;
 class RecordReader;

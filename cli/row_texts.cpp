@@ -6,9 +6,9 @@
 #include "cli/csv_reader.h"
 #include "cli/spreadsheet_text.h"
 #include "cli/terminal_text.h"
-#include "storage/display_text.h"
-#include "storage/integer_text.h"
-#include "storage/record_text.h"
+#include "rules/display_text.h"
+#include "rules/integer_text.h"
+#include "rules/record_text.h"
 
 namespace {
 

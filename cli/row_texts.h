@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// The six texts the entry rules take (storage/entry_rules.h), from one row of a CSV or sheet to
+// The six texts the entry rules take (rules/entry_rules.h), from one row of a CSV or sheet to
 // import: each from its column, as UTF-8, without a spreadsheet's guard; the owner from --owner
 // when it stands in for the column; the length from one column by the length grammar
-// (storage/length_text.h), or 0:00:00 when there is none or its cell is empty; numbers as sheets
+// (rules/length_text.h), or 0:00:00 when there is none or its cell is empty; numbers as sheets
 // write them (1979.0 is 1979, and a full date gives the year its year). The rules themselves are
 // not applied here.
 #pragma once
@@ -17,8 +17,8 @@
 #include "cli/import_columns.h"
 #include "cli/import_options.h"
 #include "cli/text_encoding.h"
-#include "storage/entry_rules.h"
-#include "storage/length_text.h"
+#include "rules/entry_rules.h"
+#include "rules/length_text.h"
 
 struct CsvRow;
 

@@ -9,9 +9,9 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
-#include "storage/collection_stats.h"
+#include "rules/collection_stats.h"
 #include "storage/record_reader.h"
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <cwchar>
 
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cli/ascii_case.h"
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "cli/cli_error.h"
 #include "cli/terminal_text.h"
-#include "storage/integer_text.h"
-#include "storage/length_text.h"
+#include "rules/integer_text.h"
+#include "rules/length_text.h"
 
 namespace {
 

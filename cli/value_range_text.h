@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: MIT
 // The ranges `find` takes: "A..B", "A.." (from A), "..B" (up to B) or "A" (A alone), both ends
 // included. Years are integers; lengths are H:MM:SS, H:MM or whole minutes, as `import` takes
-// them (storage/length_text.h), and come out in seconds.
+// them (rules/length_text.h), and come out in seconds.
 #pragma once
 
 #include <string>
 
-#include "storage/collection_query.h"
+#include "rules/collection_query.h"
 
 // Throw CliError naming `option` and the text.
 ValueRange yearRange(const std::string& option, const std::string& text);

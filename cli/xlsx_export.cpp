@@ -16,7 +16,7 @@
 #include "cli/export_formats.h"
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 #include "storage/open_error.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"

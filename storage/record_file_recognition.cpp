@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 #include "storage/duration.h"
 #include "storage/record_file_io.h"
 #include "storage/selection.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "storage/file_mgr.h"
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 #include "ui/failure_messages.h"
 #include "ui/form_layout.h"

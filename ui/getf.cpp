@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "storage/entry_rules.h"
+#include "rules/entry_rules.h"
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
 #include "ui/failure_messages.h"

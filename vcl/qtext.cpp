@@ -4,7 +4,7 @@
 
 #include <QStringDecoder>
 
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 
 namespace vcl {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "storage/entry_rules.h"
-#include "storage/integer_text.h"
+#include "rules/entry_rules.h"
+#include "rules/integer_text.h"
 
 AnsiString::AnsiString(const char* text) {
   if (text != nullptr) bytes_ = text;

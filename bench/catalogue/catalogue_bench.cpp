@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "catalogue/catalogue_window.h"
-#include "storage/display_text.h"
-#include "storage/record_text.h"
+#include "rules/display_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 
 namespace {

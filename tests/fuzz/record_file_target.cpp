@@ -18,9 +18,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 #include "storage/file_mgr.h"
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/length_text.h"
+#include "rules/length_text.h"
 
 #include <gtest/gtest.h>
 

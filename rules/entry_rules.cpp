@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 
-#include "storage/entry_rules.h"
+#include "rules/entry_rules.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "storage/display_text.h"
-#include "storage/integer_text.h"
+#include "rules/display_text.h"
+#include "rules/integer_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 
 #include <gtest/gtest.h>
 

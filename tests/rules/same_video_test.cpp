@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/same_video.h"
+#include "rules/same_video.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/collection_query.h"
+#include "rules/collection_query.h"
 
 #include "storage/selection.h"
-#include "storage/text_folding.h"
+#include "rules/text_folding.h"
 
 RecordMatcher::RecordMatcher(const CollectionQuery& query)
     : text_(foldedText(query.text)),

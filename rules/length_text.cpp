@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/length_text.h"
+#include "rules/length_text.h"
 
 #include <limits>
 
-#include "storage/integer_text.h"
+#include "rules/integer_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/integer_text.h"
+#include "rules/integer_text.h"
 
 #include <algorithm>
 #include <limits>

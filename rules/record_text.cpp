@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/record_text.h"
+#include "rules/record_text.h"
 
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 #include "storage/selection.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 
-#include "storage/record_findings.h"
+#include "rules/record_findings.h"
 
 #include <string_view>
 
-#include "storage/display_text.h"
-#include "storage/record_text.h"
+#include "rules/display_text.h"
+#include "rules/record_text.h"
 #include "storage/selection.h"
 
 namespace {

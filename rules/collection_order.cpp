@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/collection_order.h"
+#include "rules/collection_order.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "storage/collection_query.h"
+#include "rules/collection_query.h"
 #include "storage/selection.h"
-#include "storage/text_folding.h"
+#include "rules/text_folding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/entry_change_notes.h"
+#include "rules/entry_change_notes.h"
 
 #include <cstdint>
 #include <utility>

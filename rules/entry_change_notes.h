@@ -7,6 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "storage/entry_rules.h"
+#include "rules/entry_rules.h"
 
 std::vector<std::string> entryChangeNotes(const EntryChanges& changes);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "storage/collection_order.h"
-#include "storage/collection_query.h"
-#include "storage/collection_stats.h"
-#include "storage/text_folding.h"
+#include "rules/collection_order.h"
+#include "rules/collection_query.h"
+#include "rules/collection_stats.h"
+#include "rules/text_folding.h"
 #include "tests/storage/record_files.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 
-#include "storage/entry_rules.h"
+#include "rules/entry_rules.h"
 
 #include <gtest/gtest.h>
 

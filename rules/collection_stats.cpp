@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/collection_stats.h"
+#include "rules/collection_stats.h"
 
-#include "storage/collection_query.h"
-#include "storage/display_text.h"
+#include "rules/collection_query.h"
+#include "rules/display_text.h"
 #include "storage/selection.h"
-#include "storage/text_folding.h"
+#include "rules/text_folding.h"
 
 void LengthTotal::add(const Selection& record) {
   ++videos;

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 
-#include "storage/record_findings.h"
+#include "rules/record_findings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "storage/entry_rules.h"
+#include "rules/entry_rules.h"
 #include "tests/storage/record_files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/text_folding.h"
+#include "rules/text_folding.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "storage/display_text.h"
+#include "rules/display_text.h"
 
 namespace {
 
