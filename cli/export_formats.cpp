@@ -11,8 +11,8 @@
 #include "cli/progress.h"
 #include "cli/spreadsheet_text.h"
 #include "rules/display_text.h"
-#include "storage/record_reader.h"
 #include "rules/record_text.h"
+#include "storage/record_reader.h"
 #include "storage/selection.h"
 
 namespace {

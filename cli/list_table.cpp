@@ -11,8 +11,8 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
-#include "storage/record_reader.h"
 #include "rules/record_text.h"
+#include "storage/record_reader.h"
 
 namespace {
 

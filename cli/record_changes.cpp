@@ -18,8 +18,8 @@
 #include "rules/entry_change_notes.h"
 #include "rules/entry_rules.h"
 #include "rules/length_text.h"
-#include "storage/record_file_rewrite.h"
 #include "rules/record_text.h"
+#include "storage/record_file_rewrite.h"
 #include "storage/selection.h"
 
 namespace {

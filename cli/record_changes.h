@@ -25,6 +25,7 @@ struct EditFields {
 
 // Gives record `number` (as typed) the fields given, each by the entry window's rule for it; the
 // three parts of the length each by the rule of hours, minutes and seconds. Returns the lines to
-// show: the record by number and title (and its new title), then what the rules cut or made 0. Throws CliError naming the file or the option.
+// show: the record by number and title (and its new title), then what the rules cut or made 0.
+// Throws CliError naming the file or the option.
 std::string editRecord(const std::string& file, const std::string& number,
                        const EditFields& fields);

@@ -7,8 +7,8 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "rules/record_findings.h"
-#include "storage/record_reader.h"
 #include "rules/same_video.h"
+#include "storage/record_reader.h"
 #include "storage/selection.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
 #include "rules/collection_stats.h"
-#include "storage/record_reader.h"
 #include "rules/record_text.h"
+#include "storage/record_reader.h"
 #include "storage/selection.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "rules/collection_query.h"
-#include "storage/selection.h"
 #include "rules/text_folding.h"
+#include "storage/selection.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "rules/collection_query.h"
 
-#include "storage/selection.h"
 #include "rules/text_folding.h"
+#include "storage/selection.h"
 
 RecordMatcher::RecordMatcher(const CollectionQuery& query)
     : text_(foldedText(query.text)),

@@ -4,8 +4,8 @@
 
 #include "rules/collection_query.h"
 #include "rules/display_text.h"
-#include "storage/selection.h"
 #include "rules/text_folding.h"
+#include "storage/selection.h"
 
 void LengthTotal::add(const Selection& record) {
   ++videos;

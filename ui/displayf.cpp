@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "storage/file_mgr.h"
 #include "rules/record_text.h"
+#include "storage/file_mgr.h"
 #include "storage/selection.h"
 #include "ui/failure_messages.h"
 #include "ui/form_layout.h"

@@ -19,8 +19,8 @@
 #include <tuple>
 
 #include "rules/display_text.h"
-#include "storage/file_mgr.h"
 #include "rules/record_text.h"
+#include "storage/file_mgr.h"
 #include "storage/selection.h"
 
 namespace {
