@@ -17,6 +17,7 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "rules/display_text.h"
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"
@@ -58,8 +59,7 @@ void copyOut(const std::string& name, Output& out) {
   if (fd < 0) throw systemError(name, errno);
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = retryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
     if (got < 0) {
       const int error = errno;
       ::close(fd);

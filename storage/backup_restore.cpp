@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_file_recognition.h"
 #include "storage/writer_start.h"
@@ -49,9 +50,8 @@ struct stat checkedBackup(const std::string& backup, Descriptor& held) {
   if (!S_ISREG(status.st_mode)) {
     throw BackupRestoreError("the backup " + backup + ": " + notRegularFileText(status.st_mode));
   }
-  do {
-    held.fd = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  } while (held.fd < 0 && errno == EINTR);
+  held.fd = retryInterrupted(
+      [&] { return ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
   if (held.fd < 0) throw failure("cannot open the backup " + backup, errno);
   struct stat opened;
   if (::fstat(held.fd, &opened) != 0) throw failure("cannot measure the backup " + backup, errno);

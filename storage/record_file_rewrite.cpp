@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/writer_start.h"
 
@@ -24,10 +25,7 @@ RecordFileRewriteError failure(const std::string& step, int error) {
 // fsync, not fdatasync: the permission bits and owner of the new file must be on the disk
 // before its name is.
 bool syncAll(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  return retryInterrupted([&] { return ::fsync(fd); }) == 0;
 }
 
 }  // namespace
