@@ -16,13 +16,10 @@
 #include <string_view>
 #include <thread>
 
+#include "storage/file_identity.h"
 #include "storage/interrupted_call.h"
 
 namespace record_file_io {
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 namespace {
 
