@@ -5,17 +5,17 @@
 #include <cstdint>
 
 #include "cli/cli_error.h"
-#include "cli/stop_signals.h"
+#include "cli/stop_requested.h"
 #include "storage/backup_restore.h"
 #include "storage/selection.h"
 
-std::string undoLastChange(const std::string& file) {
+std::string undoLastChange(const std::string& file, StopToken stop) {
   RecordFileIdentity restored;
   try {
-    restored = restoreBackup(file.c_str());
+    restored = restoreBackup(file.c_str(), std::nullopt, record_file_io::kLockWait, stop);
   } catch (const BackupRestoreError& e) {
     // A stop that cut the wait for the lock short is reported as the stop it is.
-    throwIfStopRequested();
+    throwIfStopped(stop);
     throw CliError(file + ": " + e.what());
   }
   const auto records = static_cast<std::uint64_t>(restored.size) / sizeof(Selection);

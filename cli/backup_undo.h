@@ -8,7 +8,9 @@
 
 #include <string>
 
+#include "storage/stop_token.h"
+
 // Returns the line to show. Throws CliError naming the file: no backup, one that is no record
-// file, another writer's lock; then both names are as they were. While a StopSignals lives, a
-// stop signal during the wait for the lock throws StopRequested.
-std::string undoLastChange(const std::string& file);
+// file, another writer's lock; then both names are as they were. A stop asked of `stop` during
+// the wait for the lock throws StopRequested.
+std::string undoLastChange(const std::string& file, StopToken stop = {});

@@ -18,7 +18,7 @@
 #include "cli/import_rows.h"
 #include "cli/progress.h"
 #include "cli/sheet_reader.h"
-#include "cli/stop_signals.h"
+#include "cli/stop_requested.h"
 #include "cli/terminal_text.h"
 #include "rules/display_text.h"
 #include "rules/entry_rules.h"
@@ -82,12 +82,12 @@ void readVideosThere(const std::string& recordName, ImportRows& rows) {
 // The rows of the file to import, handed to `each` one by one: a workbook's sheet, or a CSV.
 class RowSource {
  public:
-  RowSource(const std::string& name, const ImportOptions& options) {
+  RowSource(const std::string& name, const ImportOptions& options, StopToken stop) {
     if (isWorkbook(name)) {
       sheet_.emplace(name, options.sheet);
     } else {
       if (options.sheet) throw CliError("--sheet: " + name + " is a CSV, not a workbook");
-      csv_.emplace(name);
+      csv_.emplace(name, stop);
       csv_->setDelimiter(options.delimiter);
     }
   }
@@ -112,12 +112,12 @@ class RowSource {
 }  // namespace
 
 ImportResult importCsv(const std::string& csvName, const std::string& recordName,
-                       const ImportOptions& options, const ImportNote& note) {
+                       const ImportOptions& options, const ImportNote& note, StopToken stop) {
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
   }
-  RowSource source(csvName, options);
+  RowSource source(csvName, options, stop);
   // Appending to the CSV itself would cut off its torn tail and write over rows not yet read.
   if (sameFile(csvName.c_str(), recordName.c_str())) {
     throw CliError(recordName + ": the same file as the CSV; nothing was stored");
@@ -154,7 +154,7 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
             rows.take(row);
             if (!options.dryRun) {
               created = missing(recordName);
-              batch.emplace(recordName.c_str(), sizeof(Selection));
+              batch.emplace(recordName.c_str(), sizeof(Selection), stop);
             }
             return;
           }
@@ -168,7 +168,7 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
           }
         },
         [&](std::uint64_t done) {
-          throwIfStopRequested();
+          throwIfStopped(stop);
           progress.update(done);
         });
     if (!rows.hadHeader()) throw CliError(csvName + ": no header row (" + columnList() + ")");
@@ -178,12 +178,12 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
                      (options.dryRun ? "would be" : "was") +
                      " stored (--skip-bad-rows stores the good ones)");
     }
-    throwIfStopRequested();
+    throwIfStopped(stop);
     if (batch) batch->commit();
   } catch (const BatchAppendError& e) {
     undo();
     // A stop that cut the wait for the lock short is reported as the stop it is.
-    throwIfStopRequested();
+    throwIfStopped(stop);
     throw CliError(recordName + ": " + e.what());
   } catch (...) {
     undo();

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "cli/cli_error.h"
-#include "cli/stop_signals.h"
+#include "cli/stop_requested.h"
 #include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 
@@ -265,7 +265,7 @@ char delimiterOfFirstLine(std::string_view text) {
   return ',';
 }
 
-CsvReader::CsvReader(const std::string& name) : name_(name) {
+CsvReader::CsvReader(const std::string& name, StopToken stop) : name_(name), stop_(stop) {
   fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) throw systemError(name_, errno);
   struct stat status;
@@ -298,9 +298,9 @@ std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
     // only once a writer has come and gone, which poll reports as a hang-up with nothing to read.
     // A stop signal ends the wait, so an interrupted poll is not retried: the stop is looked
     // for first.
-    pollfd ready[] = {{fd_, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
+    pollfd ready[] = {{fd_, POLLIN, 0}, {stop_.wakeDescriptor(), POLLIN, 0}};
     if (::poll(ready, 2, -1) < 0 && errno != EINTR) throw systemError(name_, errno);
-    throwIfStopRequested();
+    throwIfStopped(stop_);
     if ((ready[0].revents & (POLLIN | POLLHUP)) == POLLHUP) return 0;
   }
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/stop_token.h"
+
 struct CsvRow {
   // A row of a million commas must not take a million strings: fields past this many are
   // counted, not kept.
@@ -37,8 +39,8 @@ class CsvReader {
   static constexpr std::size_t kFieldMax = 1 << 20;
 
   // Opens `name`: a regular file or a pipe, without waiting for a pipe's writer (reading waits
-  // for it, as cat does). Throws CliError naming the file.
-  explicit CsvReader(const std::string& name);
+  // for it, as cat does, until a stop is asked of `stop`). Throws CliError naming the file.
+  explicit CsvReader(const std::string& name, StopToken stop = {});
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
   ~CsvReader();
@@ -54,8 +56,8 @@ class CsvReader {
 
   // Calls `each` for every row in order, and `progress` with the bytes read so far after each
   // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
-  // or a read error, and StopRequested when a stop signal ends a wait for a pipe (see
-  // cli/stop_signals.h); whatever `each` and `progress` throw goes through.
+  // or a read error, and StopRequested, with what the token's owner set, when a stop ends a wait
+  // for a pipe; whatever `each` and `progress` throw goes through.
   void read(const std::function<void(const CsvRow&)>& each,
             const std::function<void(std::uint64_t)>& progress);
 
@@ -69,4 +71,5 @@ class CsvReader {
   bool pipe_ = false;
   std::uint64_t size_ = 0;
   std::optional<char> delimiter_;
+  StopToken stop_;
 };

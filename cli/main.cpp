@@ -69,9 +69,10 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   StopSignals stop;
   ImportResult result;
   try {
-    result = importCsv(csv, file, options, [](const std::string& note) {
-      std::cerr << "video-records-cli: " << note << '\n';
-    });
+    result = importCsv(
+        csv, file, options,
+        [](const std::string& note) { std::cerr << "video-records-cli: " << note << '\n'; },
+        stop.token());
   } catch (const StopRequested& request) {
     std::cerr << "video-records-cli: " << file << ": import stopped by "
               << stopSignalName(request.signal) << "; nothing was stored\n";
@@ -96,11 +97,11 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
 // the change is done and neither a signal nor a report that cannot be written (a closed pipe)
 // may make a script change again (other records, by then).
 int runChange(const std::string& file, const char* command,
-              const std::function<std::string()>& change) {
+              const std::function<std::string(StopToken)>& change) {
   StopSignals stop;
   std::string report;
   try {
-    report = change();
+    report = change(stop.token());
   } catch (const StopRequested& request) {
     std::cerr << "video-records-cli: " << file << ": " << command << " stopped by "
               << stopSignalName(request.signal) << "; nothing was changed\n";
@@ -285,10 +286,13 @@ int main(int argc, char** argv) {
       given.sheet = ifGiven(sheetOption, sheet);
       return runImport(csv, file, importOptionsFrom(given));
     }
-    if (*undoing) return runChange(file, "undo", [&] { return undoLastChange(file); });
+    if (*undoing) {
+      return runChange(file, "undo", [&](StopToken stop) { return undoLastChange(file, stop); });
+    }
     if (*editing || *deleting) {
-      return runChange(file, *editing ? "edit" : "delete", [&] {
-        return *editing ? editRecord(file, number, fields) : deleteRecords(file, numbers);
+      return runChange(file, *editing ? "edit" : "delete", [&](StopToken stop) {
+        return *editing ? editRecord(file, number, fields, stop)
+                        : deleteRecords(file, numbers, stop);
       });
     }
     Output out;

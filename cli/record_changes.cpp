@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "cli/cli_error.h"
-#include "cli/stop_signals.h"
+#include "cli/stop_requested.h"
 #include "cli/terminal_text.h"
 #include "rules/display_text.h"
 #include "rules/entry_change_notes.h"
@@ -69,12 +69,12 @@ std::string recordsText(std::uint64_t count) {
   return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
-RecordFileRewrite openForChange(const std::string& file) {
+RecordFileRewrite openForChange(const std::string& file, StopToken stop) {
   try {
-    return RecordFileRewrite(file.c_str(), sizeof(Selection));
+    return RecordFileRewrite(file.c_str(), sizeof(Selection), record_file_io::kLockWait, stop);
   } catch (const RecordFileRewriteError& e) {
     // A stop that cut the wait for the lock short is reported as the stop it is.
-    throwIfStopRequested();
+    throwIfStopped(stop);
     throw CliError(file + ": " + e.what());
   }
 }
@@ -90,13 +90,13 @@ void checkThere(const std::string& file, const RecordFileRewrite& rewrite,
   }
 }
 
-void replaceRecords(const std::string& file, RecordFileRewrite& rewrite,
+void replaceRecords(const std::string& file, RecordFileRewrite& rewrite, StopToken stop,
                     const std::function<bool(std::uint64_t, void*)>& keep) {
   try {
     rewrite.replace(keep);
   } catch (const RecordFileRewriteError& e) {
     // A stop heard before the new file was in place is the stop it is, the file unchanged.
-    if (!rewrite.replaced()) throwIfStopRequested();
+    if (!rewrite.replaced()) throwIfStopped(stop);
     throw CliError(file + ": " + e.what());
   }
 }
@@ -169,10 +169,11 @@ std::string changesText(const EntryChanges& changes) {
 
 }  // namespace
 
-std::string deleteRecords(const std::string& file, const std::vector<std::string>& texts) {
+std::string deleteRecords(const std::string& file, const std::vector<std::string>& texts,
+                          StopToken stop) {
   std::vector<NumberRange> ranges;
   for (const std::string& text : texts) ranges.push_back(numberRange(text));
-  RecordFileRewrite rewrite = openForChange(file);
+  RecordFileRewrite rewrite = openForChange(file, stop);
   // Counted under the lock, the ranges to the last record end there; then they are sorted and
   // merged, so that a record named twice is removed once.
   std::vector<std::uint64_t> ends;
@@ -195,8 +196,8 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   std::uint64_t removed = 0;
   for (const NumberRange& range : merged) removed += range.last - range.first + 1;
   std::string lines;
-  replaceRecords(file, rewrite, [&](std::uint64_t index, void* bytes) {
-    throwIfStopRequested();
+  replaceRecords(file, rewrite, stop, [&](std::uint64_t index, void* bytes) {
+    throwIfStopped(stop);
     const std::uint64_t number = index + 1;
     const auto after =
         std::upper_bound(merged.begin(), merged.end(), number,
@@ -213,20 +214,20 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
 }
 
 std::string editRecord(const std::string& file, const std::string& numberText,
-                       const EditFields& fields) {
+                       const EditFields& fields, StopToken stop) {
   const std::uint64_t number = recordNumber(numberText);
   const std::vector<FieldText> texts = fieldTexts(fields);
   // Refused before the file is touched.
   Selection scratch;
   applyTo(scratch, texts);
-  RecordFileRewrite rewrite = openForChange(file);
+  RecordFileRewrite rewrite = openForChange(file, stop);
   checkThere(file, rewrite, {number});
   Selection record;
   readRecord(file, rewrite, number - 1, record);
   const Selection before = record;
   const EntryChanges changes = applyTo(record, texts);
-  replaceRecords(file, rewrite, [&](std::uint64_t index, void* bytes) {
-    throwIfStopRequested();
+  replaceRecords(file, rewrite, stop, [&](std::uint64_t index, void* bytes) {
+    throwIfStopped(stop);
     if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
     return true;
   });

@@ -7,28 +7,26 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
 
-#include "storage/record_file_io.h"
-
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-volatile std::sig_atomic_t stopSignal = 0;
-// A pipe the handler writes a byte to, so that a wait on poll cannot miss a signal that comes
-// just before it starts.
-int wake[2] = {-1, -1};
+// The signal that asked for the stop, 0 until one has; lock-free, so that the handler may set
+// it, and atomic, so that the work may read it on any thread.
+std::atomic<int> stopSignal = 0;
+int wake[2] = {-1, -1};  // the handler writes a byte to wake[1]
 struct sigaction found[std::size(kStopSignals)];
 bool caught[std::size(kStopSignals)] = {};
 
 extern "C" void noteStop(int signal) {
   const int saved = errno;
   if (stopSignal == 0) stopSignal = signal;
-  record_file_io::cancelLockWaits();
   if (wake[1] >= 0) {
     [[maybe_unused]] const ssize_t ignored = ::write(wake[1], "", 1);
   }
@@ -64,7 +62,6 @@ StopSignals::~StopSignals() {
     end = -1;
   }
   stopSignal = 0;
-  record_file_io::allowLockWaits();
 }
 
 void StopSignals::workIsDone() {
@@ -77,12 +74,8 @@ void StopSignals::workIsDone() {
   stopSignal = 0;
 }
 
-void throwIfStopRequested() {
-  if (stopSignal != 0) throw StopRequested{stopSignal};
-}
-
-int stopDescriptor() {
-  return wake[0];
+StopToken StopSignals::token() const {
+  return StopToken(stopSignal, wake[0]);
 }
 
 const char* stopSignalName(int signal) {

@@ -3,16 +3,15 @@
 
 // Ctrl+C (SIGINT), SIGTERM, SIGHUP and SIGPIPE during work that must be done whole or undone.
 // While a StopSignals lives, these signals only note that the user asked to stop; the work
-// looks for the note where it can stop cleanly (throwIfStopRequested, and poll on
-// stopDescriptor while it waits; a wait for the record file's write lock ends at once), unwinds
-// through the destructors that undo it, and ends the process as the signal would have
+// looks for the note through token(), where it can stop cleanly (throwIfStopped; the steps
+// handed the token end their waits for the record file's write lock or a slow input at once),
+// unwinds through the destructors that undo it, and ends the process as the signal would have
 // (endBySignal), so that a shell sees the usual status. A signal that was ignored when the program
 // started stays ignored (nohup, a background job).
 #pragma once
 
-struct StopRequested {
-  int signal;
-};
+#include "cli/stop_requested.h"
+#include "storage/stop_token.h"
 
 class StopSignals {
  public:
@@ -26,13 +25,12 @@ class StopSignals {
   // ignored (the actions found are not put back), so that the change is reported and the exit
   // status says it was made, however late a Ctrl+C comes. A stop noted already is forgotten.
   void workIsDone();
+
+  // Stopped, with the signal, once a stop signal has come; woken through a pipe the handler
+  // writes to, so that a wait on poll cannot miss a signal that comes just before it starts.
+  // Valid while this StopSignals lives.
+  StopToken token() const;
 };
-
-// Throws StopRequested when a stop signal has come while a StopSignals lives.
-void throwIfStopRequested();
-
-// Readable once a stop signal has come, for waits on poll(2); -1 while no StopSignals lives.
-int stopDescriptor();
 
 // "SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE".
 const char* stopSignalName(int signal);

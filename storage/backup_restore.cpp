@@ -68,7 +68,7 @@ std::string backupNameOf(const char* name) {
 
 RecordFileIdentity restoreBackup(const char* name,
                                  const std::optional<RecordFileIdentity>& expected,
-                                 std::chrono::milliseconds wait) {
+                                 std::chrono::milliseconds wait, StopToken stop) {
   // Opened for writing, though only locked: a file the user may not write is not the user's to
   // put another in place of, as for an edit.
   const FileDescriptor current(io::openRegular(name, O_RDWR));
@@ -78,7 +78,7 @@ RecordFileIdentity restoreBackup(const char* name,
   }
   std::optional<io::WriteLock> lock;
   WriterFailure failed;
-  if (!beginWriting(current.get(), name, O_RDWR, lock, failed, wait)) {
+  if (!beginWriting(current.get(), name, O_RDWR, lock, failed, wait, stop)) {
     throw BackupRestoreError(failed.text());
   }
   struct stat locked;

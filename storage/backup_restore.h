@@ -35,7 +35,9 @@ std::string backupNameOf(const char* name);
 // regular file of its own (a symbolic link, a folder, a FIFO...) or not a record file; NAME not a
 // regular file the user may write; the lock not had in time; and, when `expected` is given, a
 // file at the name that is no longer the one expected (someone changed it meanwhile). Returns the
-// identity of the file now at the name, the former backup. Throws BackupRestoreError.
+// identity of the file now at the name, the former backup. Throws BackupRestoreError. A stop
+// asked of `stop` ends the wait for the lock (errno EINTR's words).
 RecordFileIdentity restoreBackup(const char* name,
                                  const std::optional<RecordFileIdentity>& expected = std::nullopt,
-                                 std::chrono::milliseconds wait = record_file_io::kLockWait);
+                                 std::chrono::milliseconds wait = record_file_io::kLockWait,
+                                 StopToken stop = {});

@@ -41,8 +41,11 @@ void openAndJudge(const char* name) {
 
 }  // namespace
 
-BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
-    : name_(name), recordSize_(recordSize), buffer_(new char[kBufferRecords * recordSize]) {
+BatchAppend::BatchAppend(const char* name, std::size_t recordSize, StopToken stop)
+    : name_(name),
+      recordSize_(recordSize),
+      buffer_(new char[kBufferRecords * recordSize]),
+      stop_(stop) {
   openAndJudge(name);
   // Beside the file its links lead to, so that the records can become the new file there.
   const std::string folder = io::folderToSync(name);
@@ -73,7 +76,7 @@ void BatchAppend::commit() {
   writeBuffer();
   if (records_ == 0) return;  // no change to make: the file and its backup stay as they are
   try {
-    RecordFileRewrite rewrite(name_.c_str(), recordSize_);
+    RecordFileRewrite rewrite(name_.c_str(), recordSize_, record_file_io::kLockWait, stop_);
     rewrite.appendFrom(staged_, records_ * recordSize_, stagedHasNoName_);
     backup_ = rewrite.backupName();
   } catch (const RecordFileRewriteError& e) {

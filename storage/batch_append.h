@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "storage/stop_token.h"
+
 // What failed and why, as a sentence ("not a regular file", "not a video records file (...)",
 // "writing the new file: No space left on device").
 class BatchAppendError : public std::runtime_error {
@@ -31,8 +33,8 @@ class BatchAppend {
   // synced) when it is missing and never truncating it; refuses anything but a regular file
   // without waiting on it, and a file that is not a record file (it is judged again at the
   // commit); then makes the scratch file for the records. Takes no lock. Throws
-  // BatchAppendError; a file it created then stays, empty.
-  BatchAppend(const char* name, std::size_t recordSize);
+  // BatchAppendError; a file it created then stays, empty. `stop` is the commit's (below).
+  BatchAppend(const char* name, std::size_t recordSize, StopToken stop = {});
   BatchAppend(const BatchAppend&) = delete;
   BatchAppend& operator=(const BatchAppend&) = delete;
   // A batch not committed changes nothing: its records go with the scratch file.
@@ -44,8 +46,7 @@ class BatchAppend {
   // Puts the file with the batch in place, waiting at most record_file_io::kLockWait for another
   // writer's lock; an empty batch changes nothing. Throws BatchAppendError, the file then as it
   // was: among others when another writer keeps its lock, the file is no longer a record file, the
-  // disk is full, or record_file_io::cancelLockWaits was called meanwhile (a stop; "Interrupted
-  // system call").
+  // disk is full, or a stop was asked of the token meanwhile ("Interrupted system call").
   void commit();
 
   // Where the old file is kept once commit() is done.
@@ -66,4 +67,5 @@ class BatchAppend {
   std::string backup_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  StopToken stop_;
 };

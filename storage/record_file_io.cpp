@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -86,27 +85,7 @@ int openForAppending(const char* name, bool& created) {
   return openRegular(name, kAppendFlags, 0666);
 }
 
-namespace {
-
-// Lock-free, so that a signal handler may set it, and atomic, so that any thread may.
-std::atomic<bool> lockWaitsCancelled = false;
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-}  // namespace
-
-void cancelLockWaits() noexcept {
-  lockWaitsCancelled = true;
-}
-
-void allowLockWaits() noexcept {
-  lockWaitsCancelled = false;
-}
-
-bool waitsCancelled() noexcept {
-  return lockWaitsCancelled;
-}
-
-WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
+WriteLock::WriteLock(int fd, std::chrono::milliseconds wait, StopToken stop) : fd_(fd) {
   // Polled rather than blocking: a process that keeps the lock must not hold the caller (a
   // window's thread) for longer than the wait.
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -118,7 +97,7 @@ WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
     }
     if (errno != EWOULDBLOCK) return;
     // The wait, unlike an interrupted call, is not sat out: a stop between two tries ends it.
-    if (lockWaitsCancelled) {
+    if (stop.stopRequested()) {
       errno = EINTR;
       return;
     }
@@ -135,12 +114,12 @@ WriteLock::~WriteLock() {
 }
 
 bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock>& lock,
-                    std::chrono::milliseconds wait) {
+                    std::chrono::milliseconds wait, StopToken stop) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    lock.emplace(fd, std::max(left, std::chrono::milliseconds(0)));
+    lock.emplace(fd, std::max(left, std::chrono::milliseconds(0)), stop);
     if (!lock->held()) {
       lock.reset();
       return false;
@@ -242,10 +221,10 @@ namespace {
 constexpr std::uint64_t kCopyPiece = std::uint64_t(64) << 20;
 constexpr std::size_t kCopyBuffer = std::size_t(1) << 20;
 
-bool copyByReading(int in, off_t from, int out, std::uint64_t length) {
+bool copyByReading(int in, off_t from, int out, std::uint64_t length, StopToken stop) {
   const std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
   while (length > 0) {
-    if (lockWaitsCancelled) {
+    if (stop.stopRequested()) {
       errno = EINTR;
       return false;
     }
@@ -261,9 +240,9 @@ bool copyByReading(int in, off_t from, int out, std::uint64_t length) {
 
 }  // namespace
 
-bool copyBytes(int in, off_t from, int out, std::uint64_t length) {
+bool copyBytes(int in, off_t from, int out, std::uint64_t length, StopToken stop) {
   while (length > 0) {
-    if (lockWaitsCancelled) {
+    if (stop.stopRequested()) {
       errno = EINTR;
       return false;
     }
@@ -272,7 +251,7 @@ bool copyBytes(int in, off_t from, int out, std::uint64_t length) {
         retryInterrupted([&] { return ::copy_file_range(in, &from, out, nullptr, piece, 0); });
     if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
                        errno == EOPNOTSUPP || errno == EBADF)) {
-      return copyByReading(in, from, out, length);  // a file system that cannot copy in place
+      return copyByReading(in, from, out, length, stop);  // a file system that cannot copy in place
     }
     if (copied <= 0) {
       if (copied == 0) errno = ENODATA;

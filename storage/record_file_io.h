@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "storage/stop_token.h"
+
 namespace record_file_io {
 
 // Opens `name` (symbolic links followed) with `flags`, which must hold the access mode and may
@@ -39,27 +41,18 @@ int openForAppending(const char* name, bool& created);
 // it (one write and one sync of a record, or an import's records with their one sync).
 inline constexpr std::chrono::milliseconds kLockWait{3000};
 
-// Ends every wait for the write lock in this process at once, those under way and those to
-// come, and every copy of copyBytes between two of its pieces: they fail with errno EINTR. For a
-// program stopped by a signal, which must not sit out the wait or a copy of a large file first;
-// async-signal-safe. allowLockWaits() lets them take their time again.
-void cancelLockWaits() noexcept;
-void allowLockWaits() noexcept;
-// Whether cancelLockWaits was called (and allowLockWaits not since): for a change to give up
-// before its last step.
-bool waitsCancelled() noexcept;
-
 // An exclusive flock on `fd`, held from construction until destruction, taken only if no other
-// open file holds it within `wait`. Held by every writer of the record file from the size check
-// to the last cut, so that none takes another's write in progress for a torn tail. Advisory: it
-// keeps no reader or other program out.
+// open file holds it within `wait`; a stop asked of `stop` ends the wait at once (errno EINTR),
+// so that a program stopped by a signal does not sit it out. Held by every writer of the record
+// file from the size check to the last cut, so that none takes another's write in progress for a
+// torn tail. Advisory: it keeps no reader or other program out.
 class WriteLock {
  public:
-  explicit WriteLock(int fd, std::chrono::milliseconds wait = kLockWait);
+  explicit WriteLock(int fd, std::chrono::milliseconds wait = kLockWait, StopToken stop = {});
   ~WriteLock();
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
-  // False when the lock was not taken within the wait, the wait was cancelled (errno EINTR) or
+  // False when the lock was not taken within the wait, the wait was stopped (errno EINTR) or
   // flock failed.
   bool held() const { return held_; }
 
@@ -75,11 +68,11 @@ class WriteLock {
 // more. When the name leads elsewhere (or nowhere), it is opened again with `flags` as
 // openRegular takes them (a file created then has its folder synced), the new descriptor takes
 // the place of `fd` (dup3, so that whoever owns `fd` carries on with it) and the lock is taken
-// again, all within `wait`. False when the lock is not had in time (errno EWOULDBLOCK) or a
-// step fails (errno as it left it); `lock` is then empty, and `fd` open on the file it last
-// named.
+// again, all within `wait` and until a stop asked of `stop`. False when the lock is not had in time
+// (errno EWOULDBLOCK) or a step fails (errno as it left it); `lock` is then empty, and `fd` open on
+// the file it last named.
 bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock>& lock,
-                    std::chrono::milliseconds wait = kLockWait);
+                    std::chrono::milliseconds wait = kLockWait, StopToken stop = {});
 
 // The path of the file `name` leads to: `name` itself unless it is a symbolic link, else the
 // end of its links. Empty when a link cannot be resolved.
@@ -113,8 +106,8 @@ bool readAt(int fd, void* bytes, std::size_t size, off_t at);
 // Copies `length` bytes of the file open at `in` from `from` to `out` at its file offset, in
 // pieces: by copy_file_range(2) where the file system can (in the kernel, or sharing the
 // blocks), else by read and write. False at the first failure (ENODATA when `in` ends first,
-// EINTR once cancelLockWaits was called).
-bool copyBytes(int in, off_t from, int out, std::uint64_t length);
+// EINTR once a stop is asked of `stop`, which is looked at between two pieces).
+bool copyBytes(int in, off_t from, int out, std::uint64_t length, StopToken stop = {});
 
 // A new file with no name in `folder`, open read-write (O_TMPFILE): nothing another user put in
 // the folder can be followed or truncated, and a kill leaves nothing behind. Permission bits

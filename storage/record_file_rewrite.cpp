@@ -32,8 +32,8 @@ bool syncAll(int fd) {
 }  // namespace
 
 RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
-                                     std::chrono::milliseconds wait)
-    : recordSize_(recordSize) {
+                                     std::chrono::milliseconds wait, StopToken stop)
+    : recordSize_(recordSize), stop_(stop) {
   // Opened for writing though only read: a file the user may not write is not the user's to
   // replace, as it is not to append to.
   fd_ = io::openRegular(name, O_RDWR);
@@ -43,7 +43,7 @@ RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
   }
   try {
     WriterFailure failed;
-    if (!beginWriting(fd_, name, O_RDWR, lock_, failed, wait)) {
+    if (!beginWriting(fd_, name, O_RDWR, lock_, failed, wait, stop_)) {
       throw RecordFileRewriteError(failed.text());
     }
     if (::fstat(fd_, &status_) != 0) throw failure("cannot measure it", errno);
@@ -111,8 +111,8 @@ void RecordFileRewrite::appendFrom(int staged, std::uint64_t bytes, bool stagedH
   NewFile file = createNewFile();
   try {
     keepOwnerAndMode(file.fd);
-    if (!io::copyBytes(fd_, 0, file.fd, records_ * recordSize_) ||
-        !io::copyBytes(staged, 0, file.fd, bytes)) {
+    if (!io::copyBytes(fd_, 0, file.fd, records_ * recordSize_, stop_) ||
+        !io::copyBytes(staged, 0, file.fd, bytes, stop_)) {
       throw failure("writing the new file", errno);
     }
     putInPlace(file);
@@ -144,7 +144,7 @@ void RecordFileRewrite::putInPlace(NewFile& file) {
   if (::fstat(file.fd, &written) != 0) throw failure("measuring the new file", errno);
   keepBackup();
   // A stop that came while the new file was written or synced is heard before the change.
-  if (io::waitsCancelled()) throw failure("cannot put the new file in its place", EINTR);
+  if (stop_.stopRequested()) throw failure("cannot put the new file in its place", EINTR);
   if (file.scratch.empty()) {
     file.scratch = io::linkAtFreshName(file.fd, target_);
     if (file.scratch.empty()) throw failure("cannot give the new file a name beside it", errno);

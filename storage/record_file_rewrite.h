@@ -54,9 +54,11 @@ class RecordFileRewrite {
   // Opens the regular file `name` (links followed; it must exist and be readable and writable by
   // the user, as for an append), takes the write lock of the file at the name, waiting at most
   // `wait`, recognises it as a record file, as every writer does (storage/writer_start.h), and
-  // measures it. Throws RecordFileRewriteError.
+  // measures it. Throws RecordFileRewriteError. A stop asked of `stop` ends the wait for the
+  // lock, the copy of appendFrom and the change before its rename (errno EINTR's words).
   RecordFileRewrite(const char* name, std::size_t recordSize,
-                    std::chrono::milliseconds wait = record_file_io::kLockWait);
+                    std::chrono::milliseconds wait = record_file_io::kLockWait,
+                    StopToken stop = {});
   RecordFileRewrite(const RecordFileRewrite&) = delete;
   RecordFileRewrite& operator=(const RecordFileRewrite&) = delete;
   // Releases the lock; a replace() not done changes nothing.
@@ -84,8 +86,8 @@ class RecordFileRewrite {
   // records are copied by copy_file_range where the file system can. A torn tail is not carried
   // over. Where the file has no records and `stagedHasNoName` says that `staged` is a file of
   // record_file_io::openUnnamedFile in the file's folder, `staged` itself becomes the new file.
-  // Throws RecordFileRewriteError, in errno EINTR's words once record_file_io::cancelLockWaits
-  // was called (a stop); the file is then unchanged.
+  // Throws RecordFileRewriteError, in errno EINTR's words once a stop was asked of the token;
+  // the file is then unchanged.
   void appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName);
 
   // Where the old file is kept once replace() or appendFrom() is done.
@@ -122,4 +124,5 @@ class RecordFileRewrite {
   std::uint64_t records_ = 0;
   bool replaced_ = false;
   std::optional<RecordFileIdentity> newFile_;
+  StopToken stop_;
 };

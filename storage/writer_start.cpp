@@ -22,8 +22,8 @@ bool giveUp(std::optional<record_file_io::WriteLock>& lock, WriterFailure& faile
 
 bool beginWriting(int fd, const char* name, int reopenFlags,
                   std::optional<record_file_io::WriteLock>& lock, WriterFailure& failed,
-                  std::chrono::milliseconds wait) {
-  if (!record_file_io::lockFileAtName(fd, name, reopenFlags, lock, wait)) {
+                  std::chrono::milliseconds wait, StopToken stop) {
+  if (!record_file_io::lockFileAtName(fd, name, reopenFlags, lock, wait, stop)) {
     failed = {WriterStep::lock, errno, {}};
     return false;
   }

@@ -36,10 +36,10 @@ struct WriterFailure {
 
 // Steps 1 and 2 on `fd`, open for reading and writing on `name`; `reopenFlags` as lockFileAtName
 // takes them. True with `lock` held; false with `failed` saying why (error EWOULDBLOCK for a lock
-// not had within `wait`) and `lock` empty.
+// not had within `wait`, EINTR for a wait ended by a stop asked of `stop`) and `lock` empty.
 bool beginWriting(int fd, const char* name, int reopenFlags,
                   std::optional<record_file_io::WriteLock>& lock, WriterFailure& failed,
-                  std::chrono::milliseconds wait = record_file_io::kLockWait);
+                  std::chrono::milliseconds wait = record_file_io::kLockWait, StopToken stop = {});
 
 // Steps 1 to 3 for an appender of records of `recordSize` bytes on `fd`, open for reading and
 // appending on `name`. `end` receives where the append starts: the size to cut back to should it

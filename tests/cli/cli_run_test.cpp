@@ -443,6 +443,17 @@ char stateOf(pid_t pid) {
   return name == std::string::npos || name + 2 >= stat.size() ? '?' : stat[name + 2];
 }
 
+// Whether process `pid` holds the file `name` open.
+bool holdsOpen(pid_t pid, const std::string& name) {
+  const std::filesystem::path file = std::filesystem::canonical(name);
+  std::error_code error;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == file) return true;
+  }
+  return false;
+}
+
 // The writing end of the FIFO the program reads its CSV from, opened once the program holds the
 // reading end. Rows go in without blocking, so that the test can watch the record file meanwhile;
 // a write to a reader that has gone fails instead of killing the test.
@@ -593,18 +604,9 @@ TEST_F(CliRunTest, AnImportStoppedWhileItWaitsForTheLockEndsByTheSignal) {
   writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nT,O,1,2,3,2000\n");
   const int otherWriter = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(otherWriter, LOCK_EX), 0);
-  const std::filesystem::path recordFile = std::filesystem::canonical(path());
   const CliChild child = startCli({"import", path("in.csv"), path()});
-  const std::string fds = "/proc/" + std::to_string(child.pid) + "/fd";
-  const auto holdsRecordFile = [&] {
-    std::error_code error;
-    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-      if (std::filesystem::read_symlink(fd.path(), error) == recordFile) return true;
-    }
-    return false;
-  };
   // It opens the record file just before it waits for the lock.
-  EXPECT_TRUE(waitFor([&] { return holdsRecordFile() && stateOf(child.pid) == 'S'; }));
+  EXPECT_TRUE(waitFor([&] { return holdsOpen(child.pid, path()) && stateOf(child.pid) == 'S'; }));
   ::kill(child.pid, SIGINT);
   const CliRun run = finishCli(child);
   ::close(otherWriter);
@@ -612,6 +614,32 @@ TEST_F(CliRunTest, AnImportStoppedWhileItWaitsForTheLockEndsByTheSignal) {
   EXPECT_EQ(run.err,
             "video-records-cli: " + path() + ": import stopped by SIGINT; nothing was stored\n");
   EXPECT_EQ(readFile(path()), before);
+}
+
+// A stop while edit, delete or undo waits for the lock is the stop it is, never the lock's
+// refusal: each waits for it before it reads a record or looks at the backup.
+TEST_F(CliRunTest, AChangeStoppedWhileItWaitsForTheLockEndsByTheSignal) {
+  const std::string before = recordBytes("KEPT", "A");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"edit", path(), "1", "--title", "NEW"},
+        std::vector<std::string>{"delete", path(), "1"},
+        std::vector<std::string>{"undo", path()}}) {
+    SCOPED_TRACE(args[0]);
+    writeFile(path(), before);
+    writeFile(path() + "~", "");
+    const int otherWriter = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(otherWriter, LOCK_EX), 0);
+    const CliChild child = startCli(args);
+    EXPECT_TRUE(waitFor([&] { return holdsOpen(child.pid, path()) && stateOf(child.pid) == 'S'; }));
+    ::kill(child.pid, SIGINT);
+    const CliRun run = finishCli(child);
+    ::close(otherWriter);
+    EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+    EXPECT_EQ(run.err, "video-records-cli: " + path() + ": " + args[0] +
+                           " stopped by SIGINT; nothing was changed\n");
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(readFile(path() + "~"), "");
+  }
 }
 
 // A signal ignored when the program starts (nohup, a background job) stays ignored.

@@ -58,26 +58,27 @@ TEST_F(RecordFileIoTest, TheFolderToSyncIsThatOfTheFileTheNameLeadsTo) {
   }
 }
 
-// A cancelled wait for the write lock ends at once, however long it was to last: a program
-// stopped by a signal does not sit it out. Once allowed again, waits take the lock as before.
+// A wait for the write lock whose token is stopped ends at once, however long it was to last: a
+// program stopped by a signal does not sit it out. A wait without the token takes the lock as
+// before.
 TEST_F(RecordFileIoTest, ACancelledLockWaitEndsAtOnce) {
   writeFile(path(), "");
   const int holder = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   const int waiter = ::open(path().c_str(), O_WRONLY | O_CLOEXEC);
   std::atomic<bool> started = false;
+  std::atomic<int> stop = 0;
   bool held = true;
   int error = 0;
   std::thread waiting([&] {
     started = true;
-    const record_file_io::WriteLock lock(waiter, std::chrono::hours(1));
+    const record_file_io::WriteLock lock(waiter, std::chrono::hours(1), StopToken(stop));
     held = lock.held();
     error = errno;
   });
   while (!started) std::this_thread::yield();
-  record_file_io::cancelLockWaits();
+  stop = 1;
   waiting.join();
-  record_file_io::allowLockWaits();
   EXPECT_FALSE(held);
   EXPECT_EQ(error, EINTR);
 
