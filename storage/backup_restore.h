@@ -6,10 +6,10 @@
 // NAME~, in one atomic exchange of the two names, so that going back can itself be undone, byte
 // for byte. Nothing is copied: both files keep their bytes, permissions and owners.
 //
-// Under the write lock of the file at the name, as every writer of the file (storage/
-// writer_start.h): a writer that opened NAME before and waited finds the file that is now at
-// the name once it has the lock, and appends there. A symbolic link stays a link: the file it
-// leads to and the backup beside it are the ones exchanged.
+// Steps 1 and 2 of the commit order (storage/record_file_rewrite.h), then the exchange in place
+// of 5 to 7; I3 and I4 hold as for a rewrite: a writer that opened NAME before and waited writes
+// to the file now at the name, and behind a symbolic link the file it leads to and the backup
+// beside it are the ones exchanged.
 #pragma once
 
 #include <chrono>

@@ -5,11 +5,10 @@
 // The records are first staged in a scratch file with no name in the record file's folder (so
 // that memory stays small whatever the batch's size), with no lock held: a batch may be filled
 // as slowly as its input comes, and no writer waits for it meanwhile. The commit then puts a new
-// file in place of the old one, as an edit or a delete does (storage/record_file_rewrite.h):
-// under the write lock, the file recognised again, its whole records and the batch written to a
-// new file beside it, synced, the old file kept as NAME~, the new one renamed over NAME, the
-// folder synced. A kill, a crash or a power cut at any moment before that rename leaves the file
-// as it was, for every reader and writer; nothing is left beside it for anyone to trust.
+// file of the old one's records and the batch in place of the old one, as an edit or a delete
+// does: steps 1, 2 and 5 to 7 of the commit order (storage/record_file_rewrite.h). By I1, a kill,
+// a crash or a power cut at any moment before 7 leaves the file as it was, for every reader and
+// writer; the scratch file has no name, so nothing is left beside it for anyone to trust.
 #pragma once
 
 #include <cstddef>

@@ -18,11 +18,9 @@ namespace {
 
 namespace io = record_file_io;
 
-// One write(2) under the write lock: a record lands whole and never interleaves with another
-// writer's. Writing past the stream's buffer means no record bytes can wait there to be flushed
-// later, after the failure was reported.
-// The lock is taken on the file now at the name: a rewrite may have put a new one in its place
-// while this waited, and a record appended to the old one would be lost with it.
+// One write(2) under the write lock (step 4 of the commit order): a record lands whole and never
+// interleaves with another writer's. Writing past the stream's buffer means no record bytes can
+// wait there to be flushed later, after the failure was reported.
 Appended appendWhole(int fd, const char* name, const void* record, std::size_t size,
                      std::size_t recordSize) {
   std::optional<io::WriteLock> lock;

@@ -52,12 +52,13 @@ std::streamoff readableSize(InStream& stream);
 std::streamoff readableSizeAgain(InStream& stream, std::streamoff at);
 
 enum class Appended { done, lockBusy, failed };
-// Appends `size` bytes to the file `name` open in `stream` in one write under the write lock,
-// synced to the disk, once the file is recognised as a record file and its torn tail cut. Should
-// another file have been put at `name` since `stream` opened it, `stream` is first moved onto
-// that one. When another process kept the lock for all of record_file_io::kLockWait, nothing is
-// touched: lockBusy. On any other failure (a file that is no record file among them) sets bad, the
-// written bytes then cut back when the file allows.
+// Appends `size` bytes to the file `name` open in `stream` by steps 1 to 4 of the commit order
+// (storage/record_file_rewrite.h): one write under the write lock, synced to the disk, once the
+// file is recognised as a record file and its torn tail cut. Should another file have been put at
+// `name` since `stream` opened it, `stream` is first moved onto that one (I3). When another process
+// kept the lock for all of record_file_io::kLockWait, nothing is touched: lockBusy. On any other
+// failure (a file that is no record file among them) sets bad, the written bytes then cut back when
+// the file allows.
 Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
                 std::size_t recordSize);
 

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The POSIX steps every appender of a record file takes: opening only a regular file, the
-// bounded write lock, the data and folder syncs and the cut back to a record boundary. Each call
-// retries when a signal interrupts it and reports failure by its result, with errno as the
-// failing call left it; none throws.
+// The POSIX calls behind the steps of the commit order (storage/record_file_rewrite.h): opening
+// only a regular file, the bounded write lock, the data and folder syncs, the cut back to a
+// record boundary, the copies and the fresh names. Each system call is retried when a signal
+// interrupts it (retryInterrupted); only a stop asked of a StopToken ends a wait or a copy
+// early. Failure is reported by the result, with errno as the failing call left it; none throws.
 #pragma once
 
 #include <fcntl.h>
@@ -61,16 +62,14 @@ class WriteLock {
   bool held_ = false;
 };
 
-// Takes `lock` on the file open in `fd` and makes sure, under it, that this is still the file
-// at `name` (the same device and inode, symbolic links followed). A rewrite of the collection
-// puts a new file in place of the old one while holding the old one's lock, so a writer that
-// opened the name before it and waited would otherwise write to a file that has no name any
-// more. When the name leads elsewhere (or nowhere), it is opened again with `flags` as
-// openRegular takes them (a file created then has its folder synced), the new descriptor takes
-// the place of `fd` (dup3, so that whoever owns `fd` carries on with it) and the lock is taken
-// again, all within `wait` and until a stop asked of `stop`. False when the lock is not had in time
-// (errno EWOULDBLOCK) or a step fails (errno as it left it); `lock` is then empty, and `fd` open on
-// the file it last named.
+// Step 1 of the commit order: takes `lock` on the file open in `fd` and makes sure, under it,
+// that this is still the file at `name` (sameFile, symbolic links followed), for I3. When the
+// name leads elsewhere (or nowhere), it is opened again with `flags` as openRegular takes them (a
+// file created then has its folder synced), the new descriptor takes the place of `fd` (dup3, so
+// that whoever owns `fd` carries on with it) and the lock is taken again, all within `wait`; a
+// stop asked of `stop` ends the wait (errno EINTR). False when the lock is not had in time (errno
+// EWOULDBLOCK) or a step fails (errno as it left it); `lock` is then empty, and `fd` open on the
+// file it last named.
 bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock>& lock,
                     std::chrono::milliseconds wait = kLockWait, StopToken stop = {});
 
@@ -86,16 +85,16 @@ std::string folderOfPath(const std::string& path);
 // Empty when a link cannot be resolved.
 std::string folderToSync(const char* name);
 
-// Syncs the folder `folder` to the disk. Only async-signal-safe calls.
+// Syncs the folder `folder` to the disk.
 bool syncFolder(const char* folder);
 
 // Syncs folderToSync(name) to the disk, so that a file just created there keeps its name after
 // a crash. False when the folder cannot be found, opened or synced.
 bool syncFolderOf(const char* name);
 
-// With the WriteLock held: measures the file and cuts off the bytes after its last whole record
-// of `recordSize` bytes (a write torn by a crash, which is no record), so that an append starts
-// on a record boundary. `end` receives the size after the cut: where to cut back to should the
+// Step 3 of the commit order, with the WriteLock held: measures the file and cuts off the bytes
+// after its last whole record of `recordSize` bytes (a write torn by a crash, which is no
+// record). `end` receives the size after the cut: where to cut back to should the
 // append fail.
 bool dropTornTail(int fd, std::size_t recordSize, off_t& end);
 

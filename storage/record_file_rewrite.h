@@ -6,26 +6,47 @@
 // since the format has no room for a change in place and nothing beside the file may say what
 // is part of it.
 //
-// The order of writes and syncs, under the write lock of the file at the name from the first
-// read to the last sync, once the file is recognised as a record file:
-//   1. the new file is written in the same folder as a file with no name (O_TMPFILE; where the
-//      file system has none, under a fresh name ending in ".tmp-XXXXXX", made with O_EXCL),
-//      given the old one's permission bits and, where the user may keep them, its owner and
-//      group, and synced;
-//   2. the old file gets a second name, the backup NAME~: linked under a fresh scratch name,
-//      then renamed over whatever was at NAME~ (a link there is replaced, never followed);
-//   3. the new file is linked under a fresh scratch name and renamed over NAME, and the folder
-//      is synced. This rename is the change.
-// A crash, a power cut or a kill at any moment leaves NAME as the old file or the new one, never
-// a mix. A kill in the moment between a scratch name's link and its rename leaves that name
-// beside the file; no writer removes a file it did not just make, so that nothing another user
-// put there is lost. A symbolic link stays a link: the file it leads to is the one replaced, in
-// its own folder, and its backup lies beside it. Other names of the file (hard links) keep the
-// old file.
-//
-// Writers that follow the lock (FileMgr, BatchAppend) and opened the old file while this held
-// it find the new one at the name once they have the lock, and append there. A reader that has
-// the old file open goes on reading it.
+// The commit order. Every writer of a record file takes its steps in this order; the other
+// headers refer to them by number. An append in place (FileMgr) takes 1 to 4; a replace (this
+// class: an edit, a delete, BatchAppend's import) takes 1, 2 and 5 to 7; the backup's restore
+// (storage/backup_restore.h) takes 1 and 2, then exchanges NAME and NAME~ in one rename in place
+// of 5 to 7 and syncs their folder.
+//   1. The lock: the write lock of the file now at the name (record_file_io::lockFileAtName),
+//      held from the first read to the last sync. A replace may have put a new file at the name
+//      while this writer waited: it then opens that one and takes its lock instead.
+//   2. Recognition: under the lock, the file is recognised as a record file
+//      (storage/record_file_recognition.h). Nothing is changed in a file that is not one,
+//      whatever its name.
+//   3. The torn tail: the bytes after the last whole record, which 2 has made sure can only be a
+//      record of ours cut short, are cut off (record_file_io::dropTornTail), so that the append
+//      starts on a record boundary.
+//   4. The append: one write(2) of the record at the end, then fdatasync. A write that fails or
+//      does not reach the disk is cut back to where 3 left the file.
+//   5. The new file: written in the same folder as a file with no name (O_TMPFILE; where the
+//      file system has none, under a fresh name ending in ".tmp-XXXXXX", made with O_EXCL), from
+//      the old file's whole records (a torn tail is not carried over) and those added, given the
+//      old one's permission bits and, where the user may keep them, its owner and group, and
+//      fsynced.
+//   6. The backup: the old file gets a second name, NAME~, linked under a fresh scratch name and
+//      then renamed over whatever was at NAME~ (a link there is replaced, never followed).
+//   7. The change: the new file is linked under a fresh scratch name and renamed over NAME; then
+//      the folder is synced.
+// What the order keeps:
+//   I1. A crash, a power cut or a kill at any moment leaves NAME as the old file or the new one,
+//       never a mix; an append leaves at most one torn tail, which the next append drops (3).
+//   I2. Nothing beside the file takes part: no other file can make a writer cut or hide a
+//       record, and no writer removes a file it did not just make, so that nothing another user
+//       put there is lost. A kill in the moment between a scratch name's link and its rename
+//       leaves that name beside the file.
+//   I3. A writer that opened the old file and waited for its lock finds the new file at the name
+//       once it has the lock (1), and writes there. A reader that has the old file open goes on
+//       reading it.
+//   I4. A symbolic link stays a link: the file it leads to is the one replaced, in its own
+//       folder, and its backup lies beside it. Other names of the file (hard links) keep the old
+//       file.
+//   I5. A stop asked of the writer's StopToken is heard in the wait of 1, between the pieces of
+//       appendFrom's copy in 5 and just before 7; the file is then as it was (its backup may
+//       already be the file as it is, 6). After 7 the change is made.
 #pragma once
 
 #include <sys/stat.h>
@@ -52,10 +73,9 @@ class RecordFileRewriteError : public std::runtime_error {
 class RecordFileRewrite {
  public:
   // Opens the regular file `name` (links followed; it must exist and be readable and writable by
-  // the user, as for an append), takes the write lock of the file at the name, waiting at most
-  // `wait`, recognises it as a record file, as every writer does (storage/writer_start.h), and
-  // measures it. Throws RecordFileRewriteError. A stop asked of `stop` ends the wait for the
-  // lock, the copy of appendFrom and the change before its rename (errno EINTR's words).
+  // the user, as for an append), takes steps 1 and 2 above (storage/writer_start.h), waiting at
+  // most `wait` for the lock, and measures the file. Throws RecordFileRewriteError; one for a
+  // stop asked of `stop` (I5) is in errno EINTR's words.
   RecordFileRewrite(const char* name, std::size_t recordSize,
                     std::chrono::milliseconds wait = record_file_io::kLockWait,
                     StopToken stop = {});
@@ -74,7 +94,7 @@ class RecordFileRewrite {
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
   // with its index, may be changed there in place, and goes into the new file when `keep`
   // returns true; then the `appendedRecords` records at `appended` (new videos) follow them. A
-  // torn tail is not carried over. Then puts the new file in place as above.
+  // torn tail is not carried over. Then steps 6 and 7 above put the new file in place.
   // Throws RecordFileRewriteError, or passes on what `keep` throws (to give the change up);
   // before the new file is renamed into place the scratch file is then removed and the file is
   // unchanged (its backup may then already be the file as it is).
@@ -86,8 +106,8 @@ class RecordFileRewrite {
   // records are copied by copy_file_range where the file system can. A torn tail is not carried
   // over. Where the file has no records and `stagedHasNoName` says that `staged` is a file of
   // record_file_io::openUnnamedFile in the file's folder, `staged` itself becomes the new file.
-  // Throws RecordFileRewriteError, in errno EINTR's words once a stop was asked of the token;
-  // the file is then unchanged.
+  // Throws RecordFileRewriteError, in errno EINTR's words for a stop (I5); the file is then
+  // unchanged.
   void appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName);
 
   // Where the old file is kept once replace() or appendFrom() is done.

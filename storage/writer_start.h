@@ -1,16 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// How every writer of a record file begins (the windows' store, an import, a rewrite), so that
-// none of them can skip a step or take them in another order:
-//   1. the write lock, on the file now at the name (record_file_io::lockFileAtName: a rewrite
-//      may have put a new file there while this one waited);
-//   2. under it, the file is recognised as a record file (storage/record_file_recognition.h):
-//      nothing is changed in a file that is not one, whatever its name;
-//   3. for an appender, the torn tail a crash left is cut off, so that the append starts on a
-//      record boundary (record_file_io::dropTornTail). Recognition has made sure that the tail
-//      can only be a record of ours cut short.
-// Nothing beside the file takes part: no other file can make a writer cut or hide a record.
+// How every writer of a record file begins (the windows' store, an import, a rewrite, the
+// backup's restore): steps 1 to 3 of the commit order (storage/record_file_rewrite.h), taken
+// here only, so that none of them can skip a step or take them in another order.
 #pragma once
 
 #include <sys/types.h>
