@@ -43,8 +43,8 @@ bool missing(const std::string& name) {
   return ::lstat(name.c_str(), &status) != 0 && errno == ENOENT;
 }
 
-// Takes away the file a failed import created, once it is cut back to nothing; a file another
-// writer is using or has written to meanwhile stays.
+// Takes away the file a failed import created, which it left empty (the records were only
+// staged); a file another writer is using or has written to meanwhile stays.
 void removeIfEmpty(const std::string& name) {
   namespace io = record_file_io;
   const FileDescriptor fd(io::openRegular(name.c_str(), O_WRONLY));
@@ -118,7 +118,8 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
     if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
   }
   RowSource source(csvName, options, stop);
-  // Appending to the CSV itself would cut off its torn tail and write over rows not yet read.
+  // One file cannot be both the rows read and the records they go to: refused before a row is
+  // read.
   if (sameFile(csvName.c_str(), recordName.c_str())) {
     throw CliError(recordName + ": the same file as the CSV; nothing was stored");
   }

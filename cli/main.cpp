@@ -63,8 +63,8 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
   return command;
 }
 
-// All rows or none, whatever stops it: a stop signal unwinds the import, whose destructors cut
-// the record file back, and then ends the program as the signal would have.
+// All rows or none, whatever stops it: a stop signal unwinds the import, which drops the records
+// staged (and a record file it created), and then ends the program as the signal would have.
 int runImport(const std::string& csv, const std::string& file, const ImportOptions& options) {
   StopSignals stop;
   ImportResult result;

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 // The POSIX calls behind the steps of the commit order (storage/record_file_rewrite.h): opening
 // only a regular file, the bounded write lock, the data and folder syncs, the cut back to a
-// record boundary, the copies and the fresh names. Each system call is retried when a signal
-// interrupts it (retryInterrupted); only a stop asked of a StopToken ends a wait or a copy
-// early. Failure is reported by the result, with errno as the failing call left it; none throws.
+// record boundary, the copies and the fresh names. A call that a signal may interrupt (an open,
+// the lock, a read, a write, a sync, a cut, a copy) is retried (retryInterrupted); only a stop
+// asked of a StopToken ends a wait or a copy early. Failure is reported by the result, with errno
+// as the failing call left it; none throws.
 #pragma once
 
 #include <fcntl.h>
@@ -38,8 +39,10 @@ inline constexpr int kAppendFlags = O_RDWR | O_APPEND | O_CREAT;
 // tells whether it was missing, so that its folder wants syncFolderOf.
 int openForAppending(const char* name, bool& created);
 
-// How long an appender waits for another's write lock: well above the time our own writers hold
-// it (one write and one sync of a record, or an import's records with their one sync).
+// How long a writer waits for another's write lock: well above the time our own writers hold it
+// (one write and one sync of a record; for a rewrite, its new file written and synced, a tenth of
+// a second for a file of a million records on a local disk). A rewrite of a far larger file, or
+// on a slow disk, may hold it for longer: a writer waiting then reports the lock as kept.
 inline constexpr std::chrono::milliseconds kLockWait{3000};
 
 // An exclusive flock on `fd`, held from construction until destruction, taken only if no other
