@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -182,6 +183,49 @@ TEST_F(RecordFileRewriteTest, WhatCannotBeReplacedIsLeftAsItWas) {
     EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat", "fifo"}));
   }
   ::close(held);
+}
+
+// A stop asked of the token is heard before the change's rename, in the copy of an import's
+// records or just before the rename: the file stays as it was and no scratch name is left.
+TEST_F(RecordFileRewriteTest, AStopBeforeTheRenameChangesNothing) {
+  std::atomic<int> stop = 0;
+  const int staged = record_file_io::openUnnamedFile(dir_.c_str());
+  ASSERT_GE(staged, 0);
+  ASSERT_TRUE(record_file_io::writeAll(staged, records(3).data(), 3 * kRecord));
+  struct Case {
+    const char* what;
+    std::function<void(RecordFileRewrite&)> change;
+    std::string error;
+    std::set<std::string> files;
+  } cases[] = {
+      {"replace",
+       [](RecordFileRewrite& r) { r.replace([](std::uint64_t, void*) { return true; }); },
+       "cannot put the new file in its place: Interrupted system call",
+       {"videos.dat", "videos.dat~"}},  // the backup is made just before the stop is heard
+      {"appendFrom",
+       [&](RecordFileRewrite& r) { r.appendFrom(staged, 3 * kRecord, true); },
+       "writing the new file: Interrupted system call",
+       {"videos.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path("videos.dat~"));
+    writeFile(path(), records(2));
+    stop = 0;
+    RecordFileRewrite rewrite(path().c_str(), kRecord, std::chrono::milliseconds(100),
+                              StopToken(stop));
+    stop = SIGINT;
+    try {
+      c.change(rewrite);
+      ADD_FAILURE() << "changed";
+    } catch (const RecordFileRewriteError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    EXPECT_FALSE(rewrite.replaced());
+    EXPECT_EQ(readFile(path()), records(2));
+    EXPECT_EQ(filesIn(dir_), c.files);
+  }
+  ::close(staged);
 }
 
 // A file-size limit met while the new file is written, at its first buffer or a later one: the
