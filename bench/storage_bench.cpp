@@ -12,11 +12,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
 
@@ -199,15 +199,7 @@ bool compare(const char* what, double measured, double baseline, double lowest, 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bool ownDir = false;
-  if (const char* dir = std::getenv("VR_BENCH_DIR")) {
-    benchDir = dir;
-  } else {
-    char pattern[] = "/var/tmp/vr-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 1;
-    benchDir = pattern;
-    ownDir = true;
-  }
+  benchDir = bench_folder::benchFolder("vr-bench");
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -220,6 +212,6 @@ int main(int argc, char** argv) {
                    reporter.nanos("Count/10"), 1 / 1.2, 1.2);
   holds &= compare("read 100,000 records / raw 108-byte reads", reporter.nanos("ReadRecords"),
                    reporter.nanos("ReadRaw"), 0, 2);
-  if (ownDir) std::filesystem::remove_all(benchDir);
+  bench_folder::doneWithBenchFolder(benchDir);
   return holds ? 0 : 1;
 }

@@ -26,13 +26,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "catalogue/catalogue_window.h"
 #include "rules/display_text.h"
 #include "rules/record_text.h"
@@ -128,14 +128,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
-  std::string dir;
-  if (const char* chosen = std::getenv("VR_BENCH_DIR")) {
-    dir = chosen;
-  } else {
-    char pattern[] = "/var/tmp/vr-catalogue-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 2;
-    dir = pattern;
-  }
+  const std::string dir = bench_folder::benchFolder("vr-catalogue-bench");
   const std::string path = dir + "/videos.dat";
   const std::string written = makeFile(path);
   const double fileBytes = static_cast<double>(written.size());
@@ -229,7 +222,7 @@ int main(int argc, char** argv) {
       "memory / item model: %.2f\nsort / proxy: %.2f   search / proxy: %.2f\n",
       open / raw, open / items, memory / fileBytes, memory / itemMemory, sort / proxySort,
       typing / proxyTyping);
-  if (!std::getenv("VR_BENCH_DIR")) std::filesystem::remove_all(dir);
+  bench_folder::doneWithBenchFolder(dir);
   const bool ok = open < 1.0 && slowestKey < 1.0 && memory < 2 * fileBytes &&
                   sort < 2 * proxySort && typing < 2 * proxyTyping;
   if (!ok) std::printf("out of bounds\n");

@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "storage/selection.h"
 
 extern char** environ;
 
 namespace bench_records {
+
+using namespace bench_folder;
 
 // Records as a collection holds them: short and long texts, some that CSV must quote, some
 // beyond ASCII, lengths in and out of range.
@@ -76,12 +79,12 @@ inline std::string contents(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// $VR_BENCH_DIR, else a new folder under /var/tmp (a disk, so that the syncs are real).
-inline std::string benchFolder(const char* name) {
-  if (const char* chosen = std::getenv("VR_BENCH_DIR")) return chosen;
-  std::string pattern = std::string("/var/tmp/") + name + "-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::exit(2);
-  return pattern;
+// Two runs' files must hold the same bytes; exits 2 when they do not.
+inline void mustMatch(const std::string& a, const std::string& b, const char* what) {
+  if (contents(a) != contents(b)) {
+    std::fprintf(stderr, "%s: %s and %s differ\n", what, a.c_str(), b.c_str());
+    std::exit(2);
+  }
 }
 
 }  // namespace bench_records
