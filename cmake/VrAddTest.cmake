@@ -9,7 +9,7 @@
 #     builds a GoogleTest program from the sources and registers each of its test cases, as
 #     GoogleTest lists them, as a test of its own;
 #
-#   vr_add_test(NAME <test> COMMAND <program> [<argument>...] [DEPENDS <target>...]
+#   vr_add_test(NAME <test> COMMAND <program> [<argument>...]
 #               [TIMEOUT <s>] [ENVIRONMENT <variable=value>...] [RESOURCE_LOCK <name>]
 #               [PROCESSORS <n>] [PASS_REGULAR_EXPRESSION <expression>])
 #     registers one test that runs the command (a script, a CMake script, a build of a target).
