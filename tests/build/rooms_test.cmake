@@ -5,8 +5,9 @@
 # itself, storage/selection.* and storage/duration.h) use nothing else and do no file I/O; the
 # record file (storage/) uses the rules; the windows' layer (vcl/) the rules; the windows (ui/)
 # the layer and the record file, never Qt itself; the companion (cli/) and the catalogue
-# (catalogue/) the record file and the rules, and only the catalogue and the layer use Qt.
-# Every include or link that points another way is named, with its file or target.
+# (catalogue/) the record file and the rules, and only the catalogue and the layer use Qt. No
+# room includes a file outside the rooms (tests/, bench/). Every include or link that points
+# another way is named, with its file or target.
 #
 # Usage: cmake -DSOURCE_DIR=<the source folder> -DLINKS=<room_links.cmake> -P rooms_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -85,7 +86,10 @@ foreach(source IN LISTS sources)
       if(NOT target_room IN_LIST uses_${room})
         fault("${source}: ${written}: ${name_of_${room}} may not use ${name_of_${target_room}}")
       endif()
-    elseif(NOT found)
+    elseif(found)
+      # The tests, the benchmarks and the rest stand on the code, never under it.
+      fault("${source}: ${written}: ${name_of_${room}} may not use ${found}, outside the rooms")
+    else()
       if(header MATCHES "${qt_headers}" AND NOT room IN_LIST qt_rooms)
         fault("${source}: ${written}: ${name_of_${room}} may not use Qt")
       elseif(room STREQUAL "rules" AND header MATCHES "${file_io_headers}")
