@@ -108,7 +108,7 @@ void VideoDialog::accept() {
     if (boxes_[at]->text() == shown_[at]) continue;
     const FieldResult result = applyFieldRule(record, field, texts[at]);
     if (result.error) return refuse(field, result.error->message);
-    changes.changed[at] = result.changes.changed[at];
+    changes.merge(result.changes);
   }
   record_ = record;
   changes_ = changes;

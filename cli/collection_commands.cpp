@@ -8,7 +8,6 @@
 #include "cli/list_table.h"
 #include "cli/stats_report.h"
 #include "cli/value_range_text.h"
-#include "rules/display_text.h"
 
 namespace {
 
@@ -66,10 +65,10 @@ std::optional<int> CollectionCommands::run(RecordReader& records, Output& out) c
   if (*find_) {
     ListChoice choice;
     CollectionQuery query;
-    if (!isUtf8(text_)) throw CliError("TEXT: not UTF-8");
+    requireUtf8("TEXT", text_);
     query.text = text_;
     if (owner_) {
-      if (!isUtf8(*owner_)) throw CliError("--owner: not UTF-8");
+      requireUtf8("--owner", *owner_);
       query.owner = *owner_;
     }
     if (years_) query.years = yearRange("--year", *years_);

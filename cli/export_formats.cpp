@@ -11,6 +11,7 @@
 #include "cli/progress.h"
 #include "cli/spreadsheet_text.h"
 #include "rules/display_text.h"
+#include "rules/record_fields.h"
 #include "rules/record_text.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"
@@ -134,14 +135,10 @@ void appendJsonText(std::string& out, std::string_view field) {
 }
 
 char* writeCsvRecord(char* out, const Selection& record, bool guarded) {
-  out = writeCsvText(out, record.titleText(), guarded);
-  *out++ = ',';
-  out = writeCsvText(out, record.ownerText(), guarded);
-  const Duration length = record.getLength();
-  for (const std::int32_t value :
-       {length.getHours(), length.getMinutes(), length.getSeconds(), record.getYear()}) {
-    *out++ = ',';
-    out = writeInt(out, value);
+  for (const EntryField field : kRecordFields) {
+    if (field != kRecordFields[0]) *out++ = ',';
+    out = isTextField(field) ? writeCsvText(out, textOf(record, field), guarded)
+                             : writeInt(out, numberOf(record, field));
   }
   *out++ = '\r';
   *out++ = '\n';
@@ -154,19 +151,16 @@ void appendCsvRecord(std::string& out, const Selection& record) {
 }
 
 void appendJsonRecord(std::string& out, const Selection& record) {
-  out += "{\"title\": ";
-  appendJsonText(out, record.titleText());
-  out += ", \"owner\": ";
-  appendJsonText(out, record.ownerText());
-  const Duration length = record.getLength();
-  out += ", \"hours\": ";
-  appendInt(out, length.getHours());
-  out += ", \"minutes\": ";
-  appendInt(out, length.getMinutes());
-  out += ", \"seconds\": ";
-  appendInt(out, length.getSeconds());
-  out += ", \"year\": ";
-  appendInt(out, record.getYear());
+  for (const EntryField field : kRecordFields) {
+    out += field == kRecordFields[0] ? "{\"" : ", \"";
+    out += nameOf(field);
+    out += "\": ";
+    if (isTextField(field)) {
+      appendJsonText(out, textOf(record, field));
+    } else {
+      appendInt(out, numberOf(record, field));
+    }
+  }
   out += '}';
 }
 
@@ -177,13 +171,7 @@ void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
   const bool guarded = format == ExportFormat::spreadsheetCsv;
   if (guarded) out.write("\xEF\xBB\xBF");  // how a spreadsheet knows the text is UTF-8
   if (format != ExportFormat::json) {
-    bool first = true;
-    for (const char* column : kColumns) {
-      if (!first) out.write(",");
-      out.write(column);
-      first = false;
-    }
-    out.write("\r\n");
+    out.write(fieldNames(false, ",", ",") + "\r\n");
   } else {
     out.write("[");
   }

@@ -8,11 +8,22 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/terminal_text.h"
+#include "rules/record_fields.h"
 
 namespace {
 
-constexpr const char* kFieldNames[kImportFieldCount] = {"title",   "owner", "hours", "minutes",
-                                                        "seconds", "year",  "length"};
+// The record's fields in its order, then the length whole: the names rules/record_fields.h
+// gives them.
+constexpr const char* kFieldNames[kImportFieldCount] = {nameOf(kRecordFields[0]),
+                                                        nameOf(kRecordFields[1]),
+                                                        nameOf(kRecordFields[2]),
+                                                        nameOf(kRecordFields[3]),
+                                                        nameOf(kRecordFields[4]),
+                                                        nameOf(kRecordFields[5]),
+                                                        kLengthName};
+static_assert(static_cast<std::size_t>(ImportField::length) == kEntryFieldCount &&
+              static_cast<std::size_t>(ImportField::year) == 5 &&
+              kRecordFields[5] == EntryField::year);
 
 // The names each field is found by, its own first; the first one a header has wins. German ones
 // too, as a sheet of one's own is often headed in one's own language.
@@ -75,8 +86,7 @@ ColumnChoice parseColumnChoice(std::string_view option) {
   std::size_t field = 0;
   while (field < kImportFieldCount && !sameIgnoringCase(name, kFieldNames[field])) ++field;
   if (field == kImportFieldCount) {
-    throw fault("no field " + quoted(name) +
-                " (title, owner, hours, minutes, seconds, year or length)");
+    throw fault("no field " + quoted(name) + " (" + fieldNames(true, ", ", " or ") + ")");
   }
   if (equals + 1 == option.size()) throw fault("no header after the =");
   return {static_cast<ImportField>(field), std::string(option.substr(equals + 1))};

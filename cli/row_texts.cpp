@@ -9,6 +9,7 @@
 #include "rules/display_text.h"
 #include "rules/integer_text.h"
 #include "rules/record_text.h"
+#include "rules/utf8_text.h"
 
 namespace {
 

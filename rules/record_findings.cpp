@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "rules/display_text.h"
 #include "rules/record_text.h"
+#include "rules/utf8_text.h"
 #include "storage/selection.h"
 
 namespace {

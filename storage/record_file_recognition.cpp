@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rules/display_text.h"
+#include "rules/utf8_text.h"
 #include "storage/duration.h"
 #include "storage/record_file_io.h"
 #include "storage/selection.h"
@@ -33,22 +33,6 @@ std::optional<std::string> judgeWholeRecord(std::string_view record, std::uint64
     return which + " has no zero bytes at the end of its owner block";
   }
   return std::nullopt;
-}
-
-// UTF-8 but for a character that the end of the bytes may cut short.
-bool isUtf8CutShort(std::string_view text) {
-  if (isUtf8(text)) return true;
-  for (std::size_t cut = 1; cut <= 3 && cut < text.size() + 1; ++cut) {
-    const std::string_view start = text.substr(text.size() - cut);
-    const auto lead = static_cast<unsigned char>(start[0]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length <= cut || lead > 0xF4) continue;
-    const bool continued = std::all_of(start.begin() + 1, start.end(), [](char c) {
-      return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    });
-    if (continued && isUtf8(text.substr(0, text.size() - cut))) return true;
-  }
-  return false;
 }
 
 // A text block of a record cut short after `block.size()` of its `width` bytes, as set() fills
