@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/export_formats.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "cli/output.h"
 #include "cli/progress.h"
@@ -134,12 +136,41 @@ void appendJsonText(std::string& out, std::string_view field) {
   out += '"';
 }
 
+namespace {
+
+// The fields in the record's order, each written by its kind, which is known as it compiles:
+// this runs for every record exported.
+template <std::size_t... At>
+char* writeCsvFields(char* out, const Selection& record, bool guarded, std::index_sequence<At...>) {
+  const auto field = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    constexpr EntryField kField = kRecordFields[I];
+    if constexpr (I > 0) *out++ = ',';
+    if constexpr (isTextField(kField)) {
+      out = writeCsvText(out, textOf(record, kField), guarded);
+    } else {
+      out = writeInt(out, numberOf(record, kField));
+    }
+  };
+  (field(std::integral_constant<std::size_t, At>{}), ...);
+  return out;
+}
+
+// `{"title": `, `, "owner": `, ...: what goes before each value of a JSON record.
+const std::array<std::string, kEntryFieldCount>& jsonKeys() {
+  static const std::array<std::string, kEntryFieldCount> keys = [] {
+    std::array<std::string, kEntryFieldCount> made;
+    for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
+      made[i] = std::string(i == 0 ? "{\"" : ", \"") + nameOf(kRecordFields[i]) + "\": ";
+    }
+    return made;
+  }();
+  return keys;
+}
+
+}  // namespace
+
 char* writeCsvRecord(char* out, const Selection& record, bool guarded) {
-  for (const EntryField field : kRecordFields) {
-    if (field != kRecordFields[0]) *out++ = ',';
-    out = isTextField(field) ? writeCsvText(out, textOf(record, field), guarded)
-                             : writeInt(out, numberOf(record, field));
-  }
+  out = writeCsvFields(out, record, guarded, std::make_index_sequence<kEntryFieldCount>{});
   *out++ = '\r';
   *out++ = '\n';
   return out;
@@ -151,10 +182,10 @@ void appendCsvRecord(std::string& out, const Selection& record) {
 }
 
 void appendJsonRecord(std::string& out, const Selection& record) {
-  for (const EntryField field : kRecordFields) {
-    out += field == kRecordFields[0] ? "{\"" : ", \"";
-    out += nameOf(field);
-    out += "\": ";
+  const std::array<std::string, kEntryFieldCount>& keys = jsonKeys();
+  for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
+    const EntryField field = kRecordFields[i];
+    out += keys[i];
     if (isTextField(field)) {
       appendJsonText(out, textOf(record, field));
     } else {

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "rules/record_fields.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr bool laidOutInOrder() {
@@ -16,25 +14,7 @@ constexpr bool laidOutInOrder() {
 }
 static_assert(laidOutInOrder(), "the table covers the record's bytes in its order, once each");
 
-const char* bytesOf(const Selection& record) {
-  return reinterpret_cast<const char*>(&record);
-}
-
 }  // namespace
-
-std::string_view textOf(const Selection& record, EntryField field) {
-  const FieldFacts& facts = factsOf(field);
-  const char* const start = bytesOf(record) + facts.at;
-  const void* end = std::memchr(start, '\0', facts.width);
-  return {start,
-          end ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : facts.width};
-}
-
-std::int32_t numberOf(const Selection& record, EntryField field) {
-  std::int32_t value;
-  std::memcpy(&value, bytesOf(record) + factsOf(field).at, sizeof value);
-  return value;
-}
 
 std::string fieldNames(bool withLength, std::string_view separator, std::string_view last) {
   std::string names;

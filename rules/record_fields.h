@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -67,10 +68,21 @@ constexpr const char* nameOf(EntryField field) {
   return factsOf(field).name;
 }
 
-// The stored text of a title or owner: up to its first zero byte, never past its field.
-std::string_view textOf(const Selection& record, EntryField field);
+// The stored text of a title or owner: up to its first zero byte, never past its field. Inline,
+// as exports ask it of every record.
+inline std::string_view textOf(const Selection& record, EntryField field) {
+  const FieldFacts& facts = factsOf(field);
+  const char* const start = reinterpret_cast<const char*>(&record) + facts.at;
+  const void* end = std::memchr(start, '\0', facts.width);
+  return {start,
+          end ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : facts.width};
+}
 // The stored value of the year or a length part.
-std::int32_t numberOf(const Selection& record, EntryField field);
+inline std::int32_t numberOf(const Selection& record, EntryField field) {
+  std::int32_t value;
+  std::memcpy(&value, reinterpret_cast<const char*>(&record) + factsOf(field).at, sizeof value);
+  return value;
+}
 
 // The names of the fields in the record's order, and "length" after them when `withLength`,
 // joined by `separator`, and by `last` before the last one: "title,owner,hours,minutes,seconds,
