@@ -57,8 +57,9 @@ VideoDialog::VideoDialog(QWidget* parent, const std::optional<Selection>& record
     label->setBuddy(edit);
     form->addRow(label, edit);
   }
-  box(EntryField::title)->setMaxLength(Selection::kTitleMax * 4);
-  box(EntryField::owner)->setMaxLength(Selection::kOwnerMax * 4);
+  for (const EntryField text : {EntryField::title, EntryField::owner}) {
+    box(text)->setMaxLength(static_cast<int>(factsOf(text).mostBytes * 4));
+  }
 
   fault_ = new QLabel(this);
   fault_->setObjectName(QStringLiteral("fault"));

@@ -8,15 +8,29 @@
 #include "cli/list_table.h"
 #include "cli/stats_report.h"
 #include "cli/value_range_text.h"
+#include "rules/record_fields.h"
 
 namespace {
 
+// --sort's columns by the names the fields have everywhere else.
+const std::pair<const char*, SortColumn> kSortColumns[] = {
+    {"number", SortColumn::number},
+    {nameOf(EntryField::title), SortColumn::title},
+    {nameOf(EntryField::owner), SortColumn::owner},
+    {kLengthName, SortColumn::length},
+    {nameOf(EntryField::year), SortColumn::year}};
+
 SortColumn sortColumnOf(const std::string& name) {
-  if (name == "title") return SortColumn::title;
-  if (name == "owner") return SortColumn::owner;
-  if (name == "length") return SortColumn::length;
-  if (name == "year") return SortColumn::year;
+  for (const auto& [named, column] : kSortColumns) {
+    if (name == named) return column;
+  }
   return SortColumn::number;
+}
+
+std::vector<std::string> sortColumnNames() {
+  std::vector<std::string> names;
+  for (const auto& [named, column] : kSortColumns) names.emplace_back(named);
+  return names;
 }
 
 }  // namespace
@@ -26,7 +40,7 @@ CollectionCommands::CollectionCommands(CLI::App& list, const MakeCommand& make, 
   list.add_option("--sort", sort_,
                   "Lists the records by title, owner (ignoring case and accents), length or "
                   "year; records alike stay in the file's order")
-      ->check(CLI::IsMember({"number", "title", "owner", "length", "year"}));
+      ->check(CLI::IsMember(sortColumnNames()));
   list.add_flag("--reverse", reverse_, "The order the other way round");
 
   find_ = make("find",

@@ -25,18 +25,24 @@ static_assert(static_cast<std::size_t>(ImportField::length) == kEntryFieldCount 
               static_cast<std::size_t>(ImportField::year) == 5 &&
               kRecordFields[5] == EntryField::year);
 
-// The names each field is found by, its own first; the first one a header has wins. German ones
-// too, as a sheet of one's own is often headed in one's own language.
-const std::vector<std::string_view> kKnownNames[kImportFieldCount] = {
-    {"title", "name", "film", "movie", "titel"},
-    {"owner", "owned by", "besitzer"},
-    {"hours"},
-    {"minutes"},
-    {"seconds"},
-    {"year", "year made", "released", "jahr"},
-    {"length", "runtime", "running time", "duration", "runtime (mins)", "l\xC3\xA4nge", "laufzeit",
-     "dauer"},
+// The names other programs give each field. German ones too, as a sheet of one's own is often
+// headed in one's own language.
+const std::vector<std::string_view> kOtherNames[kImportFieldCount] = {
+    {"name", "film", "movie", "titel"},
+    {"owned by", "besitzer"},
+    {},
+    {},
+    {},
+    {"year made", "released", "jahr"},
+    {"runtime", "running time", "duration", "runtime (mins)", "l\xC3\xA4nge", "laufzeit", "dauer"},
 };
+
+// The names a field is found by, its own first; the first one a header has wins.
+std::vector<std::string_view> namesOf(std::size_t field) {
+  std::vector<std::string_view> names{kFieldNames[field]};
+  names.insert(names.end(), kOtherNames[field].begin(), kOtherNames[field].end());
+  return names;
+}
 
 std::string quoted(std::string_view text) {
   return "\"" + messageText(text) + "\"";
@@ -50,7 +56,7 @@ std::string_view trimmed(std::string_view text) {
 
 // "Title, Name, Film or Movie": how a message lists a field's names.
 std::string knownNames(ImportField field) {
-  const std::vector<std::string_view>& names = kKnownNames[static_cast<std::size_t>(field)];
+  const std::vector<std::string_view> names = namesOf(static_cast<std::size_t>(field));
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
@@ -141,7 +147,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   }
   for (std::size_t field = 0; field < kImportFieldCount; ++field) {
     if (chosen[field]) continue;
-    for (const std::string_view name : kKnownNames[field]) {
+    for (const std::string_view name : namesOf(field)) {
       bool free = false;
       for (std::size_t column = 0; column < names_.size(); ++column) {
         free = free || (!used[column] && sameIgnoringCase(trimmed(names_[column]), name));

@@ -129,13 +129,10 @@ std::vector<FieldText> fieldTexts(const EditFields& fields) {
       throw CliError("--length: '" + messageText(*fields.length) + "' is not a length (" +
                      kLengthForms + ")");
     }
-    const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length->hours},
-                                                         {EntryField::minutes, length->minutes},
-                                                         {EntryField::seconds, length->seconds}};
-    for (const auto& [field, value] : parts) {
+    for (const EntryField part : kLengthParts) {
       std::string digits;
-      appendInt(digits, value);
-      texts.push_back({field, std::string("--length, ") + nameOf(field), digits});
+      appendInt(digits, partOf(*length, part));
+      texts.push_back({part, std::string("--length, ") + nameOf(part), digits});
     }
   }
   if (texts.empty()) throw CliError("nothing to change: give --title, --owner, --length or --year");

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "rules/record_fields.h"
 #include "rules/utf8_text.h"
 #include "storage/duration.h"
 #include "storage/record_file_io.h"
@@ -66,27 +67,20 @@ std::int32_t intAt(std::string_view bytes, std::size_t at) {
 }
 
 std::optional<std::string> judgeTailFields(std::string_view tail) {
-  if (auto fault = judgeTextBlock(tail.substr(0, Selection::kTitleField), Selection::kTitleField,
-                                  Selection::kTitleMax, "title")) {
-    return fault;
-  }
-  if (tail.size() <= Selection::kOwnerAt) return std::nullopt;
-  if (auto fault = judgeTextBlock(tail.substr(Selection::kOwnerAt, Selection::kOwnerField),
-                                  Selection::kOwnerField, Selection::kOwnerMax, "owner")) {
-    return fault;
+  for (const EntryField text : {EntryField::title, EntryField::owner}) {
+    const FieldFacts& field = factsOf(text);
+    if (tail.size() <= field.at) return std::nullopt;
+    if (auto fault = judgeTextBlock(tail.substr(field.at, field.width), field.width,
+                                    field.mostBytes, field.name)) {
+      return fault;
+    }
   }
   // What Duration's constructor lets through; a component the tail holds only part of says
   // nothing yet.
-  const struct {
-    std::size_t at;
-    std::int32_t most;
-    const char* what;
-  } parts[] = {{Selection::kLengthAt, Duration::kHoursMax, "hours"},
-               {Selection::kLengthAt + 4, Duration::kMinutesMax, "minutes"},
-               {Selection::kLengthAt + 8, Duration::kSecondsMax, "seconds"}};
-  for (const auto& part : parts) {
-    if (tail.size() >= part.at + 4 && intAt(tail, part.at) > part.most) {
-      return std::string("the ") + part.what + " are above " + std::to_string(part.most);
+  for (const EntryField part : kLengthParts) {
+    const FieldFacts& field = factsOf(part);
+    if (tail.size() >= field.at + field.width && intAt(tail, field.at) > field.most) {
+      return std::string("the ") + field.name + " are above " + std::to_string(field.most);
     }
   }
   return std::nullopt;
