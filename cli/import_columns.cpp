@@ -12,15 +12,11 @@
 
 namespace {
 
-// The record's fields in its order, then the length whole: the names rules/record_fields.h
+// The record's fields in its order, then the length whole, by the names rules/record_fields.h
 // gives them.
-constexpr const char* kFieldNames[kImportFieldCount] = {nameOf(kRecordFields[0]),
-                                                        nameOf(kRecordFields[1]),
-                                                        nameOf(kRecordFields[2]),
-                                                        nameOf(kRecordFields[3]),
-                                                        nameOf(kRecordFields[4]),
-                                                        nameOf(kRecordFields[5]),
-                                                        kLengthName};
+constexpr const char* nameAt(std::size_t field) {
+  return field < kEntryFieldCount ? nameOf(kRecordFields[field]) : kLengthName;
+}
 static_assert(static_cast<std::size_t>(ImportField::length) == kEntryFieldCount &&
               static_cast<std::size_t>(ImportField::year) == 5 &&
               kRecordFields[5] == EntryField::year);
@@ -39,7 +35,7 @@ const std::vector<std::string_view> kOtherNames[kImportFieldCount] = {
 
 // The names a field is found by, its own first; the first one a header has wins.
 std::vector<std::string_view> namesOf(std::size_t field) {
-  std::vector<std::string_view> names{kFieldNames[field]};
+  std::vector<std::string_view> names{nameAt(field)};
   names.insert(names.end(), kOtherNames[field].begin(), kOtherNames[field].end());
   return names;
 }
@@ -79,7 +75,7 @@ const char* separatorIn(std::string_view name) {
 }  // namespace
 
 const char* fieldName(ImportField field) {
-  return kFieldNames[static_cast<std::size_t>(field)];
+  return nameAt(static_cast<std::size_t>(field));
 }
 
 ColumnChoice parseColumnChoice(std::string_view option) {
@@ -90,7 +86,7 @@ ColumnChoice parseColumnChoice(std::string_view option) {
   if (equals == std::string_view::npos) throw fault("not FIELD=HEADER");
   const std::string_view name = option.substr(0, equals);
   std::size_t field = 0;
-  while (field < kImportFieldCount && !sameIgnoringCase(name, kFieldNames[field])) ++field;
+  while (field < kImportFieldCount && !sameIgnoringCase(name, nameAt(field))) ++field;
   if (field == kImportFieldCount) {
     throw fault("no field " + quoted(name) + " (" + fieldNames(true, ", ", " or ") + ")");
   }
@@ -116,7 +112,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   for (const ColumnChoice& choice : choices) {
     const auto field = static_cast<std::size_t>(choice.field);
     if (chosen[field] != nullptr) {
-      throw CliError("--column " + std::string(kFieldNames[field]) + " given twice");
+      throw CliError("--column " + std::string(nameAt(field)) + " given twice");
     }
     chosen[field] = &choice;
   }
@@ -130,8 +126,8 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
       if (used[column]) {
         std::size_t other = 0;
         while (at_[other] != column) ++other;
-        throw fault("the column " + quoted(names_[column]) + " for both " + kFieldNames[other] +
-                    " and " + kFieldNames[field]);
+        throw fault("the column " + quoted(names_[column]) + " for both " + nameAt(other) +
+                    " and " + nameAt(field));
       }
       at_[field] = column;
       used[column] = true;
@@ -141,8 +137,8 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
     if (!chosen[field]) continue;
     take(field, chosen[field]->header);
     if (at_[field] == kAbsent) {
-      throw fault("no column " + quoted(chosen[field]->header) + " (for --column " +
-                  kFieldNames[field] + "=" + messageText(chosen[field]->header) + ")");
+      throw fault("no column " + quoted(chosen[field]->header) + " (for --column " + nameAt(field) +
+                  "=" + messageText(chosen[field]->header) + ")");
     }
   }
   for (std::size_t field = 0; field < kImportFieldCount; ++field) {
@@ -199,8 +195,8 @@ std::string ImportColumns::mapping() const {
   for (std::size_t column = 0; column < names_.size(); ++column) {
     for (std::size_t field = 0; field < kImportFieldCount; ++field) {
       if (at_[field] != column) continue;
-      ownNames = ownNames && sameIgnoringCase(trimmed(names_[column]), kFieldNames[field]);
-      taken += (taken.empty() ? "" : ", ") + quoted(names_[column]) + " -> " + kFieldNames[field];
+      ownNames = ownNames && sameIgnoringCase(trimmed(names_[column]), nameAt(field));
+      taken += (taken.empty() ? "" : ", ") + quoted(names_[column]) + " -> " + nameAt(field);
     }
   }
   if (ownNames && !has(ImportField::length)) return {};
