@@ -51,7 +51,9 @@ CollectionCommands::CollectionCommands(CLI::App& list, const MakeCommand& make, 
   find_->add_option("TEXT", text_, "Found in the title or the owner; \"\" finds every record")
       ->required();
   find_->add_option("--owner", owner_, "Only records whose owner holds this text too");
-  find_->add_option("--year", years_, "Only records made in these years: A..B, A.., ..B or A")
+  find_
+      ->add_option("--year", years_,
+                   std::string("Only records made in these years: ") + kRangeForms)
       ->type_name("A..B");
   find_
       ->add_option("--length", lengths_,
