@@ -52,8 +52,8 @@ struct EntryError {
 // The fields whose stored value is not what was typed, the upper-casing aside, each with its
 // value before and after the rules: a title or owner longer than its most bytes (cut: the bytes
 // typed up to a zero byte, and the bytes kept), an hour, minute or second above its range (the
-// number typed, and the 0 stored). The year is never changed. Knowing it costs a comparison per
-// field; whoever has no use for it ignores it.
+// number typed, and the 0 stored). The year is never changed. Knowing it costs a comparison and
+// two stores per field; whoever has no use for it ignores it.
 struct EntryChanges {
   std::array<bool, kEntryFieldCount> changed{};
   std::array<std::int64_t, kEntryFieldCount> before{}, after{};
