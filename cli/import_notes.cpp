@@ -16,8 +16,8 @@ constexpr std::size_t kShown = 60;
 }  // namespace
 
 std::string cutText(std::string_view text, std::string_view stored) {
-  return "'" + messageText(text, kShown) + "' cut to " + std::to_string(stored.size()) +
-         " bytes, stored as '" + messageText(stored, kShown) + "'";
+  return "'" + messageText(text, kShown) + "' " + cutWords(stored.size()) + ", stored as '" +
+         messageText(stored, kShown) + "'";
 }
 
 void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& entry,

@@ -26,8 +26,12 @@ std::string fieldNames(bool withLength, std::string_view separator, std::string_
   return names;
 }
 
+std::string cutWords(std::size_t bytes) {
+  return "cut to " + std::to_string(bytes) + " bytes";
+}
+
 std::string cutRule(EntryField textField) {
-  return "cut to " + std::to_string(factsOf(textField).mostBytes) + " bytes";
+  return cutWords(factsOf(textField).mostBytes);
 }
 
 std::string lengthClampRule() {

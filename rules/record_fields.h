@@ -89,7 +89,9 @@ inline std::int32_t numberOf(const Selection& record, EntryField field) {
 // year", "title, owner, hours, minutes, seconds, year or length".
 std::string fieldNames(bool withLength, std::string_view separator, std::string_view last);
 
-// What the entry rules do to a field's value, for a help text: "cut to 38 bytes" for a text,
-// "an hour above 23 or a minute or second above 59 becomes 0" for the length.
+// What the entry rules do to a field's value, for a help text: "cut to 38 bytes" for a text
+// (cutWords of its most bytes, which a note gives with the bytes a cut kept), "an hour above 23
+// or a minute or second above 59 becomes 0" for the length.
+std::string cutWords(std::size_t bytes);
 std::string cutRule(EntryField textField);
 std::string lengthClampRule();
