@@ -14,14 +14,13 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
-#include "cli/export_formats.h"
 #include "cli/import_rows.h"
 #include "cli/progress.h"
 #include "cli/sheet_reader.h"
 #include "cli/stop_requested.h"
 #include "cli/terminal_text.h"
-#include "rules/display_text.h"
 #include "rules/entry_rules.h"
+#include "rules/record_fields.h"
 #include "storage/batch_append.h"
 #include "storage/file_descriptor.h"
 #include "storage/file_identity.h"
@@ -30,12 +29,6 @@
 #include "storage/selection.h"
 
 namespace {
-
-std::string columnList() {
-  std::string list;
-  for (const char* column : kColumns) list += (list.empty() ? "" : ", ") + std::string(column);
-  return list;
-}
 
 // No entry at all: not even a symbolic link, whose target the import would create.
 bool missing(const std::string& name) {
@@ -115,7 +108,7 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
                        const ImportOptions& options, const ImportNote& note, StopToken stop) {
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
-    if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
+    requireUtf8("--owner", *options.owner);
   }
   RowSource source(csvName, options, stop);
   // One file cannot be both the rows read and the records they go to: refused before a row is
@@ -172,7 +165,8 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
           throwIfStopped(stop);
           progress.update(done);
         });
-    if (!rows.hadHeader()) throw CliError(csvName + ": no header row (" + columnList() + ")");
+    if (!rows.hadHeader())
+      throw CliError(csvName + ": no header row (" + fieldNames(false, ", ", ", ") + ")");
     rows.finish();
     if (rows.badRows() > 0 && !options.skipBadRows) {
       throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +
