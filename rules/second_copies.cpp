@@ -9,10 +9,11 @@
 
 namespace {
 
-// 16 bits of filter for each video: one in a thousand or so is taken for a copy in the first
-// pass when it is none. Bounded below so that a small run costs nothing to set up, and above so
-// that a huge one fills the filter rather than the memory.
-constexpr std::uint64_t kBitsPerVideo = 16;
+// A byte of filter for each video (8 bits of it set for each, in one cache line): a few in a
+// thousand are taken for copies in the first pass when they are none. Bounded below so that a small
+// run costs nothing to set up, and above so that a huge one fills the filter rather than the
+// memory.
+constexpr std::uint64_t kBitsPerVideo = 8;
 constexpr int kLengthYearBits = 17;
 constexpr std::size_t kFewestBlocks = 64, kMostBlocks = std::size_t{1} << 19;
 

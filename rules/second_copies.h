@@ -17,7 +17,7 @@
 
 class SecondCopies {
  public:
-  // `expected`: about how many videos the first pass offers; the filter takes 2 bytes for each
+  // `expected`: about how many videos the first pass offers; the filter takes a byte for each
   // (within bounds), and more videos only make the second pass keep more.
   explicit SecondCopies(std::uint64_t expected);
 
@@ -43,7 +43,7 @@ class SecondCopies {
   };
 
   // The last few videos offered, not yet looked up, in the order they came.
-  static constexpr std::size_t kPending = 8;
+  static constexpr std::size_t kPending = 16;
   struct Pending {
     std::uint64_t digest, lengthAndYear;
   };
