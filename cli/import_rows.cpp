@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/import_rows.h"
 
+#include <algorithm>
+
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/terminal_text.h"
@@ -29,7 +31,7 @@ ImportRows::ImportRows(std::string source, const char* rowWord, const ImportOpti
 
 void ImportRows::already(const Selection& record, const std::string& recordName) {
   recordName_ = recordName;
-  copies_.offer(record);
+  copies_.offer(record, false);
 }
 
 void ImportRows::noteFallback(const CsvRow& row) {
@@ -115,8 +117,18 @@ const Selection* ImportRows::take(const CsvRow& row) {
 }
 
 std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const Replay& rowsTaken) {
+  // The first rows that are second copies, by their position among the rows taken, with their
+  // lines and the places of their firsts (each pass finds those of its share of the videos, in
+  // order); of the rest only the positions, and only when they are to be left out.
+  struct Copy {
+    std::uint64_t position, line, first;
+  };
+  std::vector<Copy> named;
   std::vector<std::uint64_t> leftOut;
-  if (copies_.mayHaveCopies()) {
+  std::uint64_t copies = 0;
+  const std::size_t passes = copies_.secondPasses();
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    copies_.beginSecondPass(pass);
     std::uint64_t number = 0;
     videosThere([&](const Selection& record) { copies_.firstPlace(record, ++number); });
     std::uint64_t position = 0;
@@ -125,12 +137,23 @@ std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const R
       while (step + 1 < lineSteps_.size() && lineSteps_[step + 1].first <= position) ++step;
       const std::uint64_t line = position + lineSteps_[step].second;
       if (const auto first = copies_.firstPlace(record, kRowPlace | line)) {
-        noteDuplicate(line, *first);
+        ++copies;
         if (options_.skipDuplicates) leftOut.push_back(position);
+        if (named.size() < kNamedMost || position < named.back().position) {
+          const Copy copy{position, line, *first};
+          named.insert(std::upper_bound(
+                           named.begin(), named.end(), copy,
+                           [](const Copy& a, const Copy& b) { return a.position < b.position; }),
+                       copy);
+          if (named.size() > kNamedMost) named.pop_back();
+        }
       }
       ++position;
     });
   }
+  if (passes > 1) std::sort(leftOut.begin(), leftOut.end());
+  for (const Copy& copy : named) noteDuplicate(copy.line, copy.first);
+  duplicates_ = copies;
   taken_ -= leftOut.size();
   if (bad_ > kNamedMost) {
     note_(source_ + ": and " + many(bad_ - kNamedMost, "more bad row", "more bad rows"));

@@ -31,6 +31,10 @@ void clearAfterText(std::uint64_t& word, std::uint64_t& ended) {
   ended |= ~std::uint64_t{0} * (zeros != 0);
 }
 
+constexpr std::uint64_t rotl(std::uint64_t x, int by) {
+  return (x << by) | (x >> (64 - by));
+}
+
 // The 128-bit product of two words, folded to 64 bits.
 std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
   __extension__ using Wide = unsigned __int128;
@@ -47,7 +51,7 @@ bool sameVideo(const Selection& a, const Selection& b) {
          x.getSeconds() == y.getSeconds() && a.getYear() == b.getYear();
 }
 
-std::uint64_t videoDigest(const Selection& record) {
+std::uint64_t videoDigest(const Selection& record, std::uint64_t seed) {
   // Fixed words, so that nothing is measured or called for: the title field, the owner field
   // and 4 zero bytes, the length and the year. A text holds no zero byte, so a field cleared
   // after its text stands for that text alone.
@@ -82,9 +86,13 @@ std::uint64_t videoDigest(const Selection& record) {
       0x1D8E4E27C47D124F, 0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9,
       0xD6E8FEB86659FD93, 0xFF51AFD7ED558CCD, 0xC4CEB9FE1A85EC53, 0x87C37B91114253D5,
       0x4CF5AD432745937F, 0x94D049BB133111EB};
-  std::uint64_t sum = 0;
+  // A seed turns every key into another, and so the products.
+  const std::uint64_t turn = mix(seed);
+  std::uint64_t sum = seed;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((sum += foldedProduct(words[2 * I] ^ kKeys[2 * I], words[2 * I + 1] ^ kKeys[2 * I + 1])), ...);
+    ((sum += foldedProduct(words[2 * I] ^ kKeys[2 * I] ^ turn,
+                           words[2 * I + 1] ^ kKeys[2 * I + 1] ^ rotl(turn, 32))),
+     ...);
   }
   (std::make_index_sequence<kWords / 2>());
   return mix(sum);
