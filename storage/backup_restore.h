@@ -12,29 +12,13 @@
 // leads to and the backup beside it are the ones exchanged.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "storage/file_identity.h"
 #include "storage/record_file_io.h"
-
-// What a front end saw of the file at a name, to know later whether it is still that file as it
-// was: another file put there, or a record appended, makes it another.
-struct RecordFileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-
-  bool operator==(const RecordFileIdentity& other) const;
-};
-
-// The identity of the file `name` leads to (links followed); empty when there is none to stat.
-std::optional<RecordFileIdentity> identityOfFile(const char* name);
 
 // Why the backup was not brought back, as a sentence ("there is no backup videos.dat~"). Unless it
 // says otherwise, NAME and NAME~ are as they were.

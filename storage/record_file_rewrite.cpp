@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "storage/file_identity.h"
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/writer_start.h"
 
@@ -24,10 +26,7 @@ RecordFileRewriteError failure(const std::string& step, int error) {
 // fsync, not fdatasync: the permission bits and owner of the new file must be on the disk
 // before its name is.
 bool syncAll(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  return retryInterrupted([&] { return ::fsync(fd); }) == 0;
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
     target_ = io::pathOfFile(name);
     struct stat atTarget;
     if (target_.empty() || ::stat(target_.c_str(), &atTarget) != 0 ||
-        !io::sameFile(atTarget, status_)) {
+        !sameFile(atTarget, status_)) {
       throw RecordFileRewriteError("its symbolic link changed while it was opened");
     }
     backup_ = target_ + "~";
@@ -155,7 +154,7 @@ void RecordFileRewrite::putInPlace(NewFile& file) {
   }
   file.scratch.clear();  // it is the file now
   replaced_ = true;
-  newFile_ = RecordFileIdentity{written.st_dev, written.st_ino, written.st_size, written.st_mtim};
+  newFile_ = identityOf(written);
   // Until the folder is on the disk, a crash may still bring back the old file, whole.
   if (!io::syncFolderOf(target_.c_str())) {
     throw failure("the file is replaced, but its folder could not be synced", errno);
@@ -203,8 +202,7 @@ void RecordFileRewrite::keepBackup() {
   // rename(2) would then do nothing and leave the scratch name behind. Only a regular file
   // counts; a symbolic link at NAME~, even one to the file, is no backup.
   struct stat kept;
-  if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
-      io::sameFile(kept, status_)) {
+  if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && sameFile(kept, status_)) {
     return;
   }
   // A second name for the old file open here, whatever its name leads to now, put over the

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
 #include "storage/record_file_recognition.h"
@@ -67,11 +68,8 @@ void RecordReader::fill() {
   auto* bytes = reinterpret_cast<char*>(buffer_.get());
   std::size_t got = 0;
   while (got < want) {
-    const ssize_t n = ::read(fd_, bytes + got, want - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw failure(name_, std::strerror(errno));
-    }
+    const ssize_t n = retryInterrupted([&] { return ::read(fd_, bytes + got, want - got); });
+    if (n < 0) throw failure(name_, std::strerror(errno));
     if (n == 0) throw failure(name_, "the file became shorter while it was read");
     got += static_cast<std::size_t>(n);
   }
