@@ -315,6 +315,29 @@ TEST_F(CsvImportTest, SecondCopiesAreNamedByTheirLinesAndLeftOutOfWhatIsStored) 
                                   recordBytes("RAN", "CLEO", 1, 0, 0, 1985));
 }
 
+// Past fifty second copies, the first fifty are named by line and the rest counted; left out,
+// none of them is stored.
+TEST_F(CsvImportTest, ManySecondCopiesAreCountedPastTheFirstFifty) {
+  const std::string csv = path("in.csv");
+  std::string rows = kHeader;
+  for (int i = 0; i < 62; ++i)
+    rows += i % 2 == 0 ? "Heat,Bob,2,50,0,1995\n" : "Ran,Cleo,1,0,0,1985\n";
+  writeFile(csv, rows);
+  std::vector<std::string> expected;
+  for (int line = 4; line <= 53; ++line) {
+    expected.push_back(csv + ": line " + std::to_string(line) + ": the same video as line " +
+                       std::to_string(line % 2 == 0 ? 2 : 3) + " (left out)");
+  }
+  expected.push_back(csv + ": and 10 more videos already there");
+  ImportOptions skip;
+  skip.skipDuplicates = true;
+  ImportResult result;
+  EXPECT_EQ(notesOf(csv, path(), skip, &result), expected);
+  EXPECT_EQ(result.duplicates, 60u);
+  EXPECT_EQ(readFile(path()),
+            recordBytes("HEAT", "BOB", 2, 50, 0, 1995) + recordBytes("RAN", "CLEO", 1, 0, 0, 1985));
+}
+
 // What pandas and sheets write: whole numbers with a fraction, a date for the year, an index
 // column without a header, a length in any of its forms or not at all.
 TEST_F(CsvImportTest, ValuesAsSheetsWriteThem) {
