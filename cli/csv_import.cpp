@@ -217,8 +217,8 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
                       if (options.dryRun) {
                         for (const Selection& record : result.records) each(record);
                       } else if (batch) {
+                        Selection record;  // made once: each record is copied over it
                         batch->readBack([&](const void* bytes) {
-                          Selection record;
                           std::memcpy(&record, bytes, sizeof record);
                           each(record);
                         });
