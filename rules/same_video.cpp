@@ -51,7 +51,12 @@ bool sameVideo(const Selection& a, const Selection& b) {
          x.getSeconds() == y.getSeconds() && a.getYear() == b.getYear();
 }
 
-std::uint64_t videoDigest(const Selection& record, std::uint64_t seed) {
+namespace {
+
+// videoDigest, written out once for the digest most asked for (no seed, no work for one) and
+// once for the others.
+template <bool kSeeded>
+std::uint64_t digestOf(const Selection& record, std::uint64_t seed) {
   // Fixed words, so that nothing is measured or called for: the title field, the owner field
   // and 4 zero bytes, the length and the year. A text holds no zero byte, so a field cleared
   // after its text stands for that text alone.
@@ -87,7 +92,7 @@ std::uint64_t videoDigest(const Selection& record, std::uint64_t seed) {
       0xD6E8FEB86659FD93, 0xFF51AFD7ED558CCD, 0xC4CEB9FE1A85EC53, 0x87C37B91114253D5,
       0x4CF5AD432745937F, 0x94D049BB133111EB};
   // A seed turns every key into another, and so the products.
-  const std::uint64_t turn = mix(seed);
+  const std::uint64_t turn = kSeeded ? mix(seed) : 0;
   std::uint64_t sum = seed;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((sum += foldedProduct(words[2 * I] ^ kKeys[2 * I] ^ turn,
@@ -96,6 +101,12 @@ std::uint64_t videoDigest(const Selection& record, std::uint64_t seed) {
   }
   (std::make_index_sequence<kWords / 2>());
   return mix(sum);
+}
+
+}  // namespace
+
+std::uint64_t videoDigest(const Selection& record, std::uint64_t seed) {
+  return seed == 0 ? digestOf<false>(record, 0) : digestOf<true>(record, seed);
 }
 
 namespace {
