@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class CliError : public std::runtime_error {
  public:
@@ -14,3 +15,7 @@ class CliError : public std::runtime_error {
 
 // "NAME: the reason errno gives".
 CliError systemError(const std::string& name, int error);
+
+// Throws "WHAT: not UTF-8" unless `text` is: the gate for a text typed on the command line,
+// which becomes a record's text or is matched against one.
+void requireUtf8(const std::string& what, std::string_view text);

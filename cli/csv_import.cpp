@@ -18,14 +18,13 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
-#include "cli/export_formats.h"
 #include "cli/import_rows.h"
 #include "cli/progress.h"
 #include "cli/sheet_reader.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "rules/display_text.h"
 #include "rules/entry_rules.h"
+#include "rules/record_fields.h"
 #include "storage/batch_append.h"
 #include "storage/file_descriptor.h"
 #include "storage/file_identity.h"
@@ -34,12 +33,6 @@
 #include "storage/selection.h"
 
 namespace {
-
-std::string columnList() {
-  std::string list;
-  for (const char* column : kColumns) list += (list.empty() ? "" : ", ") + std::string(column);
-  return list;
-}
 
 // No entry at all: not even a symbolic link, whose target the import would create.
 bool missing(const std::string& name) {
@@ -151,7 +144,7 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
                        const ImportOptions& options, const ImportNote& note) {
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
-    if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
+    requireUtf8("--owner", *options.owner);
   }
   RowSource source(csvName, options);
   // Appending to the CSV itself would cut off its torn tail and write over rows not yet read.
@@ -210,7 +203,8 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
           throwIfStopRequested();
           progress.update(done);
         });
-    if (!rows.hadHeader()) throw CliError(csvName + ": no header row (" + columnList() + ")");
+    if (!rows.hadHeader())
+      throw CliError(csvName + ": no header row (" + fieldNames(false, ", ", ", ") + ")");
     const std::vector<std::uint64_t> leftOut =
         rows.finish([&](const std::function<void(const Selection&)>& each) { there.read(each); },
                     [&](const std::function<void(const Selection&)>& each) {

@@ -206,13 +206,6 @@ int reportPeak(int argc, char** argv) {
   return std::fclose(out) == 0 ? 0 : 2;
 }
 
-void mustMatch(const std::string& a, const std::string& b, const char* what) {
-  if (contents(a) != contents(b)) {
-    std::fprintf(stderr, "%s: %s and %s differ\n", what, a.c_str(), b.c_str());
-    std::exit(2);
-  }
-}
-
 bool report(const char* what, double ours, const char* other, double theirs, double goal,
             bool faster) {
   const double ratio = faster ? theirs / ours : ours / theirs;
@@ -286,6 +279,6 @@ int main(int argc, char** argv) {
       peakAll / 1024.0, peakOne / 1024.0, (peakAll - peakOne) / 1024.0,
       kImportGrowthMostKb / 1024.0, small ? "" : "   MISSED");
   holds = small && holds;
-  if (!std::getenv("VR_BENCH_DIR")) std::filesystem::remove_all(dir);
+  doneWithBenchFolder(dir);
   return holds ? 0 : 1;
 }
