@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "rules/second_copies.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "rules/same_video.h"
 #include "storage/selection.h"
@@ -40,7 +43,20 @@ std::uint64_t lengthAndYear(const Selection& record) {
 SecondCopies::SecondCopies(std::uint64_t expected)
     : lengthYearBits_(std::size_t{1} << (kLengthYearBits - 6)) {
   const std::uint64_t wanted = expected * kBitsPerVideo / (64 * kBlockWords) + 1;
-  blocks_.resize(std::clamp<std::uint64_t>(wanted, kFewestBlocks, kMostBlocks));
+  blockCount_ = std::clamp<std::uint64_t>(wanted, kFewestBlocks, kMostBlocks);
+  // A look-up lands anywhere in the filter: in pages of 4 KB, one that large would miss the
+  // processor's table of pages as well as its caches at most of them (the fetch ahead is lost
+  // then), so it asks for pages of 2 MB. A small one stays in small pages, which it fills.
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  std::size_t bytes = blockCount_ * sizeof(Block);
+  const bool large = bytes >= kLargePage / 2;
+  if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  blocks_.reset(static_cast<Block*>(std::aligned_alloc(large ? kLargePage : sizeof(Block), bytes)));
+  if (!blocks_) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  if (large) ::madvise(blocks_.get(), bytes, MADV_HUGEPAGE);  // only advice: no matter if refused
+#endif
+  std::memset(static_cast<void*>(blocks_.get()), 0, bytes);
 }
 
 void SecondCopies::offer(const Selection& record, bool mayBeCopy) {
@@ -54,7 +70,7 @@ void SecondCopies::offer(const Selection& record, bool mayBeCopy) {
 }
 
 SecondCopies::Block& SecondCopies::blockOf(std::uint64_t digest) {
-  return blocks_[((digest >> 32) * blocks_.size()) >> 32];
+  return blocks_[((digest >> 32) * blockCount_) >> 32];
 }
 
 void SecondCopies::see(const Pending& video) {
@@ -82,7 +98,7 @@ void SecondCopies::flush() {
 std::size_t SecondCopies::secondPasses() {
   if (!sorted_) {
     flush();
-    std::vector<Block>().swap(blocks_);
+    blocks_.reset();
     std::sort(candidates_.begin(), candidates_.end());
     candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
     candidates_.shrink_to_fit();

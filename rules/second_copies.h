@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -61,7 +63,13 @@ class SecondCopies {
   void see(const Pending& video);
   void flush();
 
-  std::vector<Block> blocks_;
+  // The filter: in memory of its own, which the system may map in large pages (see the
+  // constructor).
+  struct FreeBlocks {
+    void operator()(Block* blocks) const { std::free(blocks); }
+  };
+  std::unique_ptr<Block[], FreeBlocks> blocks_;
+  std::size_t blockCount_ = 0;
   Pending pending_[kPending] = {};
   std::uint64_t offered_ = 0;
   bool sorted_ = false;
