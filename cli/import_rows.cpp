@@ -6,6 +6,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
+#include "cli/large_pages.h"
 #include "cli/terminal_text.h"
 #include "rules/entry_rules.h"
 
@@ -27,7 +28,7 @@ ImportRows::ImportRows(std::string source, const char* rowWord, const ImportOpti
       options_(options),
       note_(std::move(note)),
       decoder_(options.encoding),
-      copies_(expectedVideos) {}
+      copies_(expectedVideos, preferLargePages) {}
 
 void ImportRows::already(const Selection& record, const std::string& recordName) {
   recordName_ = recordName;

@@ -2,10 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "rules/second_copies.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -40,23 +39,25 @@ std::uint64_t lengthAndYear(const Selection& record) {
 
 }  // namespace
 
-SecondCopies::SecondCopies(std::uint64_t expected)
+SecondCopies::SecondCopies(std::uint64_t expected, void (*largePages)(void*, std::size_t))
     : lengthYearBits_(std::size_t{1} << (kLengthYearBits - 6)) {
   const std::uint64_t wanted = expected * kBitsPerVideo / (64 * kBlockWords) + 1;
   blockCount_ = std::clamp<std::uint64_t>(wanted, kFewestBlocks, kMostBlocks);
   // A look-up lands anywhere in the filter: in pages of 4 KB, one that large would miss the
   // processor's table of pages as well as its caches at most of them (the fetch ahead is lost
-  // then), so it asks for pages of 2 MB. A small one stays in small pages, which it fills.
+  // then), so it is laid on whole pages of 2 MB, for `largePages` to ask the system for such
+  // pages before any is touched; the zeros calloc gives a block that large are the system's, not
+  // written. A small one stays in small pages, which it fills.
   constexpr std::size_t kLargePage = std::size_t{2} << 20;
   std::size_t bytes = blockCount_ * sizeof(Block);
-  const bool large = bytes >= kLargePage / 2;
+  const bool large = bytes >= kLargePage / 2 && largePages != nullptr;
   if (large) bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-  blocks_.reset(static_cast<Block*>(std::aligned_alloc(large ? kLargePage : sizeof(Block), bytes)));
-  if (!blocks_) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-  if (large) ::madvise(blocks_.get(), bytes, MADV_HUGEPAGE);  // only advice: no matter if refused
-#endif
-  std::memset(static_cast<void*>(blocks_.get()), 0, bytes);
+  memory_.reset(std::calloc(bytes + (large ? kLargePage : sizeof(Block)), 1));
+  if (!memory_) throw std::bad_alloc();
+  const std::size_t alignment = large ? kLargePage : sizeof(Block);
+  const auto at = reinterpret_cast<std::uintptr_t>(memory_.get());
+  blocks_ = reinterpret_cast<Block*>((at + alignment - 1) / alignment * alignment);
+  if (large) largePages(blocks_, bytes);
 }
 
 void SecondCopies::offer(const Selection& record, bool mayBeCopy) {
@@ -98,7 +99,8 @@ void SecondCopies::flush() {
 std::size_t SecondCopies::secondPasses() {
   if (!sorted_) {
     flush();
-    blocks_.reset();
+    memory_.reset();
+    blocks_ = nullptr;
     std::sort(candidates_.begin(), candidates_.end());
     candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
     candidates_.shrink_to_fit();

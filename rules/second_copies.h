@@ -22,8 +22,11 @@ class Selection;
 class SecondCopies {
  public:
   // `expected`: about how many videos the first pass offers; the filter takes a byte for each
-  // (within bounds), and more videos only make the second pass keep more.
-  explicit SecondCopies(std::uint64_t expected);
+  // (within bounds), and more videos only make the second pass keep more. `largePages`, when
+  // given, is asked to have the memory of a large filter mapped in pages of 2 MB (whole ones,
+  // none of them touched yet).
+  explicit SecondCopies(std::uint64_t expected,
+                        void (*largePages)(void* at, std::size_t bytes) = nullptr);
 
   // The first pass: every video, in order. `mayBeCopy` false: a video that is never asked about
   // as a copy, only as the first of others (one of the record file's, whose copies among
@@ -64,11 +67,12 @@ class SecondCopies {
   void flush();
 
   // The filter: in memory of its own, which the system may map in large pages (see the
-  // constructor).
-  struct FreeBlocks {
-    void operator()(Block* blocks) const { std::free(blocks); }
+  // constructor), its blocks aligned within it.
+  struct Free {
+    void operator()(void* memory) const { std::free(memory); }
   };
-  std::unique_ptr<Block[], FreeBlocks> blocks_;
+  std::unique_ptr<void, Free> memory_;
+  Block* blocks_ = nullptr;
   std::size_t blockCount_ = 0;
   Pending pending_[kPending] = {};
   std::uint64_t offered_ = 0;
