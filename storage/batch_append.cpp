@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -82,6 +83,50 @@ void BatchAppend::commit() {
   } catch (const RecordFileRewriteError& e) {
     throw BatchAppendError(e.what());
   }
+}
+
+void BatchAppend::readBack(const std::function<void(const void* record)>& each) {
+  writeBuffer();
+  for (std::uint64_t at = 0; at < records_; at += kBufferRecords) {
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, records_ - at));
+    if (!io::readAt(staged_, buffer_.get(), count * recordSize_,
+                    static_cast<off_t>(at * recordSize_))) {
+      throw failure("reading its records back from a scratch file", errno);
+    }
+    for (std::size_t i = 0; i < count; ++i) each(buffer_.get() + i * recordSize_);
+  }
+}
+
+void BatchAppend::leaveOut(const std::vector<std::uint64_t>& positions) {
+  writeBuffer();
+  if (positions.empty()) return;
+  // The records between two left out move down over the gaps before them, written on from the
+  // first gap: a record is read before anything is written over it.
+  std::uint64_t kept = positions.front();
+  if (::lseek(staged_, static_cast<off_t>(kept * recordSize_), SEEK_SET) < 0) {
+    throw failure("writing its records to a scratch file", errno);
+  }
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const std::uint64_t end = i + 1 < positions.size() ? positions[i + 1] : records_;
+    for (std::uint64_t at = positions[i] + 1; at < end;) {
+      const std::size_t count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, end - at));
+      const std::size_t bytes = count * recordSize_;
+      if (!io::readAt(staged_, buffer_.get(), bytes, static_cast<off_t>(at * recordSize_))) {
+        throw failure("reading its records back from a scratch file", errno);
+      }
+      if (!io::writeAll(staged_, buffer_.get(), bytes)) {
+        throw failure("writing its records to a scratch file", errno);
+      }
+      at += count;
+      kept += count;
+    }
+  }
+  if (!io::cutTo(staged_, static_cast<off_t>(kept * recordSize_))) {
+    throw failure("writing its records to a scratch file", errno);
+  }
+  records_ = kept;
 }
 
 // Not one write(2) as for a single record: a short write goes on.

@@ -13,9 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "storage/stop_token.h"
 
@@ -42,6 +44,12 @@ class BatchAppend {
   // Adds one record of `recordSize` bytes. Throws BatchAppendError when a full buffer cannot be
   // written to the scratch file; the batch is then lost.
   void add(const void* record);
+  // Hands every record added so far to `each`, in order, read back from the scratch file (valid
+  // during the call). Throws BatchAppendError when they cannot be read or written.
+  void readBack(const std::function<void(const void* record)>& each);
+  // Takes the records at `positions` (counted from 0 in the order they were added; ascending,
+  // each once) out of the batch. Throws BatchAppendError; the batch is then lost.
+  void leaveOut(const std::vector<std::uint64_t>& positions);
   // Puts the file with the batch in place, waiting at most record_file_io::kLockWait for another
   // writer's lock; an empty batch changes nothing. Throws BatchAppendError, the file then as it
   // was: among others when another writer keeps its lock, the file is no longer a record file, the
