@@ -10,15 +10,13 @@
 #include "storage/selection.h"
 
 std::string undoLastChange(const std::string& file) {
-  RecordFileIdentity restored;
-  try {
-    restored = restoreBackup(file.c_str());
-  } catch (const BackupRestoreError& e) {
+  const FileResult<RecordFileIdentity> restored = restoreBackup(file.c_str());
+  if (!restored) {
     // A stop that cut the wait for the lock short is reported as the stop it is.
     throwIfStopRequested();
-    throw CliError(file + ": " + e.what());
+    throw fileError(restored.failure());
   }
-  const auto records = static_cast<std::uint64_t>(restored.size) / sizeof(Selection);
+  const auto records = static_cast<std::uint64_t>(restored->size) / sizeof(Selection);
   const std::string backup = backupNameOf(file.c_str());
   return backup + " put back in place of " + file + " (" + std::to_string(records) +
          (records == 1 ? " record" : " records") + "); the file it replaced is kept as " + backup +

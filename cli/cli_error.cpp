@@ -7,3 +7,7 @@
 CliError systemError(const std::string& name, int error) {
   return CliError(name + ": " + std::strerror(error));
 }
+
+CliError fileError(const FileFailure& failure) {
+  return CliError(failure.text());
+}

@@ -1,11 +1,15 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // The one failure type of the companion: a message for standard error, already naming the file
-// and the reason. main() prints it and ends with exit status 2.
+// and the reason. main() prints it and ends with exit status 2. A failure of a file's operation
+// below (storage/file_failure.h) becomes one here, and nowhere else.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "storage/file_failure.h"
 
 class CliError : public std::runtime_error {
  public:
@@ -14,3 +18,16 @@ class CliError : public std::runtime_error {
 
 // "NAME: the reason errno gives".
 CliError systemError(const std::string& name, int error);
+
+// The companion's words for a failed operation on a file: "NAME: reason".
+CliError fileError(const FileFailure& failure);
+
+// The value of `result`, or its failure thrown as fileError.
+template <typename T>
+T checked(FileResult<T> result) {
+  if (!result) throw fileError(result.failure());
+  return std::move(*result);
+}
+inline void checked(const FileResult<void>& result) {
+  if (!result) throw fileError(result.failure());
+}

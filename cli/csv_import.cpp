@@ -79,12 +79,12 @@ const char* delimiterName(char delimiter) {
 void readVideosThere(const std::string& recordName, ImportRows& rows) {
   struct stat status;
   if (::stat(recordName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  try {
-    RecordReader records(recordName);
-    while (const Selection* record = records.next()) {
-      rows.already(*record, records.delivered(), recordName);
-    }
-  } catch (const RecordFileError&) {
+  FileResult<RecordReader> records = RecordReader::open(recordName);
+  if (!records) return;
+  for (;;) {
+    const FileResult<const Selection*> record = records->next();
+    if (!record || *record == nullptr) return;
+    rows.already(**record, records->delivered(), recordName);
   }
 }
 
@@ -120,8 +120,8 @@ class RowSource {
 
 }  // namespace
 
-ImportResult importCsv(const std::string& csvName, const std::string& recordName,
-                       const ImportOptions& options, const ImportNote& note) {
+FileResult<ImportResult> importCsv(const std::string& csvName, const std::string& recordName,
+                                   const ImportOptions& options, const ImportNote& note) {
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
@@ -145,6 +145,13 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
   // Opened once the header is known to be good, so that a wrong file touches no record file.
   std::optional<BatchAppend> batch;
   bool created = false;
+  // A failure of the record file ends the reading at once, out of the reader's callbacks.
+  std::optional<FileFailure> failed;
+  struct RecordFileFailed {};
+  const auto fail = [&](const FileFailure& failure) {
+    failed = failure;
+    throw RecordFileFailed{};
+  };
   // A stop signal is taken between buffers (and by the reader while it waits for a pipe, and by
   // the commit until its new file is in place), and undone like any failure: the batch leaves
   // the file as it was, and a file the import created goes.
@@ -163,7 +170,10 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
             rows.take(row);
             if (!options.dryRun) {
               created = missing(recordName);
-              batch.emplace(recordName.c_str(), sizeof(Selection));
+              FileResult<BatchAppend> opened =
+                  BatchAppend::open(recordName.c_str(), sizeof(Selection));
+              if (!opened) fail(opened.failure());
+              batch.emplace(std::move(*opened));
             }
             return;
           }
@@ -173,7 +183,7 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
           if (options.dryRun) {
             result.records.push_back(*record);
           } else {
-            batch->add(record);
+            if (FileResult<void> added = batch->add(record); !added) fail(added.failure());
           }
         },
         [&](std::uint64_t done) {
@@ -188,15 +198,19 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
                      " stored (--skip-bad-rows stores the good ones)");
     }
     throwIfStopRequested();
-    if (batch) batch->commit();
-  } catch (const BatchAppendError& e) {
-    undo();
-    // A stop that cut the wait for the lock short is reported as the stop it is.
-    throwIfStopRequested();
-    throw CliError(recordName + ": " + e.what());
+    if (batch) {
+      if (FileResult<void> committed = batch->commit(); !committed) failed = committed.failure();
+    }
+  } catch (const RecordFileFailed&) {
   } catch (...) {
     undo();
     throw;
+  }
+  if (failed) {
+    undo();
+    // A stop that cut the wait for the lock short is reported as the stop it is.
+    throwIfStopRequested();
+    return *failed;
   }
   result.stored = rows.taken();
   result.badRows = rows.badRows();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/spreadsheet_text.h"
@@ -188,7 +189,7 @@ void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
     out.write("[");
   }
   std::string json;
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     if (format != ExportFormat::json) {
       out.wrote(writeCsvRecord(out.room(kCsvRecordMax), *record, guarded));
     } else {

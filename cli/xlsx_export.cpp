@@ -103,7 +103,7 @@ void exportXlsx(RecordReader& records, Output& out, bool outIsTerminal) {
     check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(records.recordCount()),
                                static_cast<lxw_col_t>(std::size(kColumns) - 1)));
     std::string title, owner;
-    while (const Selection* record = records.next()) {
+    while (const Selection* record = checked(records.next())) {
       const auto row = static_cast<lxw_row_t>(records.delivered());
       title.clear();
       owner.clear();

@@ -17,9 +17,9 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "storage/file_failure.h"
 #include "storage/record_file_io.h"
 
 // What a front end saw of the file at a name, to know later whether it is still that file as it
@@ -36,13 +36,6 @@ struct RecordFileIdentity {
 // The identity of the file `name` leads to (links followed); empty when there is none to stat.
 std::optional<RecordFileIdentity> identityOfFile(const char* name);
 
-// Why the backup was not brought back, as a sentence ("there is no backup videos.dat~"). Unless it
-// says otherwise, NAME and NAME~ are as they were.
-class BackupRestoreError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The backup of `name` is NAME~ beside the file `name` leads to.
 std::string backupNameOf(const char* name);
 
@@ -51,7 +44,8 @@ std::string backupNameOf(const char* name);
 // regular file of its own (a symbolic link, a folder, a FIFO...) or not a record file; NAME not a
 // regular file the user may write; the lock not had in time; and, when `expected` is given, a
 // file at the name that is no longer the one expected (someone changed it meanwhile). Returns the
-// identity of the file now at the name, the former backup. Throws BackupRestoreError.
-RecordFileIdentity restoreBackup(const char* name,
-                                 const std::optional<RecordFileIdentity>& expected = std::nullopt,
-                                 std::chrono::milliseconds wait = record_file_io::kLockWait);
+// identity of the file now at the name, the former backup. On a failure NAME and NAME~ are as
+// they were, unless its reason says otherwise (an exchange that could not be taken back).
+FileResult<RecordFileIdentity> restoreBackup(
+    const char* name, const std::optional<RecordFileIdentity>& expected = std::nullopt,
+    std::chrono::milliseconds wait = record_file_io::kLockWait);

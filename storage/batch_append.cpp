@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
@@ -19,71 +20,96 @@ namespace io = record_file_io;
 
 namespace {
 
-BatchAppendError failure(const char* step, int error) {
-  return BatchAppendError(std::string(step) + ": " + std::strerror(error));
-}
-
 // Opens the record file `name` as an appender does, refuses what is not a record file, and
 // closes it again: the commit opens it anew under the lock.
-void openAndJudge(const char* name) {
+FileResult<void> openAndJudge(const char* name) {
   bool created;
   const int fd = io::openForAppending(name, created);
   if (fd < 0) {
     // EINVAL: it opened as something else; ENXIO: a FIFO with no reader, or a socket.
-    if (errno == EINVAL || errno == ENXIO) throw BatchAppendError(openErrorText(name, errno));
-    throw failure("cannot open it for writing", errno);
+    if (errno == EINVAL || errno == ENXIO) {
+      return refusal(name, FileStep::open, openErrorText(name, errno), errno);
+    }
+    return failedCall(name, FileStep::open, "cannot open it for writing", errno);
   }
   std::optional<std::string> refused = refusalText(fd);
   ::close(fd);
-  if (refused) throw BatchAppendError(*refused);
-  if (created && !io::syncFolderOf(name)) throw failure("cannot sync its folder", errno);
+  if (refused) return refusal(name, FileStep::recognition, *refused);
+  if (created && !io::syncFolderOf(name)) {
+    return failedCall(name, FileStep::sync, "cannot sync its folder", errno);
+  }
+  return {};
 }
 
 }  // namespace
 
-BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
-    : name_(name), recordSize_(recordSize), buffer_(new char[kBufferRecords * recordSize]) {
-  openAndJudge(name);
+FileResult<BatchAppend> BatchAppend::open(const char* name, std::size_t recordSize) {
+  if (FileResult<void> judged = openAndJudge(name); !judged) return judged.failure();
+  BatchAppend batch(name, recordSize);
   // Beside the file its links lead to, so that the records can become the new file there.
   const std::string folder = io::folderToSync(name);
-  if (folder.empty()) throw failure("cannot follow its symbolic link", errno);
-  staged_ = io::openUnnamedFile(folder.c_str());
-  stagedHasNoName_ = staged_ >= 0;
-  if (staged_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  if (folder.empty()) {
+    return failedCall(name, FileStep::open, "cannot follow its symbolic link", errno);
+  }
+  batch.staged_ = io::openUnnamedFile(folder.c_str());
+  batch.stagedHasNoName_ = batch.staged_ >= 0;
+  if (batch.staged_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // A file system without unnamed files: a fresh name, gone again at once.
     std::string scratch = io::pathOfFile(name) + ".tmp-XXXXXX";
-    staged_ = ::mkostemp(scratch.data(), O_CLOEXEC);
-    if (staged_ >= 0) ::unlink(scratch.c_str());
+    batch.staged_ = ::mkostemp(scratch.data(), O_CLOEXEC);
+    if (batch.staged_ >= 0) ::unlink(scratch.c_str());
   }
-  if (staged_ < 0) throw failure("cannot create a new file beside it", errno);
+  if (batch.staged_ < 0) {
+    return failedCall(name, FileStep::open, "cannot create a new file beside it", errno);
+  }
+  return batch;
 }
+
+BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
+    : name_(name), recordSize_(recordSize), buffer_(new char[kBufferRecords * recordSize]) {}
+
+BatchAppend::BatchAppend(BatchAppend&& other) noexcept
+    : name_(std::move(other.name_)),
+      recordSize_(other.recordSize_),
+      staged_(std::exchange(other.staged_, -1)),
+      stagedHasNoName_(other.stagedHasNoName_),
+      records_(other.records_),
+      backup_(std::move(other.backup_)),
+      buffer_(std::move(other.buffer_)),
+      used_(other.used_) {}
 
 BatchAppend::~BatchAppend() {
-  ::close(staged_);
+  if (staged_ >= 0) ::close(staged_);
 }
 
-void BatchAppend::add(const void* record) {
+FileResult<void> BatchAppend::add(const void* record) {
   std::memcpy(buffer_.get() + used_, record, recordSize_);
   used_ += recordSize_;
   ++records_;
-  if (used_ == kBufferRecords * recordSize_) writeBuffer();
+  if (used_ == kBufferRecords * recordSize_) return writeBuffer();
+  return {};
 }
 
-void BatchAppend::commit() {
-  writeBuffer();
-  if (records_ == 0) return;  // no change to make: the file and its backup stay as they are
-  try {
-    RecordFileRewrite rewrite(name_.c_str(), recordSize_);
-    rewrite.appendFrom(staged_, records_ * recordSize_, stagedHasNoName_);
-    backup_ = rewrite.backupName();
-  } catch (const RecordFileRewriteError& e) {
-    throw BatchAppendError(e.what());
+FileResult<void> BatchAppend::commit() {
+  if (FileResult<void> written = writeBuffer(); !written) return written;
+  if (records_ == 0) return {};  // no change to make: the file and its backup stay as they are
+  FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(name_.c_str(), recordSize_);
+  if (!rewrite) return rewrite.failure();
+  if (FileResult<void> appended =
+          rewrite->appendFrom(staged_, records_ * recordSize_, stagedHasNoName_);
+      !appended) {
+    return appended;
   }
+  backup_ = rewrite->backupName();
+  return {};
 }
 
 // Not one write(2) as for a single record: a short write goes on.
-void BatchAppend::writeBuffer() {
+FileResult<void> BatchAppend::writeBuffer() {
   const bool written = io::writeAll(staged_, buffer_.get(), used_);
   used_ = 0;
-  if (!written) throw failure("writing its records to a scratch file", errno);
+  if (!written) {
+    return failedCall(name_, FileStep::write, "writing its records to a scratch file", errno);
+  }
+  return {};
 }

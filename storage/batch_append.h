@@ -15,38 +15,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-// What failed and why, as a sentence ("not a regular file", "not a video records file (...)",
-// "writing the new file: No space left on device").
-class BatchAppendError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+#include "storage/file_failure.h"
 
 class BatchAppend {
  public:
   // Opens `name` as FileMgr::openWrite does, creating it (0666 less the umask, its folder
   // synced) when it is missing and never truncating it; refuses anything but a regular file
   // without waiting on it, and a file that is not a record file (it is judged again at the
-  // commit); then makes the scratch file for the records. Takes no lock. Throws
-  // BatchAppendError; a file it created then stays, empty.
-  BatchAppend(const char* name, std::size_t recordSize);
-  BatchAppend(const BatchAppend&) = delete;
-  BatchAppend& operator=(const BatchAppend&) = delete;
+  // commit); then makes the scratch file for the records. Takes no lock. A file it created
+  // stays, empty, when it fails.
+  static FileResult<BatchAppend> open(const char* name, std::size_t recordSize);
+  BatchAppend(BatchAppend&& other) noexcept;
+  BatchAppend& operator=(BatchAppend&&) = delete;
   // A batch not committed changes nothing: its records go with the scratch file.
   ~BatchAppend();
 
-  // Adds one record of `recordSize` bytes. Throws BatchAppendError when a full buffer cannot be
-  // written to the scratch file; the batch is then lost.
-  void add(const void* record);
+  // Adds one record of `recordSize` bytes. Fails when a full buffer cannot be written to the
+  // scratch file; the batch is then lost.
+  FileResult<void> add(const void* record);
   // Puts the file with the batch in place, waiting at most record_file_io::kLockWait for another
-  // writer's lock; an empty batch changes nothing. Throws BatchAppendError, the file then as it
-  // was: among others when another writer keeps its lock, the file is no longer a record file, the
-  // disk is full, or record_file_io::cancelLockWaits was called meanwhile (a stop; "Interrupted
-  // system call").
-  void commit();
+  // writer's lock; an empty batch changes nothing. On a failure the file is as it was: among
+  // others when another writer keeps its lock, the file is no longer a record file, the disk is
+  // full, or record_file_io::cancelLockWaits was called meanwhile (a stop; "Interrupted system
+  // call").
+  FileResult<void> commit();
 
   // Where the old file is kept once commit() is done.
   const std::string& backupName() const { return backup_; }
@@ -56,7 +50,8 @@ class BatchAppend {
  private:
   static constexpr std::size_t kBufferRecords = 8192;
 
-  void writeBuffer();
+  BatchAppend(const char* name, std::size_t recordSize);
+  FileResult<void> writeBuffer();
 
   std::string name_;
   std::size_t recordSize_;

@@ -23,20 +23,17 @@ namespace io = record_file_io;
 // later, after the failure was reported.
 // The lock is taken on the file now at the name: a rewrite may have put a new one in its place
 // while this waited, and a record appended to the old one would be lost with it.
-Appended appendWhole(int fd, const char* name, const void* record, std::size_t size,
-                     std::size_t recordSize) {
+FileResult<void> appendWhole(int fd, const char* name, const void* record, std::size_t size,
+                             std::size_t recordSize) {
   std::optional<io::WriteLock> lock;
-  off_t end;
-  WriterFailure failed;
-  if (!beginAppending(fd, name, recordSize, lock, end, failed)) {
-    return failed.step == WriterStep::lock && failed.error == EWOULDBLOCK ? Appended::lockBusy
-                                                                          : Appended::failed;
-  }
-  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return Appended::done;
+  const FileResult<off_t> end = beginAppending(fd, name, recordSize, lock);
+  if (!end) return end.failure();
+  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return {};
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
   // what was written stays: a part of a record is a torn tail, which the next append drops.
-  io::cutTo(fd, end);
-  return Appended::failed;
+  const FileFailure failed = failedCall(name, FileStep::write, "writing its record", errno);
+  io::cutTo(fd, *end);
+  return failed;
 }
 
 }  // namespace
@@ -89,13 +86,17 @@ std::streamoff readableSizeAgain(InStream& stream, std::streamoff at) {
   return readable;
 }
 
-Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
-                std::size_t recordSize) {
-  const Appended result =
-      size < 0 ? Appended::failed
+FileResult<void> append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+                        std::size_t recordSize) {
+  FileResult<void> appended =
+      size < 0 ? refusal(name, FileStep::write, "a record of a negative size", EINVAL)
                : appendWhole(stream.fd(), name, record, static_cast<std::size_t>(size), recordSize);
-  if (result == Appended::failed) stream.setstate(std::ios::badbit);
-  return result;
+  if (!appended && !lockWasBusy(appended.failure())) stream.setstate(std::ios::badbit);
+  return appended;
+}
+
+bool lockWasBusy(const FileFailure& failure) {
+  return failure.step == FileStep::lock && failure.error == EWOULDBLOCK;
 }
 
 }  // namespace file_mgr_detail

@@ -36,57 +36,50 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "storage/backup_restore.h"
+#include "storage/file_failure.h"
 #include "storage/record_file_io.h"
-
-// What failed and why, as a sentence ("not a regular file", "writing the new file: No space
-// left on device"). Unless it says otherwise, the file and its backup are as they were.
-class RecordFileRewriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class RecordFileRewrite {
  public:
   // Opens the regular file `name` (links followed; it must exist and be readable and writable by
   // the user, as for an append), takes the write lock of the file at the name, waiting at most
   // `wait`, recognises it as a record file, as every writer does (storage/writer_start.h), and
-  // measures it. Throws RecordFileRewriteError.
-  RecordFileRewrite(const char* name, std::size_t recordSize,
-                    std::chrono::milliseconds wait = record_file_io::kLockWait);
-  RecordFileRewrite(const RecordFileRewrite&) = delete;
-  RecordFileRewrite& operator=(const RecordFileRewrite&) = delete;
+  // measures it.
+  static FileResult<RecordFileRewrite> open(
+      const char* name, std::size_t recordSize,
+      std::chrono::milliseconds wait = record_file_io::kLockWait);
+  RecordFileRewrite(RecordFileRewrite&& other) noexcept;
+  RecordFileRewrite& operator=(RecordFileRewrite&&) = delete;
   // Releases the lock; a replace() not done changes nothing.
   ~RecordFileRewrite();
 
   // Whole records in the file; bytes after the last one (a torn tail) are no record.
   std::uint64_t recordCount() const { return records_; }
 
-  // Copies record `index` (from 0, below recordCount()) to `record`. Throws
-  // RecordFileRewriteError on a read error.
-  void read(std::uint64_t index, void* record) const;
+  // Copies record `index` (from 0, below recordCount()) to `record`; fails on a read error.
+  FileResult<void> read(std::uint64_t index, void* record) const;
 
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
   // with its index, may be changed there in place, and goes into the new file when `keep`
   // returns true; then the `appendedRecords` records at `appended` (new videos) follow them. A
   // torn tail is not carried over. Then puts the new file in place as above.
-  // Throws RecordFileRewriteError, or passes on what `keep` throws (to give the change up);
-  // before the new file is renamed into place the scratch file is then removed and the file is
+  // On a failure, or when `keep` throws (to give the change up; that goes on to the caller),
+  // before the new file is renamed into place the scratch file is removed and the file is
   // unchanged (its backup may then already be the file as it is).
-  void replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
-               const void* appended = nullptr, std::size_t appendedRecords = 0);
+  FileResult<void> replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
+                           const void* appended = nullptr, std::size_t appendedRecords = 0);
 
   // Puts in place a new file of the old one's whole records followed by the `bytes` bytes of
   // the file open at `staged` from its first byte (an import's records), as replace() does; the
   // records are copied by copy_file_range where the file system can. A torn tail is not carried
   // over. Where the file has no records and `stagedHasNoName` says that `staged` is a file of
   // record_file_io::openUnnamedFile in the file's folder, `staged` itself becomes the new file.
-  // Throws RecordFileRewriteError, in errno EINTR's words once record_file_io::cancelLockWaits
-  // was called (a stop); the file is then unchanged.
-  void appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName);
+  // Fails, in errno EINTR's words once record_file_io::cancelLockWaits was called (a stop), with
+  // the file unchanged.
+  FileResult<void> appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName);
 
   // Where the old file is kept once replace() or appendFrom() is done.
   const std::string& backupName() const { return backup_; }
@@ -107,12 +100,14 @@ class RecordFileRewrite {
     int fd = -1;
     std::string scratch;
   };
-  NewFile createNewFile();
-  void putInPlace(NewFile& file);
-  void writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
-  void keepOwnerAndMode(int out);
-  void keepBackup();
+  RecordFileRewrite(const char* name, std::size_t recordSize);
+  FileResult<NewFile> createNewFile();
+  FileResult<void> putInPlace(NewFile& file);
+  FileResult<void> writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
+  FileResult<void> keepOwnerAndMode(int out);
+  FileResult<void> keepBackup();
 
+  std::string name_;    // as the caller gave it, for the words of a failure
   std::string target_;  // the file's own path: the name given, or where its links lead
   std::string backup_;  // target_ + "~"
   std::size_t recordSize_;

@@ -10,57 +10,69 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
 #include "storage/record_file_recognition.h"
 
-namespace {
-
-RecordFileError failure(const std::string& name, const std::string& reason) {
-  return RecordFileError(name + ": " + reason);
-}
-
-}  // namespace
-
-RecordReader::RecordReader(const std::string& name)
-    : name_(name), buffer_(new Selection[kBufferRecords]) {
-  fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
-  if (fd_ < 0) throw failure(name_, openErrorText(name.c_str(), errno));
+FileResult<RecordReader> RecordReader::open(const std::string& name) {
+  RecordReader reader(name);
+  reader.fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
+  if (reader.fd_ < 0) {
+    return refusal(name, FileStep::open, openErrorText(name.c_str(), errno), errno);
+  }
   // The companion shows and exports nothing of a file that is not a record file: a mistyped
   // name would be a table of garbage, or an export of it a CSV that imports as records.
-  std::optional<std::string> refused = refusalText(fd_);
+  if (std::optional<std::string> refused = refusalText(reader.fd_)) {
+    return refusal(name, FileStep::recognition, *refused);
+  }
   struct stat status;
-  if (!refused && ::fstat(fd_, &status) != 0) refused = std::strerror(errno);
-  if (refused) {
-    ::close(fd_);
-    throw failure(name_, *refused);
+  if (::fstat(reader.fd_, &status) != 0) {
+    return refusal(name, FileStep::read, std::strerror(errno), errno);
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  records_ = size / sizeof(Selection);
-  tail_ = size % sizeof(Selection);
+  reader.records_ = size / sizeof(Selection);
+  reader.tail_ = size % sizeof(Selection);
+  return reader;
 }
+
+RecordReader::RecordReader(const std::string& name)
+    : name_(name), buffer_(new Selection[kBufferRecords]) {}
+
+RecordReader::RecordReader(RecordReader&& other) noexcept
+    : name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)),
+      records_(other.records_),
+      tail_(other.tail_),
+      delivered_(other.delivered_),
+      buffer_(std::move(other.buffer_)),
+      inBuffer_(other.inBuffer_),
+      at_(other.at_) {}
 
 RecordReader::~RecordReader() {
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
-const Selection* RecordReader::next() {
+FileResult<const Selection*> RecordReader::next() {
   if (at_ == inBuffer_) {
     if (delivered_ == records_) return nullptr;
-    fill();
+    if (FileResult<void> filled = fill(); !filled) return filled.failure();
   }
   ++delivered_;
   return &buffer_[at_++];
 }
 
-void RecordReader::rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) != 0) throw failure(name_, std::strerror(errno));
+FileResult<void> RecordReader::rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) != 0) {
+    return refusal(name_, FileStep::read, std::strerror(errno), errno);
+  }
   delivered_ = 0;
   inBuffer_ = at_ = 0;
+  return {};
 }
 
-void RecordReader::fill() {
+FileResult<void> RecordReader::fill() {
   const std::uint64_t left = records_ - delivered_;
   const std::size_t want =
       sizeof(Selection) * static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferRecords));
@@ -70,11 +82,14 @@ void RecordReader::fill() {
     const ssize_t n = ::read(fd_, bytes + got, want - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw failure(name_, std::strerror(errno));
+      return refusal(name_, FileStep::read, std::strerror(errno), errno);
     }
-    if (n == 0) throw failure(name_, "the file became shorter while it was read");
+    if (n == 0) {
+      return refusal(name_, FileStep::read, "the file became shorter while it was read", ENODATA);
+    }
     got += static_cast<std::size_t>(n);
   }
   inBuffer_ = want / sizeof(Selection);
   at_ = 0;
+  return {};
 }

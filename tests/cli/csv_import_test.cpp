@@ -38,7 +38,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
                 std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
                 "0, padded ,x,59,59,23");
 
-  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 4u);
+  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 4u);
 
   EXPECT_EQ(readFile(path()),
             before + recordBytes("ALIEN", "RIDLEY SCOTT", 1, 52, 30, 1979) +
@@ -50,7 +50,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
 
 TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {
   writeFile(path("in.csv"), kHeader);
-  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 0u);
+  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 0u);
   ASSERT_TRUE(exists(path()));
   EXPECT_EQ(readFile(path()), "");
 }
@@ -112,7 +112,8 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
     // A bad row is named among the notes; the error sums up.
     std::string said;
     try {
-      importCsv(path("in.csv"), path(), {}, [&](const std::string& note) { said += note + "\n"; });
+      checked(importCsv(path("in.csv"), path(), {},
+                        [&](const std::string& note) { said += note + "\n"; }));
       ADD_FAILURE() << c.what << ": imported";
     } catch (const CliError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(path("in.csv") + ": ", 0), 0u) << e.what();
@@ -134,12 +135,12 @@ TEST_F(CsvImportTest, ManyRowsAllStoredOrABadLastOneCutsTheFileBack) {
   }
   writeFile(path(), before);
   writeFile(path("in.csv"), csv);
-  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 30000u);
+  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 30000u);
   EXPECT_TRUE(readFile(path()) == expected);  // not EXPECT_EQ: a diff of 3 MB helps no one
 
   writeFile(path(), before);
   writeFile(path("in.csv"), csv + "T,O,1,2,3,twenty\n");
-  EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
+  EXPECT_THROW(checked(importCsv(path("in.csv"), path())), CliError);
   EXPECT_EQ(readFile(path()), before);
 }
 
@@ -167,7 +168,7 @@ TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
     ::close(fd);
   });
   std::uint64_t stored = 0;
-  EXPECT_NO_THROW(stored = importCsv(path("csv"), path()).stored);
+  EXPECT_NO_THROW(stored = checked(importCsv(path("csv"), path())).stored);
   writer.join();
   EXPECT_EQ(stored, 1u);
   EXPECT_EQ(readFile(path()), recordBytes("A", "B", 1, 2, 3, 4));
@@ -175,16 +176,16 @@ TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
 
 TEST_F(CsvImportTest, AWrongCsvTouchesNoRecordFile) {
   writeFile(path("in.csv"), "name,owner\n");
-  EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
-  EXPECT_THROW(importCsv(path("missing.csv"), path()), CliError);
+  EXPECT_THROW(checked(importCsv(path("in.csv"), path())), CliError);
+  EXPECT_THROW(checked(importCsv(path("missing.csv"), path())), CliError);
   EXPECT_FALSE(exists(path()));
 }
 
 std::vector<std::string> notesOf(const std::string& csv, const std::string& records,
                                  const ImportOptions& options, ImportResult* result = nullptr) {
   std::vector<std::string> notes;
-  const ImportResult got =
-      importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); });
+  const ImportResult got = checked(
+      importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); }));
   if (result != nullptr) *result = got;
   return notes;
 }
@@ -201,7 +202,7 @@ TEST_F(CsvImportTest, EveryBadRowIsNamedInOneRunThenNothingOrTheGoodOnesAreStore
       csv + ": line 6: 4 fields where the header has 6"};
   std::vector<std::string> notes;
   try {
-    importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); });
+    checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }));
     ADD_FAILURE() << "imported";
   } catch (const CliError& e) {
     EXPECT_STREQ(e.what(), (csv + ": 3 bad rows; nothing was stored (--skip-bad-rows stores the "
@@ -228,8 +229,9 @@ TEST_F(CsvImportTest, EveryBadRowIsNamedInOneRunThenNothingOrTheGoodOnesAreStore
   writeFile(csv, many);
   writeFile(path(), before);
   notes.clear();
-  EXPECT_THROW(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }),
-               CliError);
+  EXPECT_THROW(
+      checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
+      CliError);
   ASSERT_EQ(notes.size(), 51u);
   EXPECT_EQ(notes.back(), csv + ": and 10 more bad rows");
 }

@@ -22,19 +22,18 @@ namespace {
 using namespace record_files;
 using BatchAppendTest = RecordFileTest;
 
-// What the batch threw, or "" when it was committed.
+// Why the batch failed, or "" when it was committed.
 std::string errorOf(const std::string& name, int count) {
-  try {
-    BatchAppend batch(name.c_str(), kRecord);
-    for (int i = 0; i < count; ++i) {
-      const std::string record = recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
-      batch.add(record.data());
+  FileResult<BatchAppend> batch = BatchAppend::open(name.c_str(), kRecord);
+  if (!batch) return batch.failure().reason;
+  for (int i = 0; i < count; ++i) {
+    const std::string record = recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
+    if (const FileResult<void> added = batch->add(record.data()); !added) {
+      return added.failure().reason;
     }
-    batch.commit();
-  } catch (const BatchAppendError& e) {
-    return e.what();
   }
-  return "";
+  const FileResult<void> committed = batch->commit();
+  return committed ? "" : committed.failure().reason;
 }
 
 // The file's bytes once the batch is gone.
@@ -70,8 +69,9 @@ TEST_F(BatchAppendTest, ATornTailIsDroppedByACommitAndKeptWhenTheBatchIsLost) {
   EXPECT_EQ(appendAll(path(), 2), whole + records(2));
   writeFile(path(), whole + "TORN");
   {
-    BatchAppend batch(path().c_str(), kRecord);
-    batch.add(whole.data());
+    FileResult<BatchAppend> batch = BatchAppend::open(path().c_str(), kRecord);
+    ASSERT_TRUE(batch);
+    ASSERT_TRUE(batch->add(whole.data()));
   }  // never committed: nothing of the file changes
   EXPECT_EQ(readFile(path()), whole + "TORN");
 }
@@ -122,13 +122,14 @@ pid_t batchInChild(const std::string& name, int& started) {
   if (pid == 0) {
     ::close(result[0]);
     std::string error;
-    try {
-      BatchAppend batch(name.c_str(), kRecord);
+    FileResult<BatchAppend> batch = BatchAppend::open(name.c_str(), kRecord);
+    if (!batch) {
+      error = batch.failure().reason;
+    } else {
       const std::string record = recordBytes("A", "B");
-      batch.add(record.data());
-      batch.commit();
-    } catch (const BatchAppendError& e) {
-      error = e.what();
+      FileResult<void> done = batch->add(record.data());
+      if (done) done = batch->commit();
+      if (!done) error = done.failure().reason;
     }
     error += '\n';
     ::_exit(::write(result[1], error.data(), error.size()) == ssize_t(error.size()) ? 0 : 1);
