@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,9 +31,9 @@ FileResult<void> openAndJudge(const char* name) {
     }
     return failedCall(name, FileStep::open, "cannot open it for writing", errno);
   }
-  std::optional<std::string> refused = refusalText(fd);
+  FileResult<void> recognised = recognise(fd, name);
   ::close(fd);
-  if (refused) return refusal(name, FileStep::recognition, *refused);
+  if (!recognised) return recognised;
   if (created && !io::syncFolderOf(name)) {
     return failedCall(name, FileStep::sync, "cannot sync its folder", errno);
   }

@@ -47,7 +47,7 @@ void openForAppend(OutStream& stream, const char* name) {
   const int fd = io::openForAppending(name, created);
   // A file that is not a record file fails its open, as one that cannot be opened does: no byte
   // of it may change. Judged again under the lock before each record.
-  if (fd >= 0 && refusalText(fd)) {
+  if (fd >= 0 && !recognise(fd, name)) {
     ::close(fd);
     stream.setstate(std::ios::failbit);
     return;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 #include "storage/open_error.h"
@@ -24,8 +23,8 @@ FileResult<RecordReader> RecordReader::open(const std::string& name) {
   }
   // The companion shows and exports nothing of a file that is not a record file: a mistyped
   // name would be a table of garbage, or an export of it a CSV that imports as records.
-  if (std::optional<std::string> refused = refusalText(reader.fd_)) {
-    return refusal(name, FileStep::recognition, *refused);
+  if (FileResult<void> recognised = recognise(reader.fd_, name); !recognised) {
+    return recognised.failure();
   }
   struct stat status;
   if (::fstat(reader.fd_, &status) != 0) {

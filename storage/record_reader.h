@@ -17,7 +17,7 @@ class RecordReader {
  public:
   // Opens `name` read-only. Fails when it is missing, unreadable, or not a regular file (a
   // folder, a device, a pipe: none of them holds records), in the words of openErrorText; or
-  // not a record file, in the words of refusalText.
+  // not a record file, in the words of recognise.
   static FileResult<RecordReader> open(const std::string& name);
   RecordReader(RecordReader&& other) noexcept;
   RecordReader& operator=(RecordReader&&) = delete;

@@ -3,7 +3,6 @@
 #include "storage/writer_start.h"
 
 #include <cerrno>
-#include <string>
 
 #include "storage/record_file_recognition.h"
 
@@ -16,9 +15,9 @@ FileResult<void> beginWriting(int fd, const char* name, int reopenFlags,
     }
     return failedCall(name, FileStep::lock, "cannot lock it", errno);
   }
-  if (std::optional<std::string> refused = refusalText(fd)) {
+  if (FileResult<void> recognised = recognise(fd, name); !recognised) {
     lock.reset();
-    return refusal(name, FileStep::recognition, *refused, EINVAL);
+    return recognised;
   }
   return {};
 }
