@@ -23,6 +23,8 @@
 #include "rules/display_text.h"
 #include "rules/entry_rules.h"
 #include "storage/batch_append.h"
+#include "storage/file_descriptor.h"
+#include "storage/file_identity.h"
 #include "storage/record_file_io.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"
@@ -35,13 +37,6 @@ std::string columnList() {
   return list;
 }
 
-// The same file under two names (the same name, a hard link, /dev/stdin redirected from it).
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // No entry at all: not even a symbolic link, whose target the import would create.
 bool missing(const std::string& name) {
   struct stat status;
@@ -52,18 +47,14 @@ bool missing(const std::string& name) {
 // writer is using or has written to meanwhile stays.
 void removeIfEmpty(const std::string& name) {
   namespace io = record_file_io;
-  const int fd = io::openRegular(name.c_str(), O_WRONLY);
-  if (fd < 0) return;
-  {
-    const io::WriteLock lock(fd, std::chrono::milliseconds(0));
-    struct stat opened, named;
-    if (lock.held() && ::fstat(fd, &opened) == 0 && opened.st_size == 0 &&
-        ::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino) {
-      ::unlink(name.c_str());
-    }
+  const FileDescriptor fd(io::openRegular(name.c_str(), O_WRONLY));
+  if (fd.get() < 0) return;
+  const io::WriteLock lock(fd.get(), std::chrono::milliseconds(0));
+  struct stat opened, named;
+  if (lock.held() && ::fstat(fd.get(), &opened) == 0 && opened.st_size == 0 &&
+      ::lstat(name.c_str(), &named) == 0 && sameFile(named, opened)) {
+    ::unlink(name.c_str());
   }
-  ::close(fd);
 }
 
 std::string many(std::uint64_t count, const char* one, const char* more) {
@@ -128,7 +119,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
   }
   RowSource source(csvName, options);
   // Appending to the CSV itself would cut off its torn tail and write over rows not yet read.
-  if (sameFile(csvName, recordName)) {
+  if (sameFile(csvName.c_str(), recordName.c_str())) {
     throw CliError(recordName + ": the same file as the CSV; nothing was stored");
   }
   Progress progress("importing", source.size());

@@ -15,6 +15,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/stop_signals.h"
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 
 namespace {
@@ -289,14 +290,14 @@ CsvReader::~CsvReader() {
 
 std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer, size);
+    const ssize_t got = retryInterrupted([&] { return ::read(fd_, buffer, size); });
     if (got > 0) return static_cast<std::size_t>(got);
-    if (got < 0 && errno != EINTR && errno != EAGAIN) throw systemError(name_, errno);
+    if (got < 0 && errno != EAGAIN) throw systemError(name_, errno);
     if (got == 0 && !pipe_) return 0;
-    if (got < 0 && errno == EINTR) continue;
     // A pipe with nothing in it, or with no writer yet: a read gives 0 either way. The end comes
     // only once a writer has come and gone, which poll reports as a hang-up with nothing to read.
-    // A stop signal ends the wait.
+    // A stop signal ends the wait, so an interrupted poll is not retried: the stop is looked
+    // for first.
     pollfd ready[] = {{fd_, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
     if (::poll(ready, 2, -1) < 0 && errno != EINTR) throw systemError(name_, errno);
     throwIfStopRequested();

@@ -17,6 +17,8 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "rules/display_text.h"
+#include "storage/file_descriptor.h"
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"
@@ -54,21 +56,15 @@ void check(lxw_error error) {
 }
 
 void copyOut(const std::string& name, Output& out) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw systemError(name, errno);
+  const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw systemError(name, errno);
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw systemError(name, error);
-    }
+    const ssize_t got = retryInterrupted([&] { return ::read(fd.get(), buffer, sizeof buffer); });
+    if (got < 0) throw systemError(name, errno);
     if (got == 0) break;
     out.write(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
-  ::close(fd);
   out.flush();
 }
 

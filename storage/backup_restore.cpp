@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "storage/file_descriptor.h"
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_file_recognition.h"
 #include "storage/writer_start.h"
@@ -18,22 +20,10 @@ namespace io = record_file_io;
 
 namespace {
 
-RecordFileIdentity identityOf(const struct stat& status) {
-  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
-}
-
-// Closes a descriptor on every way out.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Opens the backup itself, never what a link there leads to, and checks that it is a record
 // file. Gives its status; failures in the words of `name`, the file whose backup it is.
 FileResult<struct stat> checkedBackup(const char* name, const std::string& backup,
-                                      Descriptor& held) {
+                                      FileDescriptor& held) {
   struct stat status;
   if (::lstat(backup.c_str(), &status) != 0) {
     if (errno == ENOENT) {
@@ -50,20 +40,19 @@ FileResult<struct stat> checkedBackup(const char* name, const std::string& backu
     return refusal(name, FileStep::open,
                    "the backup " + backup + ": " + notRegularFileText(status.st_mode));
   }
-  do {
-    held.fd = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  } while (held.fd < 0 && errno == EINTR);
-  if (held.fd < 0) {
+  held.reset(retryInterrupted(
+      [&] { return ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
+  if (held.get() < 0) {
     return failedCall(name, FileStep::open, "cannot open the backup " + backup, errno);
   }
   struct stat opened;
-  if (::fstat(held.fd, &opened) != 0) {
+  if (::fstat(held.get(), &opened) != 0) {
     return failedCall(name, FileStep::open, "cannot measure the backup " + backup, errno);
   }
-  if (!S_ISREG(opened.st_mode) || !io::sameFile(opened, status)) {
+  if (!S_ISREG(opened.st_mode) || !sameFile(opened, status)) {
     return refusal(name, FileStep::open, "the backup " + backup + " changed while it was opened");
   }
-  if (const auto reason = notRecordFileReason(held.fd)) {
+  if (const auto reason = notRecordFileReason(held.get())) {
     return refusal(name, FileStep::recognition,
                    "the backup " + backup + " is " + notRecordFileText(*reason));
   }
@@ -76,17 +65,6 @@ bool exchange(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool RecordFileIdentity::operator==(const RecordFileIdentity& other) const {
-  return device == other.device && inode == other.inode && size == other.size &&
-         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
-
-std::optional<RecordFileIdentity> identityOfFile(const char* name) {
-  struct stat status;
-  if (::stat(name, &status) != 0) return std::nullopt;
-  return identityOf(status);
-}
-
 std::string backupNameOf(const char* name) {
   const std::string target = io::pathOfFile(name);
   return (target.empty() ? std::string(name) : target) + "~";
@@ -97,19 +75,19 @@ FileResult<RecordFileIdentity> restoreBackup(const char* name,
                                              std::chrono::milliseconds wait) {
   // Opened for writing, though only locked: a file the user may not write is not the user's to
   // put another in place of, as for an edit.
-  Descriptor current{io::openRegular(name, O_RDWR)};
-  if (current.fd < 0) {
+  const FileDescriptor current(io::openRegular(name, O_RDWR));
+  if (current.get() < 0) {
     if (errno == EINVAL || errno == ENXIO) {
       return refusal(name, FileStep::open, openErrorText(name, errno), errno);
     }
     return failedCall(name, FileStep::open, "cannot open it for writing", errno);
   }
   std::optional<io::WriteLock> lock;
-  if (FileResult<void> begun = beginWriting(current.fd, name, O_RDWR, lock, wait); !begun) {
+  if (FileResult<void> begun = beginWriting(current.get(), name, O_RDWR, lock, wait); !begun) {
     return begun.failure();
   }
   struct stat locked;
-  if (::fstat(current.fd, &locked) != 0) {
+  if (::fstat(current.get(), &locked) != 0) {
     return failedCall(name, FileStep::open, "cannot measure it", errno);
   }
   if (expected && !(identityOf(locked) == *expected)) {
@@ -120,14 +98,14 @@ FileResult<RecordFileIdentity> restoreBackup(const char* name,
   // The names exchanged are the file's own and its backup's, beside it, wherever a link leads.
   const std::string target = io::pathOfFile(name);
   struct stat atTarget;
-  if (target.empty() || ::stat(target.c_str(), &atTarget) != 0 || !io::sameFile(atTarget, locked)) {
+  if (target.empty() || ::stat(target.c_str(), &atTarget) != 0 || !sameFile(atTarget, locked)) {
     return refusal(name, FileStep::open, "its symbolic link changed while it was opened");
   }
   const std::string backup = target + "~";
-  Descriptor backupFile{-1};
+  FileDescriptor backupFile;
   const FileResult<struct stat> restored = checkedBackup(name, backup, backupFile);
   if (!restored) return restored.failure();
-  if (io::sameFile(*restored, locked)) {
+  if (sameFile(*restored, locked)) {
     return refusal(name, FileStep::open,
                    "the backup " + backup + " is the file itself, under a second name");
   }
@@ -138,7 +116,7 @@ FileResult<RecordFileIdentity> restoreBackup(const char* name,
   // Only another program that ignores the lock could have put something else at the backup's
   // name since it was checked: that goes back where it was, and nothing is undone.
   struct stat now;
-  if (::lstat(target.c_str(), &now) != 0 || !io::sameFile(now, *restored)) {
+  if (::lstat(target.c_str(), &now) != 0 || !sameFile(now, *restored)) {
     if (!exchange(target, backup)) {
       return failedCall(name, FileStep::replace,
                         "the backup " + backup +

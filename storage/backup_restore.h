@@ -12,29 +12,13 @@
 // leads to and the backup beside it are the ones exchanged.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include "storage/file_failure.h"
+#include "storage/file_identity.h"
 #include "storage/record_file_io.h"
-
-// What a front end saw of the file at a name, to know later whether it is still that file as it
-// was: another file put there, or a record appended, makes it another.
-struct RecordFileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-
-  bool operator==(const RecordFileIdentity& other) const;
-};
-
-// The identity of the file `name` leads to (links followed); empty when there is none to stat.
-std::optional<RecordFileIdentity> identityOfFile(const char* name);
 
 // The backup of `name` is NAME~ beside the file `name` leads to.
 std::string backupNameOf(const char* name);

@@ -16,11 +16,10 @@
 #include <string_view>
 #include <thread>
 
-namespace record_file_io {
+#include "storage/file_identity.h"
+#include "storage/interrupted_call.h"
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+namespace record_file_io {
 
 namespace {
 
@@ -32,10 +31,11 @@ bool openAgain(int fd, const char* name, int flags) {
   if (fresh < 0) return false;
   bool moved = !missing || syncFolderOf(name);
   if (moved) {
+    // EBUSY: an open elsewhere in the process holds the slot for a moment.
     int result;
     do {
-      result = ::dup3(fresh, fd, O_CLOEXEC);
-    } while (result < 0 && (errno == EINTR || errno == EBUSY));
+      result = retryInterrupted([&] { return ::dup3(fresh, fd, O_CLOEXEC); });
+    } while (result < 0 && errno == EBUSY);
     moved = result >= 0;
   }
   const int error = errno;
@@ -60,10 +60,8 @@ std::string pathOfFile(const char* name) {
 }
 
 int openRegular(const char* name, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(name, flags | O_NONBLOCK | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      retryInterrupted([&] { return ::open(name, flags | O_NONBLOCK | O_CLOEXEC, mode); });
   if (fd < 0) return -1;
   struct stat status;
   int error = 0;
@@ -114,12 +112,12 @@ WriteLock::WriteLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (retryInterrupted([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) == 0) {
       held_ = true;
       return;
     }
-    if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return;
+    // The wait, unlike an interrupted call, is not sat out: a stop between two tries ends it.
     if (lockWaitsCancelled) {
       errno = EINTR;
       return;
@@ -174,16 +172,10 @@ bool syncFolderOf(const char* name) {
 }
 
 bool syncFolder(const char* folder) {
-  int fd;
-  do {
-    fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      retryInterrupted([&] { return ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return false;
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (result != 0 && errno == EINTR);
-  const bool synced = result == 0;
+  const bool synced = retryInterrupted([&] { return ::fsync(fd); }) == 0;
   return ::close(fd) == 0 && synced;
 }
 
@@ -199,32 +191,22 @@ bool dropTornTail(int fd, std::size_t recordSize, off_t& end) {
 }
 
 bool syncData(int fd) {
-  while (::fdatasync(fd) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  return retryInterrupted([&] { return ::fdatasync(fd); }) == 0;
 }
 
 bool cutTo(int fd, off_t length) {
-  while (::ftruncate(fd, length) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  return retryInterrupted([&] { return ::ftruncate(fd, length); }) == 0;
 }
 
 bool writeOnce(int fd, const void* bytes, std::size_t size) {
-  ssize_t written;
-  do {
-    written = ::write(fd, bytes, size);
-  } while (written < 0 && errno == EINTR);
+  const ssize_t written = retryInterrupted([&] { return ::write(fd, bytes, size); });
   return written >= 0 && static_cast<std::size_t>(written) == size;
 }
 
 bool writeAll(int fd, const void* bytes, std::size_t size) {
   const auto* next = static_cast<const char*>(bytes);
   while (size > 0) {
-    const ssize_t written = ::write(fd, next, size);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = retryInterrupted([&] { return ::write(fd, next, size); });
     if (written <= 0) {
       if (written == 0) errno = EIO;  // no progress and no error: give up rather than spin
       return false;
@@ -242,8 +224,7 @@ namespace record_file_io {
 bool readAt(int fd, void* bytes, std::size_t size, off_t at) {
   auto* next = static_cast<char*>(bytes);
   while (size > 0) {
-    const ssize_t got = ::pread(fd, next, size, at);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = retryInterrupted([&] { return ::pread(fd, next, size, at); });
     if (got <= 0) {
       if (got == 0) errno = ENODATA;
       return false;
@@ -287,8 +268,8 @@ bool copyBytes(int in, off_t from, int out, std::uint64_t length) {
       return false;
     }
     const auto piece = static_cast<std::size_t>(std::min(length, kCopyPiece));
-    const ssize_t copied = ::copy_file_range(in, &from, out, nullptr, piece, 0);
-    if (copied < 0 && errno == EINTR) continue;
+    const ssize_t copied =
+        retryInterrupted([&] { return ::copy_file_range(in, &from, out, nullptr, piece, 0); });
     if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
                        errno == EOPNOTSUPP || errno == EBADF)) {
       return copyByReading(in, from, out, length);  // a file system that cannot copy in place
@@ -303,11 +284,7 @@ bool copyBytes(int in, off_t from, int out, std::uint64_t length) {
 }
 
 int openUnnamedFile(const char* folder) {
-  int fd;
-  do {
-    fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return retryInterrupted([&] { return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
 }
 
 std::string linkAtFreshName(int fd, const std::string& base) {

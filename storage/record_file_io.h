@@ -19,9 +19,6 @@
 
 namespace record_file_io {
 
-// The same file: one device, one inode, whatever names lead to it.
-bool sameFile(const struct stat& a, const struct stat& b);
-
 // Opens `name` (symbolic links followed) with `flags`, which must hold the access mode and may
 // add O_APPEND and O_CREAT (then `mode` less the umask is the new file's permission). The
 // descriptor is close-on-exec and blocking. Never waits for another process: the open itself is

@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "storage/file_identity.h"
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/writer_start.h"
 
@@ -21,10 +23,7 @@ namespace {
 // fsync, not fdatasync: the permission bits and owner of the new file must be on the disk
 // before its name is.
 bool syncAll(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  return retryInterrupted([&] { return ::fsync(fd); }) == 0;
 }
 
 // On every way out of a change, a failure or whatever `keep` throws to give it up: the new
@@ -65,7 +64,7 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
   rewrite.target_ = io::pathOfFile(name);
   struct stat atTarget;
   if (rewrite.target_.empty() || ::stat(rewrite.target_.c_str(), &atTarget) != 0 ||
-      !io::sameFile(atTarget, rewrite.status_)) {
+      !sameFile(atTarget, rewrite.status_)) {
     return refusal(name, FileStep::open, "its symbolic link changed while it was opened");
   }
   rewrite.backup_ = rewrite.target_ + "~";
@@ -178,7 +177,7 @@ FileResult<void> RecordFileRewrite::putInPlace(NewFile& file) {
   }
   file.scratch.clear();  // it is the file now
   replaced_ = true;
-  newFile_ = RecordFileIdentity{written.st_dev, written.st_ino, written.st_size, written.st_mtim};
+  newFile_ = identityOf(written);
   // Until the folder is on the disk, a crash may still bring back the old file, whole.
   if (!io::syncFolderOf(target_.c_str())) {
     return failedCall(name_, FileStep::sync,
@@ -231,8 +230,7 @@ FileResult<void> RecordFileRewrite::keepBackup() {
   // rename(2) would then do nothing and leave the scratch name behind. Only a regular file
   // counts; a symbolic link at NAME~, even one to the file, is no backup.
   struct stat kept;
-  if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
-      io::sameFile(kept, status_)) {
+  if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && sameFile(kept, status_)) {
     return {};
   }
   // A second name for the old file open here, whatever its name leads to now, put over the

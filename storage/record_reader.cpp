@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
 #include "storage/record_file_recognition.h"
@@ -78,11 +79,8 @@ FileResult<void> RecordReader::fill() {
   auto* bytes = reinterpret_cast<char*>(buffer_.get());
   std::size_t got = 0;
   while (got < want) {
-    const ssize_t n = ::read(fd_, bytes + got, want - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return refusal(name_, FileStep::read, std::strerror(errno), errno);
-    }
+    const ssize_t n = retryInterrupted([&] { return ::read(fd_, bytes + got, want - got); });
+    if (n < 0) return refusal(name_, FileStep::read, std::strerror(errno), errno);
     if (n == 0) {
       return refusal(name_, FileStep::read, "the file became shorter while it was read", ENODATA);
     }
