@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
@@ -50,15 +49,15 @@ FileResult<BatchAppend> BatchAppend::open(const char* name, std::size_t recordSi
   if (folder.empty()) {
     return failedCall(name, FileStep::open, "cannot follow its symbolic link", errno);
   }
-  batch.staged_ = io::openUnnamedFile(folder.c_str());
-  batch.stagedHasNoName_ = batch.staged_ >= 0;
-  if (batch.staged_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  batch.staged_.reset(io::openUnnamedFile(folder.c_str()));
+  batch.stagedHasNoName_ = batch.staged_.get() >= 0;
+  if (batch.staged_.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // A file system without unnamed files: a fresh name, gone again at once.
     std::string scratch = io::pathOfFile(name) + ".tmp-XXXXXX";
-    batch.staged_ = ::mkostemp(scratch.data(), O_CLOEXEC);
-    if (batch.staged_ >= 0) ::unlink(scratch.c_str());
+    batch.staged_.reset(::mkostemp(scratch.data(), O_CLOEXEC));
+    if (batch.staged_.get() >= 0) ::unlink(scratch.c_str());
   }
-  if (batch.staged_ < 0) {
+  if (batch.staged_.get() < 0) {
     return failedCall(name, FileStep::open, "cannot create a new file beside it", errno);
   }
   return batch;
@@ -66,20 +65,6 @@ FileResult<BatchAppend> BatchAppend::open(const char* name, std::size_t recordSi
 
 BatchAppend::BatchAppend(const char* name, std::size_t recordSize)
     : name_(name), recordSize_(recordSize), buffer_(new char[kBufferRecords * recordSize]) {}
-
-BatchAppend::BatchAppend(BatchAppend&& other) noexcept
-    : name_(std::move(other.name_)),
-      recordSize_(other.recordSize_),
-      staged_(std::exchange(other.staged_, -1)),
-      stagedHasNoName_(other.stagedHasNoName_),
-      records_(other.records_),
-      backup_(std::move(other.backup_)),
-      buffer_(std::move(other.buffer_)),
-      used_(other.used_) {}
-
-BatchAppend::~BatchAppend() {
-  if (staged_ >= 0) ::close(staged_);
-}
 
 FileResult<void> BatchAppend::add(const void* record) {
   std::memcpy(buffer_.get() + used_, record, recordSize_);
@@ -95,7 +80,7 @@ FileResult<void> BatchAppend::commit() {
   FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(name_.c_str(), recordSize_);
   if (!rewrite) return rewrite.failure();
   if (FileResult<void> appended =
-          rewrite->appendFrom(staged_, records_ * recordSize_, stagedHasNoName_);
+          rewrite->appendFrom(staged_.get(), records_ * recordSize_, stagedHasNoName_);
       !appended) {
     return appended;
   }
@@ -105,7 +90,7 @@ FileResult<void> BatchAppend::commit() {
 
 // Not one write(2) as for a single record: a short write goes on.
 FileResult<void> BatchAppend::writeBuffer() {
-  const bool written = io::writeAll(staged_, buffer_.get(), used_);
+  const bool written = io::writeAll(staged_.get(), buffer_.get(), used_);
   used_ = 0;
   if (!written) {
     return failedCall(name_, FileStep::write, "writing its records to a scratch file", errno);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "storage/file_descriptor.h"
 #include "storage/file_failure.h"
 
 class BatchAppend {
@@ -27,10 +28,9 @@ class BatchAppend {
   // commit); then makes the scratch file for the records. Takes no lock. A file it created
   // stays, empty, when it fails.
   static FileResult<BatchAppend> open(const char* name, std::size_t recordSize);
-  BatchAppend(BatchAppend&& other) noexcept;
+  BatchAppend(BatchAppend&&) noexcept = default;
   BatchAppend& operator=(BatchAppend&&) = delete;
   // A batch not committed changes nothing: its records go with the scratch file.
-  ~BatchAppend();
 
   // Adds one record of `recordSize` bytes. Fails when a full buffer cannot be written to the
   // scratch file; the batch is then lost.
@@ -55,7 +55,7 @@ class BatchAppend {
 
   std::string name_;
   std::size_t recordSize_;
-  int staged_ = -1;  // the scratch file
+  FileDescriptor staged_;  // the scratch file
   bool stagedHasNoName_ = false;
   std::uint64_t records_ = 0;
   std::string backup_;

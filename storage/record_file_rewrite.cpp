@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "storage/file_identity.h"
 #include "storage/interrupted_call.h"
@@ -46,19 +45,19 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
   RecordFileRewrite rewrite(name, recordSize);
   // Opened for writing though only read: a file the user may not write is not the user's to
   // replace, as it is not to append to.
-  rewrite.fd_ = io::openRegular(name, O_RDWR);
-  if (rewrite.fd_ < 0) {
+  rewrite.fd_.reset(io::openRegular(name, O_RDWR));
+  if (rewrite.fd_.get() < 0) {
     if (errno == EINVAL || errno == ENXIO) {
       return refusal(name, FileStep::open, openErrorText(name, errno), errno);
     }
     return failedCall(name, FileStep::open, "cannot open it for writing", errno);
   }
   // On a failure from here the rewrite lets the lock go and closes the file as it is dropped.
-  if (FileResult<void> begun = beginWriting(rewrite.fd_, name, O_RDWR, rewrite.lock_, wait);
+  if (FileResult<void> begun = beginWriting(rewrite.fd_.get(), name, O_RDWR, rewrite.lock_, wait);
       !begun) {
     return begun.failure();
   }
-  if (::fstat(rewrite.fd_, &rewrite.status_) != 0) {
+  if (::fstat(rewrite.fd_.get(), &rewrite.status_) != 0) {
     return failedCall(name, FileStep::open, "cannot measure it", errno);
   }
   rewrite.target_ = io::pathOfFile(name);
@@ -75,26 +74,9 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
 RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize)
     : name_(name), recordSize_(recordSize) {}
 
-RecordFileRewrite::RecordFileRewrite(RecordFileRewrite&& other) noexcept
-    : name_(std::move(other.name_)),
-      target_(std::move(other.target_)),
-      backup_(std::move(other.backup_)),
-      recordSize_(other.recordSize_),
-      fd_(std::exchange(other.fd_, -1)),
-      lock_(std::move(other.lock_)),
-      status_(other.status_),
-      records_(other.records_),
-      replaced_(other.replaced_),
-      newFile_(std::move(other.newFile_)) {}
-
-RecordFileRewrite::~RecordFileRewrite() {
-  lock_.reset();
-  if (fd_ >= 0) ::close(fd_);
-}
-
 FileResult<void> RecordFileRewrite::read(std::uint64_t index, void* record) const {
   if (index >= records_ ||
-      !io::readAt(fd_, record, recordSize_, static_cast<off_t>(index * recordSize_))) {
+      !io::readAt(fd_.get(), record, recordSize_, static_cast<off_t>(index * recordSize_))) {
     return failedCall(name_, FileStep::read, "reading it", index >= records_ ? ERANGE : errno);
   }
   return {};
@@ -131,7 +113,7 @@ FileResult<void> RecordFileRewrite::appendFrom(int staged, std::uint64_t bytes,
   NewFile& file = *created;
   const NewFileCleanup cleanup{file.fd, file.scratch, true};
   if (FileResult<void> kept = keepOwnerAndMode(file.fd); !kept) return kept;
-  if (!io::copyBytes(fd_, 0, file.fd, records_ * recordSize_) ||
+  if (!io::copyBytes(fd_.get(), 0, file.fd, records_ * recordSize_) ||
       !io::copyBytes(staged, 0, file.fd, bytes)) {
     return failedCall(name_, FileStep::write, "writing the new file", errno);
   }
@@ -192,7 +174,7 @@ FileResult<void> RecordFileRewrite::writeNewFile(
   for (std::uint64_t first = 0; first < records_; first += kBufferRecords) {
     const std::size_t count =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, records_ - first));
-    if (!io::readAt(fd_, buffer.get(), count * recordSize_,
+    if (!io::readAt(fd_.get(), buffer.get(), count * recordSize_,
                     static_cast<off_t>(first * recordSize_))) {
       return failedCall(name_, FileStep::read, "reading it", errno);
     }
@@ -235,7 +217,7 @@ FileResult<void> RecordFileRewrite::keepBackup() {
   }
   // A second name for the old file open here, whatever its name leads to now, put over the
   // previous backup in one rename, so that a crash leaves one backup or the other.
-  const std::string scratch = io::linkAtFreshName(fd_, backup_);
+  const std::string scratch = io::linkAtFreshName(fd_.get(), backup_);
   if (scratch.empty()) {
     return failedCall(name_, FileStep::replace, "cannot keep the old file as " + backup_, errno);
   }

@@ -39,6 +39,7 @@
 #include <string>
 
 #include "storage/backup_restore.h"
+#include "storage/file_descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/record_file_io.h"
 
@@ -51,10 +52,11 @@ class RecordFileRewrite {
   static FileResult<RecordFileRewrite> open(
       const char* name, std::size_t recordSize,
       std::chrono::milliseconds wait = record_file_io::kLockWait);
-  RecordFileRewrite(RecordFileRewrite&& other) noexcept;
+  RecordFileRewrite(RecordFileRewrite&&) noexcept = default;
   RecordFileRewrite& operator=(RecordFileRewrite&&) = delete;
-  // Releases the lock; a replace() not done changes nothing.
-  ~RecordFileRewrite();
+  // Releases the lock (before the file is closed: lock_ is declared after fd_); a replace() not
+  // done changes nothing.
+  ~RecordFileRewrite() = default;
 
   // Whole records in the file; bytes after the last one (a torn tail) are no record.
   std::uint64_t recordCount() const { return records_; }
@@ -111,7 +113,7 @@ class RecordFileRewrite {
   std::string target_;  // the file's own path: the name given, or where its links lead
   std::string backup_;  // target_ + "~"
   std::size_t recordSize_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::optional<record_file_io::WriteLock> lock_;
   struct stat status_ {};
   std::uint64_t records_ = 0;

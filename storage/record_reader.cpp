@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "storage/interrupted_call.h"
 #include "storage/open_error.h"
@@ -18,17 +17,17 @@
 
 FileResult<RecordReader> RecordReader::open(const std::string& name) {
   RecordReader reader(name);
-  reader.fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
-  if (reader.fd_ < 0) {
+  reader.fd_.reset(record_file_io::openRegular(name.c_str(), O_RDONLY));
+  if (reader.fd_.get() < 0) {
     return refusal(name, FileStep::open, openErrorText(name.c_str(), errno), errno);
   }
   // The companion shows and exports nothing of a file that is not a record file: a mistyped
   // name would be a table of garbage, or an export of it a CSV that imports as records.
-  if (FileResult<void> recognised = recognise(reader.fd_, name); !recognised) {
+  if (FileResult<void> recognised = recognise(reader.fd_.get(), name); !recognised) {
     return recognised.failure();
   }
   struct stat status;
-  if (::fstat(reader.fd_, &status) != 0) {
+  if (::fstat(reader.fd_.get(), &status) != 0) {
     return refusal(name, FileStep::read, std::strerror(errno), errno);
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -40,20 +39,6 @@ FileResult<RecordReader> RecordReader::open(const std::string& name) {
 RecordReader::RecordReader(const std::string& name)
     : name_(name), buffer_(new Selection[kBufferRecords]) {}
 
-RecordReader::RecordReader(RecordReader&& other) noexcept
-    : name_(std::move(other.name_)),
-      fd_(std::exchange(other.fd_, -1)),
-      records_(other.records_),
-      tail_(other.tail_),
-      delivered_(other.delivered_),
-      buffer_(std::move(other.buffer_)),
-      inBuffer_(other.inBuffer_),
-      at_(other.at_) {}
-
-RecordReader::~RecordReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 FileResult<const Selection*> RecordReader::next() {
   if (at_ == inBuffer_) {
     if (delivered_ == records_) return nullptr;
@@ -64,7 +49,7 @@ FileResult<const Selection*> RecordReader::next() {
 }
 
 FileResult<void> RecordReader::rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) != 0) {
+  if (::lseek(fd_.get(), 0, SEEK_SET) != 0) {
     return refusal(name_, FileStep::read, std::strerror(errno), errno);
   }
   delivered_ = 0;
@@ -79,7 +64,7 @@ FileResult<void> RecordReader::fill() {
   auto* bytes = reinterpret_cast<char*>(buffer_.get());
   std::size_t got = 0;
   while (got < want) {
-    const ssize_t n = retryInterrupted([&] { return ::read(fd_, bytes + got, want - got); });
+    const ssize_t n = retryInterrupted([&] { return ::read(fd_.get(), bytes + got, want - got); });
     if (n < 0) return refusal(name_, FileStep::read, std::strerror(errno), errno);
     if (n == 0) {
       return refusal(name_, FileStep::read, "the file became shorter while it was read", ENODATA);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "storage/file_descriptor.h"
 #include "storage/file_failure.h"
 #include "storage/selection.h"
 
@@ -19,9 +20,8 @@ class RecordReader {
   // folder, a device, a pipe: none of them holds records), in the words of openErrorText; or
   // not a record file, in the words of recognise.
   static FileResult<RecordReader> open(const std::string& name);
-  RecordReader(RecordReader&& other) noexcept;
+  RecordReader(RecordReader&&) noexcept = default;
   RecordReader& operator=(RecordReader&&) = delete;
-  ~RecordReader();
 
   std::uint64_t recordCount() const { return records_; }
   std::uint64_t tornTailBytes() const { return tail_; }
@@ -41,7 +41,7 @@ class RecordReader {
   FileResult<void> fill();
 
   std::string name_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::uint64_t records_ = 0;
   std::uint64_t tail_ = 0;
   std::uint64_t delivered_ = 0;
