@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -179,6 +180,36 @@ TEST_F(CsvImportTest, AWrongCsvTouchesNoRecordFile) {
   EXPECT_THROW(checked(importCsv(path("in.csv"), path())), CliError);
   EXPECT_THROW(checked(importCsv(path("missing.csv"), path())), CliError);
   EXPECT_FALSE(exists(path()));
+}
+
+// The record file's failure comes back to the caller as the import's result, in the words every
+// front end shows, and the file is as it was.
+TEST_F(CsvImportTest, ARecordFileThatTakesNoRowsIsAFailureReturned) {
+  writeFile(path("in.csv"), kHeader + "A,B,1,2,3,4\n");
+  ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+  const std::string text = "a list of videos, typed by hand\n";
+  writeFile(path("notes.txt"), text);
+  struct Case {
+    std::string name;
+    FileStep step;
+    std::string words;
+  } cases[] = {
+      {path("folder"), FileStep::open,
+       path("folder") + ": cannot open it for writing: Is a directory"},
+      {path("notes.txt"), FileStep::recognition,
+       path("notes.txt") +
+           ": not a video records file (its 32 bytes cannot begin a record: the title has "
+           "lower-case letters)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult<ImportResult> imported = importCsv(path("in.csv"), c.name);
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.failure().step, c.step);
+    EXPECT_EQ(imported.failure().text(), c.words);
+  }
+  EXPECT_EQ(readFile(path("notes.txt")), text);
+  EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"in.csv", "folder", "notes.txt"}));
 }
 
 std::vector<std::string> notesOf(const std::string& csv, const std::string& records,
