@@ -12,11 +12,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
 
@@ -39,23 +39,14 @@ Selection sampleRecord() {
 // A file of `records` records; sparse when `sparse`, since counting must not read them.
 std::string makeFile(const std::string& name, long records, bool sparse) {
   const std::string path = fileIn(name);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (sparse) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (::ftruncate(fd, records * 108) != 0) std::abort();
+    ::close(fd);
   } else {
     const Selection record = sampleRecord();
-    std::vector<char> chunk;
-    for (int i = 0; i < 1000; ++i) {
-      const char* bytes = reinterpret_cast<const char*>(&record);
-      chunk.insert(chunk.end(), bytes, bytes + sizeof record);
-    }
-    for (long done = 0; done < records; done += 1000) {
-      if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) {
-        std::abort();
-      }
-    }
+    bench_files::writeRecordFile(path, records, [&record](long) { return record; });
   }
-  ::close(fd);
   return path;
 }
 
@@ -199,15 +190,7 @@ bool compare(const char* what, double measured, double baseline, double lowest, 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bool ownDir = false;
-  if (const char* dir = std::getenv("VR_BENCH_DIR")) {
-    benchDir = dir;
-  } else {
-    char pattern[] = "/var/tmp/vr-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 1;
-    benchDir = pattern;
-    ownDir = true;
-  }
+  benchDir = bench_files::benchFolder("vr-bench");
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -220,6 +203,6 @@ int main(int argc, char** argv) {
                    reporter.nanos("Count/10"), 1 / 1.2, 1.2);
   holds &= compare("read 100,000 records / raw 108-byte reads", reporter.nanos("ReadRecords"),
                    reporter.nanos("ReadRaw"), 0, 2);
-  if (ownDir) std::filesystem::remove_all(benchDir);
+  bench_files::doneWithBenchFolder(benchDir);
   return holds ? 0 : 1;
 }

@@ -26,13 +26,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "catalogue/catalogue_window.h"
 #include "rules/display_text.h"
 #include "rules/record_text.h"
@@ -62,16 +62,14 @@ std::size_t heapInUse() {
 }
 
 // Titles of one to three words, some with accents, as a collection's are.
-std::string makeFile(const std::string& path) {
+void makeFile(const std::string& path) {
   const char* const words[] = {"AMéLIE",     "ALIEN",   "BRAZIL",     "CASABLANCA", "DUNE",
                                "ERASERHEAD", "FARGO",   "GATTACA",    "HEAT",       "IKIRU",
                                "JAWS",       "LéON",    "METROPOLIS", "NIGHT",      "PERSONA",
                                "RAN",        "SOLARIS", "STALKER",    "VERTIGO",    "ZOë"};
   const char* const owners[] = {"ANNA", "BOB", "CHLOé", "DMITRI", "éMILE", "FARAH"};
   std::mt19937 random(7);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(kRecords) * sizeof(Selection));
-  for (int i = 0; i < kRecords; ++i) {
+  bench_files::writeRecordFile(path, kRecords, [&](long) {
     std::string title = words[random() % 20];
     for (unsigned extra = random() % 3; extra > 0; --extra)
       title += std::string(" ") + words[random() % 20];
@@ -80,15 +78,8 @@ std::string makeFile(const std::string& path) {
     const int minutes = 70 + static_cast<int>(random() % 130);
     record.set(title.data(), owner.data(), Duration(minutes / 60, minutes % 60, 0),
                1920 + static_cast<int>(random() % 105));
-    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-  }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::perror(path.c_str());
-    std::exit(2);
-  }
-  ::close(fd);
-  return bytes;
+    return record;
+  });
 }
 
 std::string readRaw(const std::string& path) {
@@ -128,17 +119,10 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
-  std::string dir;
-  if (const char* chosen = std::getenv("VR_BENCH_DIR")) {
-    dir = chosen;
-  } else {
-    char pattern[] = "/var/tmp/vr-catalogue-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 2;
-    dir = pattern;
-  }
+  const std::string dir = bench_files::benchFolder("vr-catalogue-bench");
   const std::string path = dir + "/videos.dat";
-  const std::string written = makeFile(path);
-  const double fileBytes = static_cast<double>(written.size());
+  makeFile(path);
+  const double fileBytes = static_cast<double>(kRecords) * sizeof(Selection);
 
   const double raw = best([&] { readRaw(path); });
   double items = 0;
@@ -229,7 +213,7 @@ int main(int argc, char** argv) {
       "memory / item model: %.2f\nsort / proxy: %.2f   search / proxy: %.2f\n",
       open / raw, open / items, memory / fileBytes, memory / itemMemory, sort / proxySort,
       typing / proxyTyping);
-  if (!std::getenv("VR_BENCH_DIR")) std::filesystem::remove_all(dir);
+  bench_files::doneWithBenchFolder(dir);
   const bool ok = open < 1.0 && slowestKey < 1.0 && memory < 2 * fileBytes &&
                   sort < 2 * proxySort && typing < 2 * proxyTyping;
   if (!ok) std::printf("out of bounds\n");

@@ -17,17 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "storage/selection.h"
 
 extern char** environ;
 
 namespace bench_records {
 
+using namespace bench_files;
+
 // Records as a collection holds them: short and long texts, some that CSV must quote, some
 // beyond ASCII, lengths in and out of range.
 inline void makeRecordFile(const std::string& name, int count) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  for (int i = 0; i < count; ++i) {
+  writeRecordFile(name, count, [](long n) {
+    const int i = static_cast<int>(n);
     std::string title = "VIDEO NUMBER " + std::to_string(i);
     if (i % 7 == 0) title = "THE \"BEST\", PART " + std::to_string(i);
     if (i % 11 == 0)
@@ -39,8 +42,8 @@ inline void makeRecordFile(const std::string& name, int count) {
     std::string owner = i % 3 == 0 ? "ANNA" : "THE FAMILY COLLECTION OF " + std::to_string(i % 97);
     Selection record;
     record.set(title.data(), owner.data(), Duration(i % 30, i % 60, (i * 7) % 61), 1900 + i % 125);
-    out.write(reinterpret_cast<const char*>(&record), sizeof record);
-  }
+    return record;
+  });
 }
 
 // Runs `argv` with standard output to `outName` (or left alone when empty); the seconds it took.
@@ -76,12 +79,12 @@ inline std::string contents(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// $VR_BENCH_DIR, else a new folder under /var/tmp (a disk, so that the syncs are real).
-inline std::string benchFolder(const char* name) {
-  if (const char* chosen = std::getenv("VR_BENCH_DIR")) return chosen;
-  std::string pattern = std::string("/var/tmp/") + name + "-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::exit(2);
-  return pattern;
+// Two runs' files must hold the same bytes; exits 2 when they do not.
+inline void mustMatch(const std::string& a, const std::string& b, const char* what) {
+  if (contents(a) != contents(b)) {
+    std::fprintf(stderr, "%s: %s and %s differ\n", what, a.c_str(), b.c_str());
+    std::exit(2);
+  }
 }
 
 }  // namespace bench_records

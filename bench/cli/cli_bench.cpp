@@ -32,14 +32,6 @@ constexpr int kRounds = 5;
 constexpr double kExportRatio = 10;
 constexpr double kImportRatio = 5;
 
-void mustMatch(const std::string& ours, const std::string& script, const char* what) {
-  if (contents(ours) != contents(script)) {
-    std::fprintf(stderr, "the %s of the companion and of the script differ: %s, %s\n", what,
-                 ours.c_str(), script.c_str());
-    std::exit(2);
-  }
-}
-
 bool report(const char* what, double ours, double script, double least) {
   const double ratio = script / ours;
   const bool holds = ratio >= least;
@@ -61,7 +53,7 @@ int main() {
     exportOurs = std::min(exportOurs, timed({VR_CLI, "export", records}, dir + "/ours.csv"));
     exportScript = std::min(exportScript,
                             timed({"python3", VR_SCRIPT, "export", records}, dir + "/script.csv"));
-    mustMatch(dir + "/ours.csv", dir + "/script.csv", "CSV");
+    mustMatch(dir + "/ours.csv", dir + "/script.csv", "the CSV of the companion and of the script");
 
     std::filesystem::remove(dir + "/ours.dat");
     std::filesystem::remove(dir + "/script.dat");
@@ -70,7 +62,8 @@ int main() {
     importScript =
         std::min(importScript,
                  timed({"python3", VR_SCRIPT, "import", dir + "/ours.csv", dir + "/script.dat"}));
-    mustMatch(dir + "/ours.dat", dir + "/script.dat", "imported records");
+    mustMatch(dir + "/ours.dat", dir + "/script.dat",
+              "the imported records of the companion and of the script");
   }
 
   std::printf("best of %d rounds, %d records (%.1f MB of records, %.1f MB of CSV)\n", kRounds,
@@ -78,6 +71,6 @@ int main() {
               std::filesystem::file_size(dir + "/ours.csv") / 1e6);
   const bool exportHolds = report("export", exportOurs, exportScript, kExportRatio);
   const bool importHolds = report("import", importOurs, importScript, kImportRatio);
-  if (!std::getenv("VR_BENCH_DIR")) std::filesystem::remove_all(dir);
+  doneWithBenchFolder(dir);
   return exportHolds && importHolds ? 0 : 1;
 }

@@ -165,13 +165,6 @@ double libcsvAlone(const std::string& csv) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void mustMatch(const std::string& a, const std::string& b, const char* what) {
-  if (contents(a) != contents(b)) {
-    std::fprintf(stderr, "%s: %s and %s differ\n", what, a.c_str(), b.c_str());
-    std::exit(2);
-  }
-}
-
 bool report(const char* what, double ours, const char* other, double theirs, double goal,
             bool faster) {
   const double ratio = faster ? theirs / ours : ours / theirs;
@@ -223,6 +216,6 @@ int main() {
       "libcsv's parse alone %7.3f s, %.2f times the single pass (the import may take %.1f)\n",
       libcsv, libcsv / importSingle, kSinglePassRatio);
   holds = report("list", listOurs, "sqlite3", listSqlite, kSqliteRatio, true) && holds;
-  if (!std::getenv("VR_BENCH_DIR")) std::filesystem::remove_all(dir);
+  doneWithBenchFolder(dir);
   return holds ? 0 : 1;
 }

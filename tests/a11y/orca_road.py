@@ -144,7 +144,11 @@ def verdict(failed):
     return 0
 
 
-def main(program, work):
+def run_road(program, work, road, args=(), files=()):
+    """Starts openbox, then Orca, and once Orca listens the program with args in WORK/data (where
+    files, pairs of a name and its bytes, are written first) on X11, as on a desktop; then walks
+    road(orca, step, start), start being where Orca's log stood as the program started. Ends them
+    all; returns 1 if Orca did not start or a step missed what it must say, else 0."""
     openbox = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     orca = Orca(work)
@@ -152,71 +156,78 @@ def main(program, work):
     failed = []
     try:
         if not orca.wait_for_log("Starting ATSPI registry"):
-            print("FAIL Orca did not start; its errors:\n" + open(orca.log + "").read()[-2000:])
+            print("FAIL Orca did not start; its log ends:\n" + orca.text()[-2000:])
             return 1
         data = os.path.join(work, "data")
         os.mkdir(data)
+        for name, contents in files:
+            with open(os.path.join(data, name), "wb") as f:
+                f.write(contents)
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)  # Orca turns it on, as on a desktop
         orca.settle()
         start = orca.size()
-        child = subprocess.Popen([program], cwd=data, env=env,
+        child = subprocess.Popen([program, *args], cwd=data, env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        step = make_step(orca, failed)
-
-        def prepare(action):
-            """Typing, not judged: what follows waits until Orca has caught up with every key,
-            as a user does (behind a flood of keys, Orca drops what comes)."""
-            orca.settle()
-            action()
-            orca.settle()
-
-        def read_title():
-            keys("Insert+KP_Enter")
-
-        def read_status_bar():
-            keys("Insert+KP_Enter", "Insert+KP_Enter")
-
-        step("program starts", lambda: orca.wait_for_log("Enter File Name"), MAIN,
-             "Enter File Name", offset=start)
-        prepare(lambda: type_text("n" * 80))
-        step("80-byte name, Alt+S", lambda: keys("alt+s"), "File Name is too long!")
-        step("read title (Insert+KP_Enter)", read_title, MAIN)
-        step("read status bar (Insert+KP_Enter twice)", read_status_bar,
-             "File Name is too long! status")
-        prepare(lambda: (keys("ctrl+a", "BackSpace"), type_text("videos.dat")))
-        step("valid name, Alt+S", lambda: keys("alt+s"), "Get Selection push button")
-
-        step("Alt+G: entry window", lambda: keys("alt+g"), ENTRY, "TITLE:")
-        step("Tab x6 to SUBMIT, Space with empty boxes",
-             lambda: keys(*["Tab"] * 6, "space"), "All data must be entered to Submit!")
-        step("read title in the entry window", read_title, ENTRY)
-        step("read status bar in the entry window", read_status_bar,
-             "All data must be entered to Submit! status")
-        prepare(lambda: (keys("Tab", "Tab", "Tab", "Tab"),  # COUNT, CLOSE, the count box, TITLE
-                         type_text("Star Wars"), keys("Tab"), type_text("Alice Smith"),
-                         keys("Tab"), type_text("1977"), keys("Tab"), type_text("2"), keys("Tab"),
-                         type_text("1"), keys("Tab"), type_text("9"), keys("Tab")))
-        step("one video typed, SUBMIT (Space)", lambda: keys("space"), "Video stored")
-        step("Tab to COUNT, Space", lambda: keys("Tab", "space"), "Video Count 1")
-        step("Tab to CLOSE, Space", lambda: keys("Tab", "space"), "Get Selection push button")
-
-        step("Alt+D: browse window", lambda: keys("alt+d"), BROWSE)
-        step("Shift+Tab x2 to OPEN FILE, Space; Shift+Tab to NEXT",
-             lambda: keys("shift+Tab", "shift+Tab", "space", "shift+Tab"), "NEXT")
-        step("NEXT (Space)", lambda: keys("space"),
-             "Record 1: title STAR WARS, owner ALICE SMITH, year 1977, length 2:01:09")
-        step("NEXT again at the end", lambda: keys("space"),
-             "The end of the file has been reached!", "END")
-        step("read title in the browse window", read_title, BROWSE)
-        step("read status bar in the browse window", read_status_bar,
-             "The end of the file has been reached! status")
-        step("Tab x2 to the record number box", lambda: keys("Tab", "Tab"), "record number")
+        road(orca, make_step(orca, failed), start)
     finally:
         end((child, orca.process, openbox))
     return verdict(failed)
 
 
+def road(orca, step, start):
+    """The windows' road: a file name too long and then a good one, a video stored and counted,
+    and the browse window paged to its end."""
+
+    def prepare(action):
+        """Typing, not judged: what follows waits until Orca has caught up with every key,
+        as a user does (behind a flood of keys, Orca drops what comes)."""
+        orca.settle()
+        action()
+        orca.settle()
+
+    def read_title():
+        keys("Insert+KP_Enter")
+
+    def read_status_bar():
+        keys("Insert+KP_Enter", "Insert+KP_Enter")
+
+    step("program starts", lambda: orca.wait_for_log("Enter File Name"), MAIN,
+         "Enter File Name", offset=start)
+    prepare(lambda: type_text("n" * 80))
+    step("80-byte name, Alt+S", lambda: keys("alt+s"), "File Name is too long!")
+    step("read title (Insert+KP_Enter)", read_title, MAIN)
+    step("read status bar (Insert+KP_Enter twice)", read_status_bar,
+         "File Name is too long! status")
+    prepare(lambda: (keys("ctrl+a", "BackSpace"), type_text("videos.dat")))
+    step("valid name, Alt+S", lambda: keys("alt+s"), "Get Selection push button")
+
+    step("Alt+G: entry window", lambda: keys("alt+g"), ENTRY, "TITLE:")
+    step("Tab x6 to SUBMIT, Space with empty boxes",
+         lambda: keys(*["Tab"] * 6, "space"), "All data must be entered to Submit!")
+    step("read title in the entry window", read_title, ENTRY)
+    step("read status bar in the entry window", read_status_bar,
+         "All data must be entered to Submit! status")
+    prepare(lambda: (keys("Tab", "Tab", "Tab", "Tab"),  # COUNT, CLOSE, the count box, TITLE
+                     type_text("Star Wars"), keys("Tab"), type_text("Alice Smith"),
+                     keys("Tab"), type_text("1977"), keys("Tab"), type_text("2"), keys("Tab"),
+                     type_text("1"), keys("Tab"), type_text("9"), keys("Tab")))
+    step("one video typed, SUBMIT (Space)", lambda: keys("space"), "Video stored")
+    step("Tab to COUNT, Space", lambda: keys("Tab", "space"), "Video Count 1")
+    step("Tab to CLOSE, Space", lambda: keys("Tab", "space"), "Get Selection push button")
+
+    step("Alt+D: browse window", lambda: keys("alt+d"), BROWSE)
+    step("Shift+Tab x2 to OPEN FILE, Space; Shift+Tab to NEXT",
+         lambda: keys("shift+Tab", "shift+Tab", "space", "shift+Tab"), "NEXT")
+    step("NEXT (Space)", lambda: keys("space"),
+         "Record 1: title STAR WARS, owner ALICE SMITH, year 1977, length 2:01:09")
+    step("NEXT again at the end", lambda: keys("space"),
+         "The end of the file has been reached!", "END")
+    step("read title in the browse window", read_title, BROWSE)
+    step("read status bar in the browse window", read_status_bar,
+         "The end of the file has been reached! status")
+    step("Tab x2 to the record number box", lambda: keys("Tab", "Tab"), "record number")
+
+
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1]), sys.argv[2]))
+    sys.exit(run_road(os.path.abspath(sys.argv[1]), sys.argv[2], road))

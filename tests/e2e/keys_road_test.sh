@@ -12,24 +12,13 @@
 set -euo pipefail
 export LC_ALL=C
 program=$(realpath "$1")
-work=$(mktemp -d)
-openbox=
-driven=
-cleanup() {
-  [ -z "$driven" ] || kill "$driven" 2>/dev/null || true
-  [ -z "$openbox" ] || kill "$openbox" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-
-# shellcheck source=tests/e2e/x_user.sh
-source "$(dirname "$(realpath "$0")")/x_user.sh"
+# shellcheck source=tests/support/x_user.sh
+source "$(dirname "$(realpath "$0")")/../support/x_user.sh"
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work HOME=$work XDG_CONFIG_HOME=$work/.config
 openbox >openbox.log 2>&1 &
-openbox=$!
+end_at_exit $!
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until managed || fail "openbox did not start: $(cat openbox.log)"
 

@@ -16,19 +16,8 @@
 set -euo pipefail
 export LC_ALL=C
 program=$(realpath "$1")
-work=$(mktemp -d)
-xvfb=
-driven=
-cleanup() {
-  [ -z "$driven" ] || kill "$driven" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-
-# shellcheck source=tests/e2e/x_user.sh
-source "$(dirname "$(realpath "$0")")/x_user.sh"
+# shellcheck source=tests/support/x_user.sh
+source "$(dirname "$(realpath "$0")")/../support/x_user.sh"
 
 # What the file must hold once each video is stored, as stored (upper case, cut, clamped).
 record "STAR WARS" "ALICE SMITH" 2 1 9 1977 >expected
@@ -46,7 +35,7 @@ cat expected expected4 >expected-after-two-runs
 # client is refused while another one leaves.
 mkfifo display
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>display 2>xvfb.log &
-xvfb=$!
+end_at_exit $!
 read -r number <display || true
 [ -n "${number:-}" ] || fail "Xvfb did not start: $(cat xvfb.log)"
 export DISPLAY=:$number

@@ -13,17 +13,11 @@ set -euo pipefail
 program=$(realpath "$1")
 desktop_id=$(basename "$2" .desktop)
 forms_test=$(realpath "$3")
-work=$(mktemp -d)
-chmod 700 "$work"
-weston=
-driven=
-cleanup() {
-  [ -z "$driven" ] || kill "$driven" 2>/dev/null || true
-  [ -z "$weston" ] || kill "$weston" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+support=$(dirname "$(realpath "$0")")/../support
+# shellcheck source=tests/support/run_folder.sh
+source "$support/run_folder.sh"
+# shellcheck source=tests/support/wait_until.sh
+source "$support/wait_until.sh"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -32,19 +26,11 @@ fail() {
   done
   exit 1
 }
-limit=30
-wait_until() {
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
 
 export XDG_RUNTIME_DIR=$work
 weston --no-config --backend=headless-backend.so --socket=wayland-vr --idle-time=0 \
   >weston.log 2>&1 &
-weston=$!
+end_at_exit $!
 wait_until test -S wayland-vr || fail "weston did not start"
 export WAYLAND_DISPLAY=wayland-vr QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
 # The headless compositor has no seat; Qt 6.4's Wayland text input then crashes as soon as an

@@ -1,10 +1,10 @@
 # shellcheck shell=bash disable=SC2034  # the titles are for the callers
 # SPDX-FileCopyrightText: The Video Records authors
 # SPDX-License-Identifier: MIT
-# A user at a real X server, for the end-to-end roads (sourced): the program started and its end
-# awaited, windows found by their captions, clicks, typing and keys through the server, what an
-# edit shows read back through the clipboard, and record files laid out from the format alone.
-# The caller sets `program`, works in a folder of its own and kills "$driven" on its way out.
+# A user at a real X server, for the tests that drive the built program there (sourced): the
+# program started and its end awaited, windows found by their captions, clicks, typing and keys
+# through the server, what an edit shows read back through the clipboard, and record files laid
+# out from the format alone, in a folder of its own (run_folder.sh). The caller sets `program`.
 
 fail() {
   echo "FAIL: $*" >&2
@@ -15,17 +15,10 @@ fail() {
   exit 1
 }
 
-# Every wait is on a condition, bounded by this many seconds.
-limit=30
-
-# Runs the command until it succeeds; fails after the limit.
-wait_until() {
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=tests/support/run_folder.sh
+source "$(dirname "${BASH_SOURCE[0]}")/run_folder.sh"
+# shellcheck source=tests/support/wait_until.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait_until.sh"
 
 # --- The record file, from the format: 108-byte records, no header. A title has at most 38
 # bytes in a 40-byte field, an owner at most 49 in 52, zero-filled; then hours, minutes, seconds
