@@ -57,8 +57,9 @@ VideoDialog::VideoDialog(QWidget* parent, const std::optional<Selection>& record
     label->setBuddy(edit);
     form->addRow(label, edit);
   }
-  box(EntryField::title)->setMaxLength(Selection::kTitleMax * 4);
-  box(EntryField::owner)->setMaxLength(Selection::kOwnerMax * 4);
+  for (const EntryField text : {EntryField::title, EntryField::owner}) {
+    box(text)->setMaxLength(static_cast<int>(factsOf(text).mostBytes * 4));
+  }
 
   fault_ = new QLabel(this);
   fault_->setObjectName(QStringLiteral("fault"));
@@ -108,7 +109,7 @@ void VideoDialog::accept() {
     if (boxes_[at]->text() == shown_[at]) continue;
     const FieldResult result = applyFieldRule(record, field, texts[at]);
     if (result.error) return refuse(field, result.error->message);
-    changes.changed[at] = result.changes.changed[at];
+    changes.merge(result.changes);
   }
   record_ = record;
   changes_ = changes;

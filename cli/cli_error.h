@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "storage/file_failure.h"
@@ -31,3 +32,7 @@ T checked(FileResult<T> result) {
 inline void checked(const FileResult<void>& result) {
   if (!result) throw fileError(result.failure());
 }
+
+// Throws "WHAT: not UTF-8" unless `text` is: the gate for a text typed on the command line,
+// which becomes a record's text or is matched against one.
+void requireUtf8(const std::string& what, std::string_view text);

@@ -8,16 +8,29 @@
 #include "cli/list_table.h"
 #include "cli/stats_report.h"
 #include "cli/value_range_text.h"
-#include "rules/display_text.h"
+#include "rules/record_fields.h"
 
 namespace {
 
+// --sort's columns by the names the fields have everywhere else.
+const std::pair<const char*, SortColumn> kSortColumns[] = {
+    {"number", SortColumn::number},
+    {nameOf(EntryField::title), SortColumn::title},
+    {nameOf(EntryField::owner), SortColumn::owner},
+    {kLengthName, SortColumn::length},
+    {nameOf(EntryField::year), SortColumn::year}};
+
 SortColumn sortColumnOf(const std::string& name) {
-  if (name == "title") return SortColumn::title;
-  if (name == "owner") return SortColumn::owner;
-  if (name == "length") return SortColumn::length;
-  if (name == "year") return SortColumn::year;
+  for (const auto& [named, column] : kSortColumns) {
+    if (name == named) return column;
+  }
   return SortColumn::number;
+}
+
+std::vector<std::string> sortColumnNames() {
+  std::vector<std::string> names;
+  for (const auto& [named, column] : kSortColumns) names.emplace_back(named);
+  return names;
 }
 
 }  // namespace
@@ -27,7 +40,7 @@ CollectionCommands::CollectionCommands(CLI::App& list, const MakeCommand& make, 
   list.add_option("--sort", sort_,
                   "Lists the records by title, owner (ignoring case and accents), length or "
                   "year; records alike stay in the file's order")
-      ->check(CLI::IsMember({"number", "title", "owner", "length", "year"}));
+      ->check(CLI::IsMember(sortColumnNames()));
   list.add_flag("--reverse", reverse_, "The order the other way round");
 
   find_ = make("find",
@@ -38,7 +51,9 @@ CollectionCommands::CollectionCommands(CLI::App& list, const MakeCommand& make, 
   find_->add_option("TEXT", text_, "Found in the title or the owner; \"\" finds every record")
       ->required();
   find_->add_option("--owner", owner_, "Only records whose owner holds this text too");
-  find_->add_option("--year", years_, "Only records made in these years: A..B, A.., ..B or A")
+  find_
+      ->add_option("--year", years_,
+                   std::string("Only records made in these years: ") + kRangeForms)
       ->type_name("A..B");
   find_
       ->add_option("--length", lengths_,
@@ -66,10 +81,10 @@ std::optional<int> CollectionCommands::run(RecordReader& records, Output& out) c
   if (*find_) {
     ListChoice choice;
     CollectionQuery query;
-    if (!isUtf8(text_)) throw CliError("TEXT: not UTF-8");
+    requireUtf8("TEXT", text_);
     query.text = text_;
     if (owner_) {
-      if (!isUtf8(*owner_)) throw CliError("--owner: not UTF-8");
+      requireUtf8("--owner", *owner_);
       query.owner = *owner_;
     }
     if (years_) query.years = yearRange("--year", *years_);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // The companion's commands over the whole collection: `find`, `stats`, and the order of `list`
-// (--sort, --reverse). Their arguments here; their rules in storage/.
+// (--sort, --reverse). Their arguments here; their rules in rules/.
 #pragma once
 
 #include <functional>

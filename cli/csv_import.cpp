@@ -14,14 +14,13 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
-#include "cli/export_formats.h"
 #include "cli/import_rows.h"
 #include "cli/progress.h"
 #include "cli/sheet_reader.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "rules/display_text.h"
 #include "rules/entry_rules.h"
+#include "rules/record_fields.h"
 #include "storage/batch_append.h"
 #include "storage/file_descriptor.h"
 #include "storage/file_identity.h"
@@ -30,12 +29,6 @@
 #include "storage/selection.h"
 
 namespace {
-
-std::string columnList() {
-  std::string list;
-  for (const char* column : kColumns) list += (list.empty() ? "" : ", ") + std::string(column);
-  return list;
-}
 
 // No entry at all: not even a symbolic link, whose target the import would create.
 bool missing(const std::string& name) {
@@ -115,7 +108,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
                                    const ImportOptions& options, const ImportNote& note) {
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
-    if (!isUtf8(*options.owner)) throw CliError("--owner: not UTF-8");
+    requireUtf8("--owner", *options.owner);
   }
   RowSource source(csvName, options);
   // Appending to the CSV itself would cut off its torn tail and write over rows not yet read.
@@ -181,7 +174,8 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
           throwIfStopRequested();
           progress.update(done);
         });
-    if (!rows.hadHeader()) throw CliError(csvName + ": no header row (" + columnList() + ")");
+    if (!rows.hadHeader())
+      throw CliError(csvName + ": no header row (" + fieldNames(false, ", ", ", ") + ")");
     rows.finish();
     if (rows.badRows() > 0 && !options.skipBadRows) {
       throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +

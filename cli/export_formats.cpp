@@ -2,16 +2,19 @@
 // SPDX-License-Identifier: MIT
 #include "cli/export_formats.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/spreadsheet_text.h"
 #include "rules/display_text.h"
+#include "rules/record_fields.h"
 #include "rules/record_text.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"
@@ -134,16 +137,41 @@ void appendJsonText(std::string& out, std::string_view field) {
   out += '"';
 }
 
+namespace {
+
+// The fields in the record's order, each written by its kind, which is known as it compiles:
+// this runs for every record exported.
+template <std::size_t... At>
+char* writeCsvFields(char* out, const Selection& record, bool guarded, std::index_sequence<At...>) {
+  const auto field = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    constexpr EntryField kField = kRecordFields[I];
+    if constexpr (I > 0) *out++ = ',';
+    if constexpr (isTextField(kField)) {
+      out = writeCsvText(out, textOf(record, kField), guarded);
+    } else {
+      out = writeInt(out, numberOf(record, kField));
+    }
+  };
+  (field(std::integral_constant<std::size_t, At>{}), ...);
+  return out;
+}
+
+// `{"title": `, `, "owner": `, ...: what goes before each value of a JSON record.
+const std::array<std::string, kEntryFieldCount>& jsonKeys() {
+  static const std::array<std::string, kEntryFieldCount> keys = [] {
+    std::array<std::string, kEntryFieldCount> made;
+    for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
+      made[i] = std::string(i == 0 ? "{\"" : ", \"") + nameOf(kRecordFields[i]) + "\": ";
+    }
+    return made;
+  }();
+  return keys;
+}
+
+}  // namespace
+
 char* writeCsvRecord(char* out, const Selection& record, bool guarded) {
-  out = writeCsvText(out, record.titleText(), guarded);
-  *out++ = ',';
-  out = writeCsvText(out, record.ownerText(), guarded);
-  const Duration length = record.getLength();
-  for (const std::int32_t value :
-       {length.getHours(), length.getMinutes(), length.getSeconds(), record.getYear()}) {
-    *out++ = ',';
-    out = writeInt(out, value);
-  }
+  out = writeCsvFields(out, record, guarded, std::make_index_sequence<kEntryFieldCount>{});
   *out++ = '\r';
   *out++ = '\n';
   return out;
@@ -155,19 +183,16 @@ void appendCsvRecord(std::string& out, const Selection& record) {
 }
 
 void appendJsonRecord(std::string& out, const Selection& record) {
-  out += "{\"title\": ";
-  appendJsonText(out, record.titleText());
-  out += ", \"owner\": ";
-  appendJsonText(out, record.ownerText());
-  const Duration length = record.getLength();
-  out += ", \"hours\": ";
-  appendInt(out, length.getHours());
-  out += ", \"minutes\": ";
-  appendInt(out, length.getMinutes());
-  out += ", \"seconds\": ";
-  appendInt(out, length.getSeconds());
-  out += ", \"year\": ";
-  appendInt(out, record.getYear());
+  const std::array<std::string, kEntryFieldCount>& keys = jsonKeys();
+  for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
+    const EntryField field = kRecordFields[i];
+    out += keys[i];
+    if (isTextField(field)) {
+      appendJsonText(out, textOf(record, field));
+    } else {
+      appendInt(out, numberOf(record, field));
+    }
+  }
   out += '}';
 }
 
@@ -178,13 +203,7 @@ void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
   const bool guarded = format == ExportFormat::spreadsheetCsv;
   if (guarded) out.write("\xEF\xBB\xBF");  // how a spreadsheet knows the text is UTF-8
   if (format != ExportFormat::json) {
-    bool first = true;
-    for (const char* column : kColumns) {
-      if (!first) out.write(",");
-      out.write(column);
-      first = false;
-    }
-    out.write("\r\n");
+    out.write(fieldNames(false, ",", ",") + "\r\n");
   } else {
     out.write("[");
   }

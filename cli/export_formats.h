@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 // `export`: every whole record, numbers as stored and texts by displayText (UTF-8 as it is, other
 // bytes as Latin-1 in UTF-8), as CSV by RFC 4180 or as a JSON array of objects, both with the
-// keys of kColumns. A record with no finding (record_findings.h) imports back byte for byte; a
-// Latin-1 text comes back in UTF-8.
+// fields' names (rules/record_fields.h) in the record's order. A record with no finding
+// (record_findings.h) imports back byte for byte; a Latin-1 text comes back in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +19,6 @@ class RecordReader;
 // `spreadsheetCsv` is CSV for a spreadsheet to open: a UTF-8 byte order mark first, and every
 // text that a spreadsheet would take for a formula guarded (spreadsheet_text.h).
 enum class ExportFormat { csv, spreadsheetCsv, json };
-
-// The columns of an export, and of the CSV that `import` takes, in the order exported.
-inline constexpr const char* kColumns[] = {"title", "owner", "hours", "minutes", "seconds", "year"};
 
 // The most bytes one CSV line can take: a text byte becomes at most two (a Latin-1 byte in UTF-8,
 // or a doubled quote), each text may be quoted and guarded (spreadsheet_text.h), a number takes at

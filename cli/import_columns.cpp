@@ -8,24 +8,37 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/terminal_text.h"
+#include "rules/record_fields.h"
 
 namespace {
 
-constexpr const char* kFieldNames[kImportFieldCount] = {"title",   "owner", "hours", "minutes",
-                                                        "seconds", "year",  "length"};
+// The record's fields in its order, then the length whole, by the names rules/record_fields.h
+// gives them.
+constexpr const char* nameAt(std::size_t field) {
+  return field < kEntryFieldCount ? nameOf(kRecordFields[field]) : kLengthName;
+}
+static_assert(static_cast<std::size_t>(ImportField::length) == kEntryFieldCount &&
+              static_cast<std::size_t>(ImportField::year) == 5 &&
+              kRecordFields[5] == EntryField::year);
 
-// The names each field is found by, its own first; the first one a header has wins. German ones
-// too, as a sheet of one's own is often headed in one's own language.
-const std::vector<std::string_view> kKnownNames[kImportFieldCount] = {
-    {"title", "name", "film", "movie", "titel"},
-    {"owner", "owned by", "besitzer"},
-    {"hours"},
-    {"minutes"},
-    {"seconds"},
-    {"year", "year made", "released", "jahr"},
-    {"length", "runtime", "running time", "duration", "runtime (mins)", "l\xC3\xA4nge", "laufzeit",
-     "dauer"},
+// The names other programs give each field. German ones too, as a sheet of one's own is often
+// headed in one's own language.
+const std::vector<std::string_view> kOtherNames[kImportFieldCount] = {
+    {"name", "film", "movie", "titel"},
+    {"owned by", "besitzer"},
+    {},
+    {},
+    {},
+    {"year made", "released", "jahr"},
+    {"runtime", "running time", "duration", "runtime (mins)", "l\xC3\xA4nge", "laufzeit", "dauer"},
 };
+
+// The names a field is found by, its own first; the first one a header has wins.
+std::vector<std::string_view> namesOf(std::size_t field) {
+  std::vector<std::string_view> names{nameAt(field)};
+  names.insert(names.end(), kOtherNames[field].begin(), kOtherNames[field].end());
+  return names;
+}
 
 std::string quoted(std::string_view text) {
   return "\"" + messageText(text) + "\"";
@@ -39,7 +52,7 @@ std::string_view trimmed(std::string_view text) {
 
 // "Title, Name, Film or Movie": how a message lists a field's names.
 std::string knownNames(ImportField field) {
-  const std::vector<std::string_view>& names = kKnownNames[static_cast<std::size_t>(field)];
+  const std::vector<std::string_view> names = namesOf(static_cast<std::size_t>(field));
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
@@ -62,7 +75,7 @@ const char* separatorIn(std::string_view name) {
 }  // namespace
 
 const char* fieldName(ImportField field) {
-  return kFieldNames[static_cast<std::size_t>(field)];
+  return nameAt(static_cast<std::size_t>(field));
 }
 
 ColumnChoice parseColumnChoice(std::string_view option) {
@@ -73,10 +86,9 @@ ColumnChoice parseColumnChoice(std::string_view option) {
   if (equals == std::string_view::npos) throw fault("not FIELD=HEADER");
   const std::string_view name = option.substr(0, equals);
   std::size_t field = 0;
-  while (field < kImportFieldCount && !sameIgnoringCase(name, kFieldNames[field])) ++field;
+  while (field < kImportFieldCount && !sameIgnoringCase(name, nameAt(field))) ++field;
   if (field == kImportFieldCount) {
-    throw fault("no field " + quoted(name) +
-                " (title, owner, hours, minutes, seconds, year or length)");
+    throw fault("no field " + quoted(name) + " (" + fieldNames(true, ", ", " or ") + ")");
   }
   if (equals + 1 == option.size()) throw fault("no header after the =");
   return {static_cast<ImportField>(field), std::string(option.substr(equals + 1))};
@@ -100,7 +112,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   for (const ColumnChoice& choice : choices) {
     const auto field = static_cast<std::size_t>(choice.field);
     if (chosen[field] != nullptr) {
-      throw CliError("--column " + std::string(kFieldNames[field]) + " given twice");
+      throw CliError("--column " + std::string(nameAt(field)) + " given twice");
     }
     chosen[field] = &choice;
   }
@@ -114,8 +126,8 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
       if (used[column]) {
         std::size_t other = 0;
         while (at_[other] != column) ++other;
-        throw fault("the column " + quoted(names_[column]) + " for both " + kFieldNames[other] +
-                    " and " + kFieldNames[field]);
+        throw fault("the column " + quoted(names_[column]) + " for both " + nameAt(other) +
+                    " and " + nameAt(field));
       }
       at_[field] = column;
       used[column] = true;
@@ -125,13 +137,13 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
     if (!chosen[field]) continue;
     take(field, chosen[field]->header);
     if (at_[field] == kAbsent) {
-      throw fault("no column " + quoted(chosen[field]->header) + " (for --column " +
-                  kFieldNames[field] + "=" + messageText(chosen[field]->header) + ")");
+      throw fault("no column " + quoted(chosen[field]->header) + " (for --column " + nameAt(field) +
+                  "=" + messageText(chosen[field]->header) + ")");
     }
   }
   for (std::size_t field = 0; field < kImportFieldCount; ++field) {
     if (chosen[field]) continue;
-    for (const std::string_view name : kKnownNames[field]) {
+    for (const std::string_view name : namesOf(field)) {
       bool free = false;
       for (std::size_t column = 0; column < names_.size(); ++column) {
         free = free || (!used[column] && sameIgnoringCase(trimmed(names_[column]), name));
@@ -183,8 +195,8 @@ std::string ImportColumns::mapping() const {
   for (std::size_t column = 0; column < names_.size(); ++column) {
     for (std::size_t field = 0; field < kImportFieldCount; ++field) {
       if (at_[field] != column) continue;
-      ownNames = ownNames && sameIgnoringCase(trimmed(names_[column]), kFieldNames[field]);
-      taken += (taken.empty() ? "" : ", ") + quoted(names_[column]) + " -> " + kFieldNames[field];
+      ownNames = ownNames && sameIgnoringCase(trimmed(names_[column]), nameAt(field));
+      taken += (taken.empty() ? "" : ", ") + quoted(names_[column]) + " -> " + nameAt(field);
     }
   }
   if (ownNames && !has(ImportField::length)) return {};

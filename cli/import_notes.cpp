@@ -4,6 +4,7 @@
 
 #include "cli/row_texts.h"
 #include "cli/terminal_text.h"
+#include "rules/entry_change_notes.h"
 #include "rules/entry_rules.h"
 #include "rules/record_text.h"
 
@@ -12,21 +13,11 @@ namespace {
 // Enough of a text to recognise it, and the whole of a stored one.
 constexpr std::size_t kShown = 60;
 
-std::string clampRule(EntryField part) {
-  const std::int32_t most = part == EntryField::hours     ? Duration::kHoursMax
-                            : part == EntryField::minutes ? Duration::kMinutesMax
-                                                          : Duration::kSecondsMax;
-  const char* unit = part == EntryField::hours     ? "an hour"
-                     : part == EntryField::minutes ? "a minute"
-                                                   : "a second";
-  return std::string(unit) + " above " + std::to_string(most) + " becomes 0";
-}
-
 }  // namespace
 
 std::string cutText(std::string_view text, std::string_view stored) {
-  return "'" + messageText(text, kShown) + "' cut to " + std::to_string(stored.size()) +
-         " bytes, stored as '" + messageText(stored, kShown) + "'";
+  return "'" + messageText(text, kShown) + "' " + cutWords(stored.size()) + ", stored as '" +
+         messageText(stored, kShown) + "'";
 }
 
 void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& entry,
@@ -43,26 +34,25 @@ void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& en
     say(EntryField::owner, cutText(texts.texts().owner, record.ownerText()));
   }
 
-  const Duration length = record.getLength();
-  if (const auto& given = texts.length()) {
-    std::string rules;
-    for (const EntryField part : {EntryField::hours, EntryField::minutes, EntryField::seconds}) {
-      if (entry.changes[part]) rules += (rules.empty() ? "" : ", ") + clampRule(part);
-    }
+  const EntryChanges& changes = entry.changes;
+  if (texts.length()) {
+    const std::string rules = lengthClampRules(changes);
     if (!rules.empty()) {
+      const auto typed = [&](EntryField part) {
+        return static_cast<std::int32_t>(changes.beforeOf(part));
+      };
       say(EntryField::hours, "'" + messageText(texts.givenLength()) + "' is " +
-                                 lengthText(given->hours, given->minutes, given->seconds) +
-                                 ", stored as " + lengthText(length) + " (" + rules + ")");
+                                 lengthText(typed(EntryField::hours), typed(EntryField::minutes),
+                                            typed(EntryField::seconds)) +
+                                 ", stored as " + lengthText(record.getLength()) + " (" + rules +
+                                 ")");
     }
     return;
   }
-  const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length.getHours()},
-                                                       {EntryField::minutes, length.getMinutes()},
-                                                       {EntryField::seconds, length.getSeconds()}};
-  for (const auto& [part, stored] : parts) {
-    if (entry.changes[part]) {
-      say(part, "'" + messageText(texts.texts()[part]) + "' stored as " + std::to_string(stored) +
-                    " (" + clampRule(part) + ")");
+  for (const EntryField part : kLengthParts) {
+    if (changes[part]) {
+      say(part, "'" + messageText(texts.texts()[part]) + "' stored as " +
+                    std::to_string(changes.afterOf(part)) + " (" + clampRule(part) + ")");
     }
   }
 }

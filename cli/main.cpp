@@ -29,6 +29,8 @@
 #include "cli/record_check.h"
 #include "cli/stop_signals.h"
 #include "cli/xlsx_export.h"
+#include "rules/length_text.h"
+#include "rules/record_fields.h"
 #include "storage/record_reader.h"
 
 namespace {
@@ -177,10 +179,9 @@ int main(int argc, char** argv) {
       "after which nothing is stored.");
   ImportOptionTexts given;
   std::string owner, delimiter, encoding, sheet;
-  importing
-      ->add_option("--column", given.columns,
-                   "Takes FIELD (title, owner, hours, minutes, seconds, year, or length) from the "
-                   "column HEADER, in any case; repeatable")
+  const std::string columnHelp = "Takes FIELD (" + fieldNames(true, ", ", ", or ") +
+                                 ") from the column HEADER, in any case; repeatable";
+  importing->add_option("--column", given.columns, columnHelp)
       ->type_name("FIELD=HEADER")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -235,11 +236,13 @@ int main(int argc, char** argv) {
   EditFields fields;
   editing->add_option("FILE", file, "The record file")->required();
   editing->add_option("N", number, "The number of the record to change")->required();
-  editing->add_option("--title", fields.title, "The title: upper-cased, cut to 38 bytes");
-  editing->add_option("--owner", fields.owner, "The owner: upper-cased, cut to 49 bytes");
-  editing->add_option("--length", fields.length,
-                      "The length as H:MM:SS, H:MM, whole minutes or a time as 2:02 AM, as import "
-                      "takes it; an hour above 23 or a minute or second above 59 becomes 0");
+  editing->add_option("--title", fields.title,
+                      "The title: upper-cased, " + cutRule(EntryField::title));
+  editing->add_option("--owner", fields.owner,
+                      "The owner: upper-cased, " + cutRule(EntryField::owner));
+  editing->add_option(
+      "--length", fields.length,
+      std::string("The length as ") + kLengthForms + ", as import takes it; " + lengthClampRule());
   editing->add_option("--year", fields.year, "The year made");
 
   CLI::App* deleting = addCommand(

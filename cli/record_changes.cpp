@@ -14,7 +14,6 @@
 #include "cli/cli_error.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_text.h"
-#include "rules/display_text.h"
 #include "rules/entry_change_notes.h"
 #include "rules/entry_rules.h"
 #include "rules/length_text.h"
@@ -119,13 +118,10 @@ std::vector<FieldText> fieldTexts(const EditFields& fields) {
       throw CliError("--length: '" + messageText(*fields.length) + "' is not a length (" +
                      kLengthForms + ")");
     }
-    const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length->hours},
-                                                         {EntryField::minutes, length->minutes},
-                                                         {EntryField::seconds, length->seconds}};
-    for (const auto& [field, value] : parts) {
+    for (const EntryField part : kLengthParts) {
       std::string digits;
-      appendInt(digits, value);
-      texts.push_back({field, std::string("--length, ") + nameOf(field), digits});
+      appendInt(digits, partOf(*length, part));
+      texts.push_back({part, std::string("--length, ") + nameOf(part), digits});
     }
   }
   if (texts.empty()) throw CliError("nothing to change: give --title, --owner, --length or --year");
@@ -136,13 +132,10 @@ std::vector<FieldText> fieldTexts(const EditFields& fields) {
 EntryChanges applyTo(Selection& record, const std::vector<FieldText>& texts) {
   EntryChanges changes;
   for (const FieldText& text : texts) {
-    const bool isText = text.field == EntryField::title || text.field == EntryField::owner;
-    if (isText && !isUtf8(text.text)) throw CliError(text.option + ": not UTF-8");
+    if (isTextField(text.field)) requireUtf8(text.option, text.text);
     const FieldResult result = applyFieldRule(record, text.field, text.text);
     if (result.error) throw CliError(text.option + ": " + result.error->message);
-    for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
-      changes.changed[i] = changes.changed[i] || result.changes.changed[i];
-    }
+    changes.merge(result.changes);
   }
   return changes;
 }

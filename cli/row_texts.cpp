@@ -9,6 +9,7 @@
 #include "rules/display_text.h"
 #include "rules/integer_text.h"
 #include "rules/record_text.h"
+#include "rules/utf8_text.h"
 
 namespace {
 
@@ -141,12 +142,9 @@ void RowTexts::take(const CsvRow& row) {
            "'" + messageText(text) + "' is not a length (" + kLengthForms + ")");
     }
     // The parts go to the rules as the digits a user would type, so that they clamp them.
-    const std::pair<EntryField, std::int32_t> parts[] = {{EntryField::hours, length_->hours},
-                                                         {EntryField::minutes, length_->minutes},
-                                                         {EntryField::seconds, length_->seconds}};
-    for (const auto& [field, value] : parts) {
-      scratch(field).clear();
-      appendInt(scratch(field), value);
+    for (const EntryField part : kLengthParts) {
+      scratch(part).clear();
+      appendInt(scratch(part), partOf(*length_, part));
     }
     texts_.hours = scratch(EntryField::hours);
     texts_.minutes = scratch(EntryField::minutes);

@@ -2,11 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/text_encoding.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "cli/ascii_case.h"
-#include "rules/display_text.h"
+#include "rules/utf8_text.h"
 
 namespace {
 
@@ -18,32 +15,6 @@ constexpr char16_t kWindows1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
 };
-
-void appendCodePoint(std::string& out, char16_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-// Eight bytes at a time: this runs over every field of an import.
-bool isAscii(std::string_view bytes) {
-  std::uint64_t high = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    high |= word;
-  }
-  for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
-  return (high & 0x8080808080808080) == 0;
-}
 
 }  // namespace
 
@@ -68,7 +39,7 @@ bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encodi
       code = kWindows1252High[byte - 0x80];
       if (code == 0) return false;
     }
-    appendCodePoint(out, code);
+    appendUtf8(out, code);
   }
   return true;
 }

@@ -4,8 +4,6 @@
 // The character sets a CSV to import may be written in; records keep their texts as UTF-8.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,24 +20,6 @@ bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encodi
 
 // What an error says of a text that appendDecoded refused, with the way on.
 const char* notDecodedReason(TextEncoding encoding);
-
-// ASCII without a zero byte: text that every character set here reads as itself, and that a
-// record can hold whole. Inline, as it is asked of every field imported.
-inline bool isPlainAscii(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  std::uint64_t marks = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    marks |= word | ((word - kOnes) & ~word);  // a high bit, or a zero byte
-  }
-  for (; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    marks |= byte == 0 ? 0x80 : byte;
-  }
-  return (marks & kHigh) == 0;
-}
 
 // The texts of one CSV as UTF-8, in the character set given, or, without one, in UTF-8 while
 // the texts are UTF-8, else Windows-1252, which is what a sheet saved in a Western locale

@@ -19,8 +19,8 @@ using EndOf = std::function<std::optional<std::int64_t>(std::string_view)>;
 ValueRange rangeOf(const std::string& option, const std::string& text, const char* what,
                    const EndOf& endOf) {
   const auto refuse = [&] {
-    return CliError(option + ": '" + messageText(text) + "' is not a range of " + what +
-                    " (A..B, A.., ..B or A)");
+    return CliError(option + ": '" + messageText(text) + "' is not a range of " + what + " (" +
+                    kRangeForms + ")");
   };
   const std::string_view all = text;
   const std::size_t dots = all.find("..");

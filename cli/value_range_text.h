@@ -9,6 +9,9 @@
 
 #include "rules/collection_query.h"
 
+// How a help text or a message names the forms.
+inline constexpr const char* kRangeForms = "A..B, A.., ..B or A";
+
 // Throw CliError naming `option` and the text.
 ValueRange yearRange(const std::string& option, const std::string& text);
 ValueRange lengthRange(const std::string& option, const std::string& text);

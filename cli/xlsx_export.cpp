@@ -17,6 +17,7 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "rules/display_text.h"
+#include "rules/record_fields.h"
 #include "storage/file_descriptor.h"
 #include "storage/interrupted_call.h"
 #include "storage/open_error.h"
@@ -91,29 +92,28 @@ void exportXlsx(RecordReader& records, Output& out, bool outIsTerminal) {
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Videos");
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
-    std::uint32_t column = 0;
-    for (const char* name : kColumns) check(worksheet_write_string(sheet, 0, column++, name, bold));
+    for (lxw_col_t column = 0; column < kEntryFieldCount; ++column) {
+      check(worksheet_write_string(sheet, 0, column, nameOf(kRecordFields[column]), bold));
+    }
     check(worksheet_set_column(sheet, 0, 0, 40, nullptr));
     check(worksheet_set_column(sheet, 1, 1, 30, nullptr));
     worksheet_freeze_panes(sheet, 1, 0);
     check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(records.recordCount()),
-                               static_cast<lxw_col_t>(std::size(kColumns) - 1)));
-    std::string title, owner;
+                               static_cast<lxw_col_t>(kEntryFieldCount - 1)));
+    std::string text;
     while (const Selection* record = checked(records.next())) {
       const auto row = static_cast<lxw_row_t>(records.delivered());
-      title.clear();
-      owner.clear();
-      appendAsUtf8(title, record->titleText());
-      appendAsUtf8(owner, record->ownerText());
-      // An empty text is no cell to libxlsxwriter; a sheet reads it back empty all the same.
-      if (!title.empty()) check(worksheet_write_string(sheet, row, 0, title.c_str(), nullptr));
-      if (!owner.empty()) check(worksheet_write_string(sheet, row, 1, owner.c_str(), nullptr));
-      const Duration length = record->getLength();
-      const double numbers[] = {
-          static_cast<double>(length.getHours()), static_cast<double>(length.getMinutes()),
-          static_cast<double>(length.getSeconds()), static_cast<double>(record->getYear())};
-      for (lxw_col_t at = 0; at < 4; ++at) {
-        check(worksheet_write_number(sheet, row, at + 2, numbers[at], nullptr));
+      for (lxw_col_t column = 0; column < kEntryFieldCount; ++column) {
+        const EntryField field = kRecordFields[column];
+        if (!isTextField(field)) {
+          const auto number = static_cast<double>(numberOf(*record, field));
+          check(worksheet_write_number(sheet, row, column, number, nullptr));
+          continue;
+        }
+        text.clear();
+        appendAsUtf8(text, textOf(*record, field));
+        // An empty text is no cell to libxlsxwriter; a sheet reads it back empty all the same.
+        if (!text.empty()) check(worksheet_write_string(sheet, row, column, text.c_str(), nullptr));
       }
       if (records.delivered() % 4096 == 0) progress.update(records.delivered());
     }

@@ -4,51 +4,13 @@
 
 #include <cstddef>
 
-bool isUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p != end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range, narrower for a few leads
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // no overlong forms
-      if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < length) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (std::size_t i = 2; i < length; ++i) {
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    }
-    p += length;
-  }
-  return true;
-}
+#include "rules/utf8_text.h"
 
 namespace {
 
 void appendLatin1(std::string& out, std::string_view bytes) {
   for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
+    appendUtf8(out, static_cast<unsigned char>(c));  // a Latin-1 byte is its code point
   }
 }
 
@@ -74,7 +36,7 @@ std::string quotedText(std::string_view bytes, std::size_t most) {
   const bool utf8 = isUtf8(bytes);
   std::size_t cut = 0;
   for (std::size_t characters = 0; cut < bytes.size(); ++cut) {
-    const bool starts = !utf8 || (static_cast<unsigned char>(bytes[cut]) & 0xC0) != 0x80;
+    const bool starts = !utf8 || !isContinuationByte(bytes[cut]);
     if (starts && characters++ == most) break;
   }
   std::string quoted;

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-bool isUtf8(std::string_view bytes);
-
 // The bytes themselves when they are valid UTF-8, else each byte as its Latin-1 character (a
 // record written on another system), encoded as UTF-8. Appended to `out`. Nothing is dropped or
 // added: a leading byte order mark (EF BB BF) is text of the field and stays U+FEFF, so that

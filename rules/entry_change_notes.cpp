@@ -2,29 +2,30 @@
 // SPDX-License-Identifier: MIT
 #include "rules/entry_change_notes.h"
 
-#include <cstdint>
-#include <utility>
-
-#include "storage/duration.h"
-#include "storage/selection.h"
-
 std::vector<std::string> entryChangeNotes(const EntryChanges& changes) {
   std::vector<std::string> notes;
-  if (changes[EntryField::title]) {
-    notes.push_back("the title cut to " + std::to_string(Selection::kTitleMax) + " bytes");
-  }
-  if (changes[EntryField::owner]) {
-    notes.push_back("the owner cut to " + std::to_string(Selection::kOwnerMax) + " bytes");
-  }
-  const std::pair<EntryField, std::int32_t> parts[] = {
-      {EntryField::hours, Duration::kHoursMax},
-      {EntryField::minutes, Duration::kMinutesMax},
-      {EntryField::seconds, Duration::kSecondsMax}};
-  for (const auto& [part, most] : parts) {
-    if (changes[part]) {
-      notes.push_back(std::string(nameOf(part)) + " above " + std::to_string(most) +
-                      " stored as 0");
+  for (const EntryField field : kEntryFields) {
+    if (!changes[field]) continue;
+    const FieldFacts& facts = factsOf(field);
+    if (isTextField(field)) {
+      notes.push_back(std::string("the ") + facts.name + " " + cutRule(field));
+    } else {
+      notes.push_back(std::string(facts.name) + " above " + std::to_string(facts.most) +
+                      " stored as " + std::to_string(changes.afterOf(field)));
     }
   }
   return notes;
+}
+
+std::string clampRule(EntryField part) {
+  const FieldFacts& facts = factsOf(part);
+  return std::string(facts.oneValue) + " above " + std::to_string(facts.most) + " becomes 0";
+}
+
+std::string lengthClampRules(const EntryChanges& changes) {
+  std::string rules;
+  for (const EntryField part : kLengthParts) {
+    if (changes[part]) rules += (rules.empty() ? "" : ", ") + clampRule(part);
+  }
+  return rules;
 }

@@ -20,9 +20,14 @@ EntryError failure(EntryField field, EntryFault fault, std::string_view text) {
   return {field, fault, notAnIntegerMessage(text)};
 }
 
-// The bytes Selection::set keeps of a text: up to a zero byte, should one come first.
-bool isCut(std::string_view text, std::size_t most) {
-  return std::min(text.find('\0'), text.size()) > most;
+// A text's bytes before and after Selection::set stored it in `record`: the bytes it reads, up
+// to a zero byte should one come first, and the bytes it kept. The stored field is looked at only
+// when the text was too long for it.
+void noteText(EntryChanges& changes, EntryField field, std::string_view text,
+              const Selection& record) {
+  const std::size_t typed = std::min(text.find('\0'), text.size());
+  const std::size_t kept = typed > factsOf(field).mostBytes ? textOf(record, field).size() : typed;
+  changes.note(field, static_cast<std::int64_t>(typed), static_cast<std::int64_t>(kept));
 }
 
 // One component of a length by Duration's own rule.
@@ -62,12 +67,6 @@ void storeBytes(Selection& record, std::size_t at, const void* bytes, std::size_
 
 }  // namespace
 
-const char* nameOf(EntryField field) {
-  static constexpr const char* kNames[kEntryFieldCount] = {"title", "owner",   "year",
-                                                           "hours", "minutes", "seconds"};
-  return kNames[indexOf(field)];
-}
-
 std::string_view EntryTexts::operator[](EntryField field) const {
   const std::string_view* const all[kEntryFieldCount] = {&title, &owner,   &year,
                                                          &hours, &minutes, &seconds};
@@ -76,6 +75,22 @@ std::string_view EntryTexts::operator[](EntryField field) const {
 
 bool EntryChanges::any() const {
   return std::find(changed.begin(), changed.end(), true) != changed.end();
+}
+
+void EntryChanges::note(EntryField field, std::int64_t was, std::int64_t is) {
+  const std::size_t i = indexOf(field);
+  changed[i] = was != is;
+  before[i] = was;
+  after[i] = is;
+}
+
+void EntryChanges::merge(const EntryChanges& later) {
+  for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
+    if (!later.changed[i]) continue;
+    changed[i] = true;
+    before[i] = later.before[i];
+    after[i] = later.after[i];
+  }
 }
 
 std::string notAnIntegerMessage(std::string_view text) {
@@ -110,12 +125,12 @@ EntryResult applyEntryRules(const EntryTexts& texts) {
 
   result.record.set(texts.title, texts.owner, length, numbers[indexOf(EntryField::year)]);
 
-  auto& changed = result.changes.changed;
-  changed[indexOf(EntryField::title)] = isCut(texts.title, Selection::kTitleMax);
-  changed[indexOf(EntryField::owner)] = isCut(texts.owner, Selection::kOwnerMax);
-  changed[indexOf(EntryField::hours)] = length.getHours() != hours;
-  changed[indexOf(EntryField::minutes)] = length.getMinutes() != minutes;
-  changed[indexOf(EntryField::seconds)] = length.getSeconds() != seconds;
+  EntryChanges& changes = result.changes;
+  noteText(changes, EntryField::title, texts.title, result.record);
+  noteText(changes, EntryField::owner, texts.owner, result.record);
+  changes.note(EntryField::hours, hours, length.getHours());
+  changes.note(EntryField::minutes, minutes, length.getMinutes());
+  changes.note(EntryField::seconds, seconds, length.getSeconds());
   return result;
 }
 
@@ -125,22 +140,20 @@ FieldResult applyFieldRule(Selection& record, EntryField field, std::string_view
     result.error = failure(field, EntryFault::missing, {});
     return result;
   }
-  bool& changed = result.changes.changed[indexOf(field)];
-  if (field == EntryField::title || field == EntryField::owner) {
+  const FieldFacts& facts = factsOf(field);
+  if (isTextField(field)) {
     // Through set() itself, on a record of its own, so that the text is stored by the very rule
     // SUBMIT stores it by; its whole field is then copied over.
-    const bool title = field == EntryField::title;
-    TextForSet copy(text, title ? Selection::kTitleMax : Selection::kOwnerMax);
+    TextForSet copy(text, facts.mostBytes);
     char none[] = "";
     Selection made;
-    if (title) {
+    if (field == EntryField::title) {
       made.set(copy.data(), none, Duration(), 0);
-      storeBytes(record, Selection::kTitleAt, made.getTitle(), Selection::kTitleField);
     } else {
       made.set(none, copy.data(), Duration(), 0);
-      storeBytes(record, Selection::kOwnerAt, made.getOwner(), Selection::kOwnerField);
     }
-    changed = isCut(text, title ? Selection::kTitleMax : Selection::kOwnerMax);
+    storeBytes(record, facts.at, reinterpret_cast<const char*>(&made) + facts.at, facts.width);
+    noteText(result.changes, field, text, made);
     return result;
   }
   const std::optional<std::int32_t> value = parseInt32(text);
@@ -149,13 +162,12 @@ FieldResult applyFieldRule(Selection& record, EntryField field, std::string_view
     return result;
   }
   if (field == EntryField::year) {
-    storeBytes(record, Selection::kYearAt, &*value, sizeof *value);
+    storeBytes(record, facts.at, &*value, facts.width);
     return result;
   }
   // The component alone, by Duration's rule, beside the other two as they are stored.
   const std::int32_t stored = clamped(field, *value);
-  const std::size_t component = indexOf(field) - indexOf(EntryField::hours);
-  storeBytes(record, Selection::kLengthAt + component * sizeof stored, &stored, sizeof stored);
-  changed = stored != *value;
+  storeBytes(record, facts.at, &stored, facts.width);
+  result.changes.note(field, *value, stored);
   return result;
 }

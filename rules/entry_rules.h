@@ -25,18 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "rules/record_fields.h"
 #include "storage/selection.h"
-
-// The six fields, in the order the rules test them.
-enum class EntryField { title, owner, year, hours, minutes, seconds };
-inline constexpr std::size_t kEntryFieldCount = 6;
-inline constexpr EntryField kEntryFields[kEntryFieldCount] = {
-    EntryField::title, EntryField::owner,   EntryField::year,
-    EntryField::hours, EntryField::minutes, EntryField::seconds};
-
-// "title", "owner", "year", "hours", "minutes", "seconds": the field's name, as the companion's
-// CSV columns are named.
-const char* nameOf(EntryField field);
 
 // The six texts as typed. The views must stay valid for the call they are passed to.
 struct EntryTexts {
@@ -59,15 +49,23 @@ struct EntryError {
   std::string message;
 };
 
-// The fields whose stored value is not what was typed, the upper-casing aside: a title or owner
-// longer than its most bytes (cut), an hour, minute or second above its range (stored as 0). The
-// year is never changed. Knowing it costs a comparison per field; whoever has no use for it
-// ignores it.
+// The fields whose stored value is not what was typed, the upper-casing aside, each with its
+// value before and after the rules: a title or owner longer than its most bytes (cut: the bytes
+// typed up to a zero byte, and the bytes kept), an hour, minute or second above its range (the
+// number typed, and the 0 stored). The year is never changed. Knowing it costs a comparison and
+// two stores per field; whoever has no use for it ignores it.
 struct EntryChanges {
   std::array<bool, kEntryFieldCount> changed{};
+  std::array<std::int64_t, kEntryFieldCount> before{}, after{};
 
   bool operator[](EntryField field) const { return changed[static_cast<std::size_t>(field)]; }
+  std::int64_t beforeOf(EntryField field) const { return before[static_cast<std::size_t>(field)]; }
+  std::int64_t afterOf(EntryField field) const { return after[static_cast<std::size_t>(field)]; }
   bool any() const;
+  // Marks `field` changed, from `was` to `is`; unchanged when they are equal.
+  void note(EntryField field, std::int64_t was, std::int64_t is);
+  // Takes in what `later` marks, as when several fields of one record are changed in turn.
+  void merge(const EntryChanges& later);
 };
 
 struct EntryResult {

@@ -18,11 +18,20 @@
 #include <optional>
 #include <string_view>
 
+#include "rules/record_fields.h"
+
 struct LengthParts {
   std::int32_t hours = 0;
   std::int32_t minutes = 0;
   std::int32_t seconds = 0;
 };
+
+// The part named by hours, minutes or seconds (kLengthParts).
+constexpr std::int32_t partOf(const LengthParts& length, EntryField part) {
+  return part == EntryField::hours     ? length.hours
+         : part == EntryField::minutes ? length.minutes
+                                       : length.seconds;
+}
 
 // The parts as written, before Duration's clamp. Empty when the text is none of the forms above
 // or a part does not fit 32 bits.

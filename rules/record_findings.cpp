@@ -5,8 +5,9 @@
 
 #include <string_view>
 
-#include "rules/display_text.h"
+#include "rules/record_fields.h"
 #include "rules/record_text.h"
+#include "rules/utf8_text.h"
 #include "storage/selection.h"
 
 namespace {
@@ -38,8 +39,11 @@ void checkText(std::vector<std::string>& findings, const char* what, const char*
 
 std::vector<std::string> findingsOf(const Selection& record) {
   std::vector<std::string> findings;
-  checkText(findings, "title", record.getTitle(), Selection::kTitleField, Selection::kTitleMax);
-  checkText(findings, "owner", record.getOwner(), Selection::kOwnerField, Selection::kOwnerMax);
+  for (const EntryField text : {EntryField::title, EntryField::owner}) {
+    const FieldFacts& field = factsOf(text);
+    checkText(findings, field.name, reinterpret_cast<const char*>(&record) + field.at, field.width,
+              field.mostBytes);
+  }
   const Duration length = record.getLength();
   // What Duration's constructor keeps is what SUBMIT stores.
   const Duration entered(length.getHours(), length.getMinutes(), length.getSeconds());

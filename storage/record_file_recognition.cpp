@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rules/display_text.h"
+#include "rules/record_fields.h"
+#include "rules/utf8_text.h"
 #include "storage/duration.h"
 #include "storage/record_file_io.h"
 #include "storage/selection.h"
@@ -33,22 +34,6 @@ std::optional<std::string> judgeWholeRecord(std::string_view record, std::uint64
     return which + " has no zero bytes at the end of its owner block";
   }
   return std::nullopt;
-}
-
-// UTF-8 but for a character that the end of the bytes may cut short.
-bool isUtf8CutShort(std::string_view text) {
-  if (isUtf8(text)) return true;
-  for (std::size_t cut = 1; cut <= 3 && cut < text.size() + 1; ++cut) {
-    const std::string_view start = text.substr(text.size() - cut);
-    const auto lead = static_cast<unsigned char>(start[0]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length <= cut || lead > 0xF4) continue;
-    const bool continued = std::all_of(start.begin() + 1, start.end(), [](char c) {
-      return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    });
-    if (continued && isUtf8(text.substr(0, text.size() - cut))) return true;
-  }
-  return false;
 }
 
 // A text block of a record cut short after `block.size()` of its `width` bytes, as set() fills
@@ -82,27 +67,20 @@ std::int32_t intAt(std::string_view bytes, std::size_t at) {
 }
 
 std::optional<std::string> judgeTailFields(std::string_view tail) {
-  if (auto fault = judgeTextBlock(tail.substr(0, Selection::kTitleField), Selection::kTitleField,
-                                  Selection::kTitleMax, "title")) {
-    return fault;
-  }
-  if (tail.size() <= Selection::kOwnerAt) return std::nullopt;
-  if (auto fault = judgeTextBlock(tail.substr(Selection::kOwnerAt, Selection::kOwnerField),
-                                  Selection::kOwnerField, Selection::kOwnerMax, "owner")) {
-    return fault;
+  for (const EntryField text : {EntryField::title, EntryField::owner}) {
+    const FieldFacts& field = factsOf(text);
+    if (tail.size() <= field.at) return std::nullopt;
+    if (auto fault = judgeTextBlock(tail.substr(field.at, field.width), field.width,
+                                    field.mostBytes, field.name)) {
+      return fault;
+    }
   }
   // What Duration's constructor lets through; a component the tail holds only part of says
   // nothing yet.
-  const struct {
-    std::size_t at;
-    std::int32_t most;
-    const char* what;
-  } parts[] = {{Selection::kLengthAt, Duration::kHoursMax, "hours"},
-               {Selection::kLengthAt + 4, Duration::kMinutesMax, "minutes"},
-               {Selection::kLengthAt + 8, Duration::kSecondsMax, "seconds"}};
-  for (const auto& part : parts) {
-    if (tail.size() >= part.at + 4 && intAt(tail, part.at) > part.most) {
-      return std::string("the ") + part.what + " are above " + std::to_string(part.most);
+  for (const EntryField part : kLengthParts) {
+    const FieldFacts& field = factsOf(part);
+    if (tail.size() >= field.at + field.width && intAt(tail, field.at) > field.most) {
+      return std::string("the ") + field.name + " are above " + std::to_string(field.most);
     }
   }
   return std::nullopt;

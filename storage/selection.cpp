@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "rules/utf8_text.h"
+
 namespace {
 
 // Upper-cases `text` in place and gives its length: one pass for both.
@@ -17,31 +19,10 @@ std::size_t upperCaseAscii(char* text) {
   return static_cast<std::size_t>(at - text);
 }
 
-// Bytes of a UTF-8 sequence that starts with `lead`, or 0 when it starts none.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF7) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 0;
-  if (lead >= 0xC0) return 2;
-  return lead < 0x80 ? 1 : 0;
-}
-
-// How many of the first `limit` bytes of `text` (which is longer) to keep so that no UTF-8
-// character is cut in two. Text that is not UTF-8 there is cut at the limit.
-std::size_t cutPoint(const char* text, std::size_t limit) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  for (std::size_t start = limit; start > 0 && limit - start < 3;) {
-    --start;
-    const std::size_t length = sequenceLength(bytes[start]);
-    if (length == 0) continue;  // a continuation byte: the character began earlier
-    return start + length > limit ? start : limit;
-  }
-  return limit;
-}
-
 // Fills the first `limit` bytes of `field` from `text` of `length` bytes; the bytes after them
 // are left as they are.
 void copyText(char* field, const char* text, std::size_t length, std::size_t limit) {
-  const std::size_t kept = length <= limit ? length : cutPoint(text, limit);
+  const std::size_t kept = length <= limit ? length : utf8CutPoint(text, limit);
   std::memcpy(field, text, kept);
   std::memset(field + kept, 0, limit - kept);
 }
@@ -64,7 +45,7 @@ void copyUpperCased(char* field, std::string_view text, std::size_t limit) {
   const void* zero = std::memchr(text.data(), '\0', looked);
   const std::size_t length =
       zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()) : looked;
-  const std::size_t kept = length <= limit ? length : cutPoint(text.data(), limit);
+  const std::size_t kept = length <= limit ? length : utf8CutPoint(text.data(), limit);
   std::uint64_t words[kWords] = {};
   std::memcpy(words, text.data(), kept);
   for (std::uint64_t& word : words) word = upperCaseWord(word);

@@ -20,6 +20,7 @@
 
 #include "rules/display_text.h"
 #include "rules/record_text.h"
+#include "rules/utf8_text.h"
 #include "storage/file_mgr.h"
 #include "storage/selection.h"
 

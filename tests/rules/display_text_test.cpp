@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "rules/utf8_text.h"
+
 namespace {
 
 TEST(Utf8, ValidTextIsKeptAndAnythingElseIsReadAsLatin1) {

@@ -123,6 +123,42 @@ TEST(EntryRules, MakeTheRecordAndTellWhatTheyChanged) {
   }
 }
 
+// What each front end says of a change comes from these values, not from the texts again.
+TEST(EntryRules, TheChangesCarryTheValuesBeforeAndAfter) {
+  const std::string long60(60, 'x'), accented = std::string(37, 'x') + "\u00e9";
+  const EntryResult whole = applyEntryRules({long60, accented, "1979", "24", "90", "5"});
+  ASSERT_FALSE(whole.error);
+  const struct {
+    EntryField field;
+    std::int64_t before, after;
+  } expected[] = {{EntryField::title, 60, 38},
+                  {EntryField::owner, 39, 39},
+                  {EntryField::hours, 24, 0},
+                  {EntryField::minutes, 90, 0},
+                  {EntryField::seconds, 5, 5}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(whole.changes.beforeOf(e.field), e.before) << nameOf(e.field);
+    EXPECT_EQ(whole.changes.afterOf(e.field), e.after) << nameOf(e.field);
+  }
+  const EntryResult cut = applyEntryRules({accented, "b", "0", "0", "0", "0"});
+  EXPECT_EQ(cut.changes.beforeOf(EntryField::title), 39);
+  EXPECT_EQ(cut.changes.afterOf(EntryField::title), 37);
+
+  // Fields changed one at a time add up; a later field that the rules keep unmarks nothing.
+  Selection record;
+  EntryChanges changes;
+  for (const auto& [field, text] :
+       {std::pair{EntryField::hours, "30"}, std::pair{EntryField::minutes, "61"},
+        std::pair{EntryField::hours, "2"}}) {
+    changes.merge(applyFieldRule(record, field, text).changes);
+  }
+  EXPECT_TRUE(changes[EntryField::hours]);
+  EXPECT_EQ(changes.beforeOf(EntryField::hours), 30);
+  EXPECT_EQ(changes.beforeOf(EntryField::minutes), 61);
+  EXPECT_EQ(changes.afterOf(EntryField::minutes), 0);
+  EXPECT_FALSE(changes[EntryField::seconds]);
+}
+
 // One field at a time, by the same rule, into a record from elsewhere whose other bytes stay.
 TEST(EntryRules, OneFieldAloneChangesOnlyThatField) {
   std::string foreign = recordBytes(std::string(40, 't'), std::string(52, 'o'), 99, 99, 99, 7);
