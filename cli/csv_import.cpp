@@ -8,9 +8,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
@@ -58,18 +62,48 @@ const char* delimiterName(char delimiter) {
   return delimiter == ';' ? "';'" : delimiter == '\t' ? "tab" : delimiter == ',' ? "','" : nullptr;
 }
 
-// The videos the record file holds already, for second copies to be found; a file that cannot
-// be read so is left to the writer to refuse.
-void readVideosThere(const std::string& recordName, ImportRows& rows) {
-  struct stat status;
-  if (::stat(recordName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  FileResult<RecordReader> records = RecordReader::open(recordName);
-  if (!records) return;
-  for (;;) {
-    const FileResult<const Selection*> record = records->next();
-    if (!record || *record == nullptr) return;
-    rows.already(**record, records->delivered(), recordName);
+// The videos the record file holds already, for second copies to be found: read as the import
+// begins, and again from the same open file for the second look, so that a change another writer
+// makes meanwhile (a new file in its place, records added) is not seen. A file that cannot be read
+// so is left to the writer to refuse.
+class VideosThere {
+ public:
+  explicit VideosThere(const std::string& recordName) {
+    struct stat status;
+    if (::stat(recordName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (FileResult<RecordReader> opened = RecordReader::open(recordName)) {
+      records_.emplace(std::move(*opened));
+    }
   }
+
+  // Each video, in order: all of them the first time, as many as then each time after.
+  void read(const std::function<void(const Selection&)>& each) {
+    if (!records_) return;
+    const std::uint64_t most = read_.value_or(UINT64_MAX);
+    std::uint64_t count = 0;
+    if (records_->rewind()) {
+      for (; count < most; ++count) {
+        const FileResult<const Selection*> record = records_->next();
+        if (!record || *record == nullptr) break;
+        each(**record);
+      }
+    }
+    if (!read_) read_ = count;
+  }
+
+ private:
+  std::optional<RecordReader> records_;
+  std::optional<std::uint64_t> read_;
+};
+
+// About how many videos the record file and the rows to import hold together: the file's
+// records, and a row for each 32 bytes of the input (a million when its size is unknown).
+std::uint64_t expectedVideos(const std::string& recordName, std::uint64_t inputSize) {
+  struct stat status;
+  const std::uint64_t there = ::stat(recordName.c_str(), &status) == 0 && S_ISREG(status.st_mode)
+                                  ? static_cast<std::uint64_t>(status.st_size) / sizeof(Selection)
+                                  : 0;
+  return there + (inputSize == 0 ? 1'000'000 : inputSize / 32);
 }
 
 // The rows of the file to import, handed to `each` one by one: a workbook's sheet, or a CSV.
@@ -122,8 +156,10 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     progress.clear();
     note(text);
   };
-  ImportRows rows(csvName, source.rowWord(), options, say);
-  readVideosThere(recordName, rows);
+  ImportRows rows(csvName, source.rowWord(), options, say,
+                  expectedVideos(recordName, source.size()));
+  VideosThere there(recordName);
+  there.read([&](const Selection& record) { rows.already(record, recordName); });
   ImportResult result;
 
   // Opened once the header is known to be good, so that a wrong file touches no record file.
@@ -162,8 +198,9 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
             return;
           }
           const Selection* record = rows.take(row);
-          // After a bad row the rest is read only for its faults, unless it is to be skipped.
-          if (record == nullptr || (rows.badRows() > 0 && !options.skipBadRows)) return;
+          // Kept even after a bad row, when nothing will be stored, for the second copies among
+          // them to be found all the same.
+          if (record == nullptr) return;
           if (options.dryRun) {
             result.records.push_back(*record);
           } else {
@@ -176,11 +213,38 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
         });
     if (!rows.hadHeader())
       throw CliError(csvName + ": no header row (" + fieldNames(false, ", ", ", ") + ")");
-    rows.finish();
+    const std::vector<std::uint64_t> leftOut =
+        rows.finish([&](const std::function<void(const Selection&)>& each) { there.read(each); },
+                    [&](const std::function<void(const Selection&)>& each) {
+                      if (options.dryRun) {
+                        for (const Selection& record : result.records) each(record);
+                      } else if (batch) {
+                        Selection record;  // made once: each record is copied over it
+                        const FileResult<void> read = batch->readBack([&](const void* bytes) {
+                          std::memcpy(&record, bytes, sizeof record);
+                          each(record);
+                        });
+                        if (!read) fail(read.failure());
+                      }
+                    });
     if (rows.badRows() > 0 && !options.skipBadRows) {
       throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +
                      (options.dryRun ? "would be" : "was") +
                      " stored (--skip-bad-rows stores the good ones)");
+    }
+    if (options.dryRun) {
+      std::size_t kept = 0;
+      auto next = leftOut.begin();
+      for (std::size_t at = 0; at < result.records.size(); ++at) {
+        if (next != leftOut.end() && *next == at) {
+          ++next;
+        } else {
+          result.records[kept++] = result.records[at];
+        }
+      }
+      result.records.resize(kept);
+    } else if (batch) {
+      if (FileResult<void> left = batch->leaveOut(leftOut); !left) fail(left.failure());
     }
     throwIfStopRequested();
     if (batch) {

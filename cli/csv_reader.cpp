@@ -7,7 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,6 +29,28 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kQuoteFault =
     "a quote inside a field that is not quoted whole, or text after a closing quote";
+
+// The first byte from `p` on, before `end`, that `ends` marks: a quote, a CR, an LF or `also`
+// (the separator outside quotes; a quote again inside them). 16 bytes at a time where there are
+// 16 (most fields end in the first 16), else a byte at a time.
+[[gnu::always_inline]] inline const char* spanEnd(const char* p, const char* end,
+                                                  const bool (&ends)[256], char also) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                other = _mm_set1_epi8(also);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, other)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
+      return p + std::countr_zero(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p != end && !ends[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 
 // RFC 4180, strictly: a field is quoted whole or holds no quote, a quote in a quoted field is
 // doubled, and nothing follows its closing quote but a separator or a line end. A row ends at
@@ -65,8 +92,7 @@ class RowParser {
           }
           continue;
         case State::unquoted: {
-          const char* stop = p;
-          while (stop != end && !endsUnquoted_[static_cast<unsigned char>(*stop)]) ++stop;
+          const char* stop = spanEnd(p, end, endsUnquoted_, delimiter_);
           if (stop != p) afterCr_ = false;
           append(p, stop);
           p = stop;
@@ -84,8 +110,7 @@ class RowParser {
           continue;
         }
         case State::quoted: {
-          const char* stop = p;
-          while (stop != end && !endsQuoted_[static_cast<unsigned char>(*stop)]) ++stop;
+          const char* stop = spanEnd(p, end, endsQuoted_, '"');
           if (stop != p) afterCr_ = false;
           append(p, stop);
           p = stop;

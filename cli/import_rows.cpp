@@ -6,6 +6,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
+#include "cli/large_pages.h"
 #include "cli/terminal_text.h"
 #include "rules/entry_rules.h"
 
@@ -21,21 +22,17 @@ std::string many(std::uint64_t count, const char* one, const char* more) {
 }  // namespace
 
 ImportRows::ImportRows(std::string source, const char* rowWord, const ImportOptions& options,
-                       ImportNote note)
+                       ImportNote note, std::uint64_t expectedVideos)
     : source_(std::move(source)),
       rowWord_(rowWord),
       options_(options),
       note_(std::move(note)),
-      decoder_(options.encoding) {}
+      decoder_(options.encoding),
+      copies_(expectedVideos, preferLargePages) {}
 
-void ImportRows::already(const Selection& record, std::uint64_t number,
-                         const std::string& recordName) {
+void ImportRows::already(const Selection& record, const std::string& recordName) {
   recordName_ = recordName;
-  if (options_.skipDuplicates) {
-    places_.firstPlace(record, number);
-  } else {
-    see(videoDigest(record), number);
-  }
+  copies_.offer(record, false);
 }
 
 void ImportRows::noteFallback(const CsvRow& row) {
@@ -67,17 +64,6 @@ void ImportRows::header(const CsvRow& row) {
 
 void ImportRows::bad(const std::string& message) {
   if (++bad_ <= kNamedMost) note_(message + (options_.skipBadRows ? " (skipped)" : ""));
-}
-
-bool ImportRows::duplicate(const CsvRow& row, const Selection& record) {
-  if (!options_.skipDuplicates) {
-    see(videoDigest(record), kRowPlace | row.line);
-    return false;
-  }
-  const std::optional<std::uint64_t> first = places_.firstPlace(record, kRowPlace | row.line);
-  if (!first) return false;
-  noteDuplicate(row.line, *first);
-  return true;
 }
 
 void ImportRows::noteDuplicate(std::uint64_t line, std::uint64_t first) {
@@ -123,62 +109,53 @@ const Selection* ImportRows::take(const CsvRow& row) {
     note_("--owner: " + cutText(*options_.owner, entry_.record.ownerText()));
     ownerCutSaid_ = true;
   }
-  if (duplicate(row, entry_.record)) return nullptr;
+  copies_.offer(entry_.record);
+  if (lineSteps_.empty() || row.line - taken_ != lineSteps_.back().second) {
+    lineSteps_.emplace_back(taken_, row.line - taken_);
+  }
   ++taken_;
   return &entry_.record;
 }
 
-void ImportRows::see(std::uint64_t digest, std::uint64_t place) {
-  seen_[digest >> kSeenShift].push_back({digest, place});
-}
-
-// A bucket by digest, in place (a copy would double the memory the import's largest part
-// takes): spread over 256 buckets by the next byte, and each of those, small enough to stay in
-// the cache, sorted alone; a sort of the whole is several times slower.
-void ImportRows::sortSeen(Seen* from, Seen* to, int shift) {
-  constexpr std::size_t kBuckets = 256;
-  if (shift < 48 || to - from < 64) {
-    std::sort(from, to);
-    return;
-  }
-  const auto bucket = [shift](const Seen& seen) { return (seen.digest >> shift) & 0xFF; };
-  std::size_t starts[kBuckets + 1] = {};
-  for (const Seen* at = from; at != to; ++at) ++starts[bucket(*at) + 1];
-  for (std::size_t i = 1; i <= kBuckets; ++i) starts[i] += starts[i - 1];
-  // Each entry not yet in its bucket is swapped into the next free place of its own, which
-  // hands on the entry that was there, until one that belongs here comes back.
-  std::size_t next[kBuckets];
-  std::copy(starts, starts + kBuckets, next);
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    while (next[b] < starts[b + 1]) {
-      Seen moving = from[next[b]];
-      for (std::size_t home = bucket(moving); home != b; home = bucket(moving)) {
-        std::swap(moving, from[next[home]++]);
+std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const Replay& rowsTaken) {
+  // The first rows that are second copies, by their position among the rows taken, with their
+  // lines and the places of their firsts (each pass finds those of its share of the videos, in
+  // order); of the rest only the positions, and only when they are to be left out.
+  struct Copy {
+    std::uint64_t position, line, first;
+  };
+  std::vector<Copy> named;
+  std::vector<std::uint64_t> leftOut;
+  std::uint64_t copies = 0;
+  const std::size_t passes = copies_.secondPasses();
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    copies_.beginSecondPass(pass);
+    std::uint64_t number = 0;
+    videosThere([&](const Selection& record) { copies_.firstPlace(record, ++number); });
+    std::uint64_t position = 0;
+    std::size_t step = 0;
+    rowsTaken([&](const Selection& record) {
+      while (step + 1 < lineSteps_.size() && lineSteps_[step + 1].first <= position) ++step;
+      const std::uint64_t line = position + lineSteps_[step].second;
+      if (const auto first = copies_.firstPlace(record, kRowPlace | line)) {
+        ++copies;
+        if (options_.skipDuplicates) leftOut.push_back(position);
+        if (named.size() < kNamedMost || position < named.back().position) {
+          const Copy copy{position, line, *first};
+          named.insert(std::upper_bound(
+                           named.begin(), named.end(), copy,
+                           [](const Copy& a, const Copy& b) { return a.position < b.position; }),
+                       copy);
+          if (named.size() > kNamedMost) named.pop_back();
+        }
       }
-      from[next[b]++] = moving;
-    }
+      ++position;
+    });
   }
-  for (std::size_t b = 0; b < kBuckets; ++b)
-    sortSeen(from + starts[b], from + starts[b + 1], shift - 8);
-}
-
-void ImportRows::finish() {
-  // Each row that is a second copy, by its line, with the place of the first.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;
-  for (std::vector<Seen>& bucket : seen_) {
-    sortSeen(bucket.data(), bucket.data() + bucket.size(), kSeenShift - 8);
-    std::size_t first = 0;
-    for (std::size_t at = 1; at < bucket.size(); ++at) {
-      if (bucket[at].digest != bucket[first].digest) {
-        first = at;
-        continue;
-      }
-      copies.emplace_back(bucket[at].place & ~kRowPlace, bucket[first].place);
-    }
-    std::vector<Seen>().swap(bucket);
-  }
-  std::sort(copies.begin(), copies.end());
-  for (const auto& [line, place] : copies) noteDuplicate(line, place);
+  if (passes > 1) std::sort(leftOut.begin(), leftOut.end());
+  for (const Copy& copy : named) noteDuplicate(copy.line, copy.first);
+  duplicates_ = copies;
+  taken_ -= leftOut.size();
   if (bad_ > kNamedMost) {
     note_(source_ + ": and " + many(bad_ - kNamedMost, "more bad row", "more bad rows"));
   }
@@ -186,4 +163,5 @@ void ImportRows::finish() {
     note_(source_ + ": and " + many(duplicates_ - kNamedMost, "more video", "more videos") +
           " already there");
   }
+  return leftOut;
 }

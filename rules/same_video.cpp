@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "storage/selection.h"
 
@@ -17,23 +18,28 @@ constexpr std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// A word of a text field with every byte from the first zero on made zero, and every byte of it
+// once a zero byte came in an earlier word (`ended`, all ones then): the field as sameVideo reads
+// it, whatever lies after its text. Without a branch, as where a text ends differs from one
+// record to the next.
+void clearAfterText(std::uint64_t& word, std::uint64_t& ended) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  // The lowest marked byte is the first zero one (a borrow marks only bytes above it).
+  const std::uint64_t zeros = (word - kOnes) & ~word & kHigh;
+  const std::uint64_t first = zeros & (~zeros + 1);
+  word &= ((first >> 7) - 1) & ~ended;  // the bytes below the first zero one, or all of them
+  ended |= ~std::uint64_t{0} * (zeros != 0);
+}
+
 constexpr std::uint64_t rotl(std::uint64_t x, int by) {
   return (x << by) | (x >> (64 - by));
 }
 
-// The words of a text field from `from` on, up to `to`, with every byte from the first zero on
-// made zero: the field as sameVideo reads it, whatever lies after its text.
-void clearAfterText(std::uint64_t* from, std::uint64_t* to) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  for (; from != to; ++from) {
-    // The lowest marked byte is the first zero one (a borrow marks only bytes above it).
-    const std::uint64_t zeros = (*from - kOnes) & ~*from & kHigh;
-    if (zeros == 0) continue;
-    const int keptBits = std::countr_zero(zeros) - 7;
-    *from &= keptBits == 0 ? 0 : ~std::uint64_t{0} >> (64 - keptBits);
-    for (++from; from != to; ++from) *from = 0;
-    return;
-  }
+// The 128-bit product of two words, folded to 64 bits.
+std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
 }  // namespace
@@ -45,7 +51,12 @@ bool sameVideo(const Selection& a, const Selection& b) {
          x.getSeconds() == y.getSeconds() && a.getYear() == b.getYear();
 }
 
-std::uint64_t videoDigest(const Selection& record) {
+namespace {
+
+// videoDigest, written out once for the digest most asked for (no seed, no work for one) and
+// once for the others.
+template <bool kSeeded>
+std::uint64_t digestOf(const Selection& record, std::uint64_t seed) {
   // Fixed words, so that nothing is measured or called for: the title field, the owner field
   // and 4 zero bytes, the length and the year. A text holds no zero byte, so a field cleared
   // after its text stands for that text alone.
@@ -55,20 +66,47 @@ std::uint64_t videoDigest(const Selection& record) {
   static_assert(Selection::kTitleField % 8 == 0 && Selection::kOwnerAt == Selection::kTitleField);
   constexpr std::size_t kWords = kTitleWords + kOwnerWords + 2;
   static_assert(sizeof(Selection) == Selection::kYearAt + 4 && kWords % 2 == 0);
-  std::uint64_t words[kWords] = {};
+  static_assert((Selection::kLengthAt - Selection::kOwnerAt) % 8 == 4);
+  // Word by word from the record, each step written out (by the index sequences), so that the
+  // words stay in registers.
   const auto* bytes = reinterpret_cast<const char*>(&record);
-  std::memcpy(words, bytes, Selection::kLengthAt);
-  std::memcpy(words + kTitleWords + kOwnerWords, bytes + Selection::kLengthAt, 16);
-  clearAfterText(words, words + kTitleWords);
-  clearAfterText(words + kTitleWords, words + kTitleWords + kOwnerWords);
-  // Two lanes of one word a step: each step takes its word by odd multipliers and a rotation,
-  // so that two lanes which differ in one word differ after it.
-  std::uint64_t a = 0x9E3779B97F4A7C15, b = 0xC2B2AE3D27D4EB4F;
-  for (std::size_t i = 0; i < kWords; i += 2) {
-    a = rotl(a ^ (words[i] * 0x87C37B91114253D5), 31) * 0x4CF5AD432745937F;
-    b = rotl(b ^ (words[i + 1] * 0x4CF5AD432745937F), 33) * 0x87C37B91114253D5;
+  constexpr std::size_t kText = kTitleWords + kOwnerWords;
+  std::uint64_t words[kWords];
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (std::memcpy(&words[I], bytes + (I < kText ? 8 * I : Selection::kLengthAt + 8 * (I - kText)),
+                 8),
+     ...);
   }
-  return mix(a ^ rotl(mix(b), 23));
+  (std::make_index_sequence<kWords>());
+  words[kText - 1] &= 0xFFFFFFFF;  // the owner's last 4 bytes alone
+  std::uint64_t titleEnded = 0, ownerEnded = 0;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (clearAfterText(words[I], I < kTitleWords ? titleEnded : ownerEnded), ...);
+  }
+  (std::make_index_sequence<kText>());
+  // Each pair of words, each word with a key of its place, multiplied and folded: pairs that
+  // do not wait for one another.
+  constexpr std::uint64_t kKeys[kWords] = {
+      0xA0761D6478BD642F, 0xE7037ED1A0B428DB, 0x8EBC6AF09C88C6E3, 0x589965CC75374CC3,
+      0x1D8E4E27C47D124F, 0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9,
+      0xD6E8FEB86659FD93, 0xFF51AFD7ED558CCD, 0xC4CEB9FE1A85EC53, 0x87C37B91114253D5,
+      0x4CF5AD432745937F, 0x94D049BB133111EB};
+  // A seed turns every key into another, and so the products.
+  const std::uint64_t turn = kSeeded ? mix(seed) : 0;
+  std::uint64_t sum = seed;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((sum += foldedProduct(words[2 * I] ^ kKeys[2 * I] ^ turn,
+                           words[2 * I + 1] ^ kKeys[2 * I + 1] ^ rotl(turn, 32))),
+     ...);
+  }
+  (std::make_index_sequence<kWords / 2>());
+  return mix(sum);
+}
+
+}  // namespace
+
+std::uint64_t videoDigest(const Selection& record, std::uint64_t seed) {
+  return seed == 0 ? digestOf<false>(record, 0) : digestOf<true>(record, seed);
 }
 
 namespace {

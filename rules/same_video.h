@@ -15,7 +15,9 @@ class Selection;
 bool sameVideo(const Selection& a, const Selection& b);
 
 // 64 bits that two records which are the same video share (and two others almost never do).
-std::uint64_t videoDigest(const Selection& record);
+// Another `seed` gives another digest, as good and independent of the first: two records that
+// are not the same video share both about once in 2^128.
+std::uint64_t videoDigest(const Selection& record, std::uint64_t seed = 0);
 
 // Where each video was first seen, by its digest: a flat table, at most half full. The place is
 // the caller's (a record number, a line). A look-up reads 4 bytes of a slot, a 32-bit tag of the

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -88,12 +89,60 @@ FileResult<void> BatchAppend::commit() {
   return {};
 }
 
+FileResult<void> BatchAppend::readBack(const std::function<void(const void* record)>& each) {
+  if (FileResult<void> written = writeBuffer(); !written) return written;
+  for (std::uint64_t at = 0; at < records_; at += kBufferRecords) {
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, records_ - at));
+    if (!io::readAt(staged_.get(), buffer_.get(), count * recordSize_,
+                    static_cast<off_t>(at * recordSize_))) {
+      return readingBackFailed();
+    }
+    for (std::size_t i = 0; i < count; ++i) each(buffer_.get() + i * recordSize_);
+  }
+  return {};
+}
+
+FileResult<void> BatchAppend::leaveOut(const std::vector<std::uint64_t>& positions) {
+  if (FileResult<void> written = writeBuffer(); !written) return written;
+  if (positions.empty()) return {};
+  // The records between two left out move down over the gaps before them, written on from the
+  // first gap: a record is read before anything is written over it.
+  std::uint64_t kept = positions.front();
+  if (::lseek(staged_.get(), static_cast<off_t>(kept * recordSize_), SEEK_SET) < 0) {
+    return writingFailed();
+  }
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const std::uint64_t end = i + 1 < positions.size() ? positions[i + 1] : records_;
+    for (std::uint64_t at = positions[i] + 1; at < end;) {
+      const std::size_t count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, end - at));
+      const std::size_t bytes = count * recordSize_;
+      if (!io::readAt(staged_.get(), buffer_.get(), bytes, static_cast<off_t>(at * recordSize_))) {
+        return readingBackFailed();
+      }
+      if (!io::writeAll(staged_.get(), buffer_.get(), bytes)) return writingFailed();
+      at += count;
+      kept += count;
+    }
+  }
+  if (!io::cutTo(staged_.get(), static_cast<off_t>(kept * recordSize_))) return writingFailed();
+  records_ = kept;
+  return {};
+}
+
 // Not one write(2) as for a single record: a short write goes on.
 FileResult<void> BatchAppend::writeBuffer() {
   const bool written = io::writeAll(staged_.get(), buffer_.get(), used_);
   used_ = 0;
-  if (!written) {
-    return failedCall(name_, FileStep::write, "writing its records to a scratch file", errno);
-  }
+  if (!written) return writingFailed();
   return {};
+}
+
+FileFailure BatchAppend::writingFailed() const {
+  return failedCall(name_, FileStep::write, "writing its records to a scratch file", errno);
+}
+
+FileFailure BatchAppend::readingBackFailed() const {
+  return failedCall(name_, FileStep::read, "reading its records back from a scratch file", errno);
 }

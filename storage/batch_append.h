@@ -14,8 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/file_descriptor.h"
 #include "storage/file_failure.h"
@@ -35,6 +37,12 @@ class BatchAppend {
   // Adds one record of `recordSize` bytes. Fails when a full buffer cannot be written to the
   // scratch file; the batch is then lost.
   FileResult<void> add(const void* record);
+  // Hands every record added so far to `each`, in order, read back from the scratch file (valid
+  // during the call). Fails when they cannot be read or written.
+  FileResult<void> readBack(const std::function<void(const void* record)>& each);
+  // Takes the records at `positions` (counted from 0 in the order they were added; ascending,
+  // each once) out of the batch. On a failure the batch is lost.
+  FileResult<void> leaveOut(const std::vector<std::uint64_t>& positions);
   // Puts the file with the batch in place, waiting at most record_file_io::kLockWait for another
   // writer's lock; an empty batch changes nothing. On a failure the file is as it was: among
   // others when another writer keeps its lock, the file is no longer a record file, the disk is
@@ -52,6 +60,9 @@ class BatchAppend {
 
   BatchAppend(const char* name, std::size_t recordSize);
   FileResult<void> writeBuffer();
+  // The failures of the scratch file, in errno's words.
+  FileFailure writingFailed() const;
+  FileFailure readingBackFailed() const;
 
   std::string name_;
   std::size_t recordSize_;

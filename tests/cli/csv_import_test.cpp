@@ -308,6 +308,70 @@ TEST_F(CsvImportTest, ARowThatIsAVideoAlreadyThereIsNamedAndMayBeLeftOut) {
                                   recordBytes("HEAT", "BOB", 2, 50, 0, 1996));
 }
 
+// Second copies are named by the line their row starts on, past rows of several lines, blank lines
+// and bad rows, also when the import fails; left out, they are not stored, nor would be.
+TEST_F(CsvImportTest, SecondCopiesAreNamedByTheirLinesAndLeftOutOfWhatIsStored) {
+  const std::string before = recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979);
+  const std::string csv = path("in.csv");
+  writeFile(csv,
+            ",title,owner,hours,minutes,seconds,year\n1,Heat,Bob,2,50,0,1995\n"
+            "\"2\nsecond line\",Ran,Cleo,1,0,0,1985\n\n3,A,B,1,2,3,x\n4,heat,bob,2,50,0,1995\n"
+            "\"5\n\",RAN,cleo,1,0,0,1985\n6,Alien,Anna,1,57,0,1979\n");
+  const auto copies = [&](const char* after) {
+    return std::vector<std::string>{
+        csv + ": line 7: the same video as line 2" + after,
+        csv + ": line 8: the same video as line 3" + after,
+        csv + ": line 10: the same video as record 1 of " + path() + after};
+  };
+  const auto lastThree = [](const std::vector<std::string>& notes) {
+    return std::vector<std::string>(notes.end() - std::min<std::size_t>(3, notes.size()),
+                                    notes.end());
+  };
+  writeFile(path(), before);
+  std::vector<std::string> notes;
+  EXPECT_THROW(
+      checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
+      CliError);
+  EXPECT_EQ(lastThree(notes), copies(" (--skip-duplicates leaves it out)"));
+
+  ImportOptions skip;
+  skip.skipBadRows = skip.skipDuplicates = skip.dryRun = true;
+  ImportResult result;
+  EXPECT_EQ(lastThree(notesOf(csv, path(), skip, &result)), copies(" (left out)"));
+  EXPECT_EQ(result.stored, 2u);
+  ASSERT_EQ(result.records.size(), 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&result.records[1]), kRecord),
+            recordBytes("RAN", "CLEO", 1, 0, 0, 1985));
+  skip.dryRun = false;
+  EXPECT_EQ(lastThree(notesOf(csv, path(), skip, &result)), copies(" (left out)"));
+  EXPECT_EQ(result.stored, 2u);
+  EXPECT_EQ(readFile(path()), before + recordBytes("HEAT", "BOB", 2, 50, 0, 1995) +
+                                  recordBytes("RAN", "CLEO", 1, 0, 0, 1985));
+}
+
+// Past fifty second copies, the first fifty are named by line and the rest counted; left out,
+// none of them is stored.
+TEST_F(CsvImportTest, ManySecondCopiesAreCountedPastTheFirstFifty) {
+  const std::string csv = path("in.csv");
+  std::string rows = kHeader;
+  for (int i = 0; i < 62; ++i)
+    rows += i % 2 == 0 ? "Heat,Bob,2,50,0,1995\n" : "Ran,Cleo,1,0,0,1985\n";
+  writeFile(csv, rows);
+  std::vector<std::string> expected;
+  for (int line = 4; line <= 53; ++line) {
+    expected.push_back(csv + ": line " + std::to_string(line) + ": the same video as line " +
+                       std::to_string(line % 2 == 0 ? 2 : 3) + " (left out)");
+  }
+  expected.push_back(csv + ": and 10 more videos already there");
+  ImportOptions skip;
+  skip.skipDuplicates = true;
+  ImportResult result;
+  EXPECT_EQ(notesOf(csv, path(), skip, &result), expected);
+  EXPECT_EQ(result.duplicates, 60u);
+  EXPECT_EQ(readFile(path()),
+            recordBytes("HEAT", "BOB", 2, 50, 0, 1995) + recordBytes("RAN", "CLEO", 1, 0, 0, 1985));
+}
+
 // What pandas and sheets write: whole numbers with a fraction, a date for the year, an index
 // column without a header, a length in any of its forms or not at all.
 TEST_F(CsvImportTest, ValuesAsSheetsWriteThem) {

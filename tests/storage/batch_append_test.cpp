@@ -54,6 +54,32 @@ TEST_F(BatchAppendTest, ACommittedBatchFollowsTheRecordsAlreadyThere) {
   EXPECT_EQ(appendAll(path(), 20000), before + records(20000));
 }
 
+// Records read back in order across buffers, and taken out again wherever they are (the first,
+// neighbours, the last): the commit holds the rest in order, also when they are the new file.
+TEST_F(BatchAppendTest, RecordsAreReadBackAndLeftOutInOrder) {
+  for (const std::string& before : {std::string(), recordBytes("OLD", "ONE")}) {
+    writeFile(path(), before);
+    FileResult<BatchAppend> batch = BatchAppend::open(path().c_str(), kRecord);
+    ASSERT_TRUE(batch);
+    for (int i = 0; i < 20000; ++i)
+      ASSERT_TRUE(batch->add(recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i).data()));
+    std::string readBack;
+    ASSERT_TRUE(batch->readBack(
+        [&](const void* record) { readBack.append(static_cast<const char*>(record), kRecord); }));
+    EXPECT_EQ(readBack, records(20000));
+    ASSERT_TRUE(batch->leaveOut({0, 8191, 8192, 8193, 12345, 19999}));
+    EXPECT_EQ(batch->recordCount(), 19994u);
+    ASSERT_TRUE(batch->commit());
+    std::string expected = before;
+    for (int i = 0; i < 20000; ++i) {
+      if (i != 0 && i != 8191 && i != 8192 && i != 8193 && i != 12345 && i != 19999) {
+        expected += recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
+      }
+    }
+    EXPECT_EQ(readFile(path()), expected);
+  }
+}
+
 TEST_F(BatchAppendTest, AMissingFileIsCreatedWithTheUsualPermissions) {
   const mode_t mask = ::umask(022);
   EXPECT_EQ(appendAll(path(), 1), records(1));
