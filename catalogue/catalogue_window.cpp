@@ -265,13 +265,12 @@ void CatalogueWindow::buildActions() {
 
 bool CatalogueWindow::openFile(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  LoadedCollection loaded;
-  try {
-    loaded = loadCollection(absolute.toStdString());
-  } catch (const CollectionFileError& e) {
-    fail(tr("The file could not be opened."), fromUtf8(e.what()));
+  FileResult<LoadedCollection> opened = loadCollection(absolute.toStdString());
+  if (!opened) {
+    fail(tr("The file could not be opened."), fromUtf8(failureText(opened.failure())));
     return false;
   }
+  LoadedCollection& loaded = *opened;
   const bool sameFile = absolute == path_;
   path_ = absolute;
   identity_ = loaded.identity;
@@ -502,8 +501,9 @@ void CatalogueWindow::addVideo() {
 
 std::optional<std::uint32_t> CatalogueWindow::change(const CollectionChange& change, QString done,
                                                      const QString& notes) {
-  try {
-    const ChangeDone made = applyChange(path_.toStdString(), change);
+  const FileResult<ChangeDone> changed = applyChange(path_.toStdString(), change);
+  if (changed) {
+    const ChangeDone& made = *changed;
     undoable_ = made.file;
     reload();
     const auto records = static_cast<std::uint64_t>(made.file.size) / sizeof(Selection);
@@ -523,27 +523,30 @@ std::optional<std::uint32_t> CatalogueWindow::change(const CollectionChange& cha
           tr("%1. The entry rules changed what was typed: %2.").arg(done, notes));
     }
     return firstAdded;
-  } catch (const CollectionChangedError& e) {
+  }
+  const QString why = fromUtf8(failureText(changed.failure()));
+  if (changed.failure().step == FileStep::changed) {
     reload();
-    fail(tr("Nothing was changed."), fromUtf8(e.what()) + tr(". It is shown again as it is now."));
-  } catch (const CollectionFileError& e) {
-    fail(tr("Nothing was changed."), fromUtf8(e.what()));
+    fail(tr("Nothing was changed."), why + tr(". It is shown again as it is now."));
+  } else {
+    fail(tr("Nothing was changed."), why);
   }
   return std::nullopt;
 }
 
 void CatalogueWindow::undo() {
   if (path_.isEmpty() || !undoable_) return;
-  try {
-    restoreBackup(path_.toStdString().c_str(), undoable_);
+  if (const FileResult<RecordFileIdentity> restored =
+          restoreBackup(path_.toStdString().c_str(), undoable_);
+      !restored) {
+    fail(tr("The last change could not be undone; nothing was changed."),
+         fromUtf8(failureText(restored.failure())));
+  } else {
     undoable_.reset();
     reload();
     const QString said = tr("%1 undone").arg(undoText_);
     statusBar()->showMessage(said);
     announcer_->say(said);
-  } catch (const BackupRestoreError& e) {
-    fail(tr("The last change could not be undone; nothing was changed."),
-         tr("%1: %2").arg(path_, fromUtf8(e.what())));
   }
   updateActions();
 }
@@ -557,13 +560,13 @@ void CatalogueWindow::reload() {
   const bool hasCurrent = wanted.has_value();
   const std::uint32_t current = wanted.value_or(0);
   const std::vector<Selection> before = model_->records();
-  LoadedCollection loaded;
-  try {
-    loaded = loadCollection(path_.toStdString());
-  } catch (const CollectionFileError& e) {
-    statusBar()->showMessage(tr("The file could not be read again: %1").arg(fromUtf8(e.what())));
+  FileResult<LoadedCollection> read = loadCollection(path_.toStdString());
+  if (!read) {
+    statusBar()->showMessage(
+        tr("The file could not be read again: %1").arg(fromUtf8(failureText(read.failure()))));
     return;
   }
+  LoadedCollection& loaded = *read;
   identity_ = loaded.identity;
   const auto find = [&](std::uint32_t old) -> std::optional<std::uint32_t> {
     const std::vector<Selection>& now = loaded.records;

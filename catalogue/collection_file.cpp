@@ -3,6 +3,7 @@
 #include "catalogue/collection_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -18,28 +19,35 @@ bool sameBytes(const Selection& a, const void* b) {
   return std::memcmp(&a, b, sizeof a) == 0;
 }
 
+// Thrown out of a rewrite's pass to give the change up.
+struct ChangedMeanwhile {};
+
 }  // namespace
 
-LoadedCollection loadCollection(const std::string& path) {
+FileResult<LoadedCollection> loadCollection(const std::string& path) {
   LoadedCollection loaded;
   try {
     const std::optional<RecordFileIdentity> identity = identityOfFile(path.c_str());
-    RecordReader reader(path);
+    FileResult<RecordReader> reader = RecordReader::open(path);
+    if (!reader) return reader.failure();
     if (identity) loaded.identity = *identity;
-    if (reader.recordCount() > kMostRecords) {
-      throw CollectionFileError(path + ": holds more records than the catalogue can show");
+    if (reader->recordCount() > kMostRecords) {
+      return refusal(path, FileStep::read, "holds more records than the catalogue can show");
     }
-    loaded.records.reserve(reader.recordCount());
-    while (const Selection* record = reader.next()) loaded.records.push_back(*record);
-  } catch (const RecordFileError& e) {
-    throw CollectionFileError(e.what());
+    loaded.records.reserve(reader->recordCount());
+    for (;;) {
+      const FileResult<const Selection*> record = reader->next();
+      if (!record) return record.failure();
+      if (*record == nullptr) break;
+      loaded.records.push_back(**record);
+    }
   } catch (const std::bad_alloc&) {
-    throw CollectionFileError(path + ": too large to hold in memory");
+    return refusal(path, FileStep::read, "too large to hold in memory", ENOMEM);
   }
   return loaded;
 }
 
-ChangeDone applyChange(const std::string& path, const CollectionChange& change) {
+FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change) {
   // What each touched index of the file must hold, and what becomes of it, in the file's order.
   struct Touched {
     std::uint32_t index;
@@ -55,26 +63,30 @@ ChangeDone applyChange(const std::string& path, const CollectionChange& change) 
   }
   std::sort(touched.begin(), touched.end(),
             [](const Touched& a, const Touched& b) { return a.index < b.index; });
+  const FileFailure changedMeanwhile{FileStep::changed, 0, path, kChangedMeanwhile};
+  FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path.c_str(), sizeof(Selection));
+  if (!rewrite) return rewrite.failure();
+  if (!touched.empty() && touched.back().index >= rewrite->recordCount()) return changedMeanwhile;
+  auto next = touched.begin();
   try {
-    RecordFileRewrite rewrite(path.c_str(), sizeof(Selection));
-    if (!touched.empty() && touched.back().index >= rewrite.recordCount()) {
-      throw CollectionChangedError(path + " " + kChangedMeanwhile);
-    }
-    auto next = touched.begin();
-    rewrite.replace(
+    const FileResult<void> replaced = rewrite->replace(
         [&](std::uint64_t index, void* bytes) {
           if (next == touched.end() || next->index != index) return true;
           const Touched& at = *next++;
-          if (!sameBytes(*at.shown, bytes)) {
-            throw CollectionChangedError(path + " " + kChangedMeanwhile);
-          }
+          if (!sameBytes(*at.shown, bytes)) throw ChangedMeanwhile{};
           if (at.edited == nullptr) return false;
           std::memcpy(bytes, at.edited, sizeof(Selection));
           return true;
         },
         change.additions.data(), change.additions.size());
-    return ChangeDone{*rewrite.newFile(), rewrite.backupName()};
-  } catch (const RecordFileRewriteError& e) {
-    throw CollectionFileError(path + ": " + e.what());
+    if (!replaced) return replaced.failure();
+  } catch (const ChangedMeanwhile&) {
+    return changedMeanwhile;
   }
+  return ChangeDone{*rewrite->newFile(), rewrite->backupName()};
+}
+
+std::string failureText(const FileFailure& failure) {
+  if (failure.step == FileStep::changed) return failure.name + " " + failure.reason;
+  return failure.text();
 }

@@ -9,25 +9,13 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "storage/backup_restore.h"
+#include "storage/file_failure.h"
 #include "storage/selection.h"
-
-// Why the file could not be read or changed, as a sentence that names the file.
-class CollectionFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A record a change touches is no longer in the file as shown: another program changed it.
-class CollectionChangedError : public CollectionFileError {
- public:
-  using CollectionFileError::CollectionFileError;
-};
 
 struct LoadedCollection {
   std::vector<Selection> records;
@@ -37,10 +25,10 @@ struct LoadedCollection {
 // The largest collection the catalogue holds: a table numbers its rows in an int.
 inline constexpr std::uint64_t kMostRecords = 0x7FFFFFFF;
 
-// Reads every whole record of `path`. Throws CollectionFileError: missing, unreadable, not a
-// regular file, not a record file (storage/record_file_recognition.h), or too large. A change
-// is refused likewise, by the writers' start.
-LoadedCollection loadCollection(const std::string& path);
+// Reads every whole record of `path`. Fails when it is missing, unreadable, not a regular file,
+// not a record file (storage/record_file_recognition.h), or too large. A change is refused
+// likewise, by the writers' start.
+FileResult<LoadedCollection> loadCollection(const std::string& path);
 
 // A record as the user saw it when deciding on the change: its index in the file and its bytes
 // then. A confirmation or a dialog may stay open while the file changes and is read again.
@@ -60,6 +48,10 @@ struct ChangeDone {
   std::string backup;       // where the file as it was is kept
 };
 
-// Makes `change`. Throws CollectionChangedError, or CollectionFileError when the change failed;
-// the file is then as it was.
-ChangeDone applyChange(const std::string& path, const CollectionChange& change);
+// Makes `change`. On a failure the file is as it was; its step is FileStep::changed when a record
+// the change touches is no longer in the file as shown (another program changed it).
+FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change);
+
+// The catalogue's words for a failure of its file, naming it: "PATH: reason", or "PATH was
+// changed by another program since it was read; nothing was changed".
+std::string failureText(const FileFailure& failure);

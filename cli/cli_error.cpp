@@ -10,6 +10,10 @@ CliError systemError(const std::string& name, int error) {
   return CliError(name + ": " + std::strerror(error));
 }
 
+CliError fileError(const FileFailure& failure) {
+  return CliError(failure.text());
+}
+
 void requireUtf8(const std::string& what, std::string_view text) {
   if (!isUtf8(text)) throw CliError(what + ": not UTF-8");
 }

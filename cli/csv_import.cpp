@@ -71,9 +71,8 @@ class VideosThere {
   explicit VideosThere(const std::string& recordName) {
     struct stat status;
     if (::stat(recordName.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    try {
-      records_.emplace(recordName);
-    } catch (const RecordFileError&) {
+    if (FileResult<RecordReader> opened = RecordReader::open(recordName)) {
+      records_.emplace(std::move(*opened));
     }
   }
 
@@ -82,13 +81,12 @@ class VideosThere {
     if (!records_) return;
     const std::uint64_t most = read_.value_or(UINT64_MAX);
     std::uint64_t count = 0;
-    try {
-      records_->rewind();
-      for (const Selection* record; count < most && (record = records_->next()) != nullptr;
-           ++count) {
-        each(*record);
+    if (records_->rewind()) {
+      for (; count < most; ++count) {
+        const FileResult<const Selection*> record = records_->next();
+        if (!record || *record == nullptr) break;
+        each(**record);
       }
-    } catch (const RecordFileError&) {
     }
     if (!read_) read_ = count;
   }
@@ -140,8 +138,9 @@ class RowSource {
 
 }  // namespace
 
-ImportResult importCsv(const std::string& csvName, const std::string& recordName,
-                       const ImportOptions& options, const ImportNote& note, StopToken stop) {
+FileResult<ImportResult> importCsv(const std::string& csvName, const std::string& recordName,
+                                   const ImportOptions& options, const ImportNote& note,
+                                   StopToken stop) {
   if (options.owner) {
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     requireUtf8("--owner", *options.owner);
@@ -168,6 +167,13 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
   // Opened once the header is known to be good, so that a wrong file touches no record file.
   std::optional<BatchAppend> batch;
   bool created = false;
+  // A failure of the record file ends the reading at once, out of the reader's callbacks.
+  std::optional<FileFailure> failed;
+  struct RecordFileFailed {};
+  const auto fail = [&](const FileFailure& failure) {
+    failed = failure;
+    throw RecordFileFailed{};
+  };
   // A stop signal is taken between buffers (and by the reader while it waits for a pipe, and by
   // the commit until its new file is in place), and undone like any failure: the batch leaves
   // the file as it was, and a file the import created goes.
@@ -186,7 +192,10 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
             rows.take(row);
             if (!options.dryRun) {
               created = missing(recordName);
-              batch.emplace(recordName.c_str(), sizeof(Selection), stop);
+              FileResult<BatchAppend> opened =
+                  BatchAppend::open(recordName.c_str(), sizeof(Selection), stop);
+              if (!opened) fail(opened.failure());
+              batch.emplace(std::move(*opened));
             }
             return;
           }
@@ -197,7 +206,7 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
           if (options.dryRun) {
             result.records.push_back(*record);
           } else {
-            batch->add(record);
+            if (FileResult<void> added = batch->add(record); !added) fail(added.failure());
           }
         },
         [&](std::uint64_t done) {
@@ -213,10 +222,11 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
                         for (const Selection& record : result.records) each(record);
                       } else if (batch) {
                         Selection record;  // made once: each record is copied over it
-                        batch->readBack([&](const void* bytes) {
+                        const FileResult<void> read = batch->readBack([&](const void* bytes) {
                           std::memcpy(&record, bytes, sizeof record);
                           each(record);
                         });
+                        if (!read) fail(read.failure());
                       }
                     });
     if (rows.badRows() > 0 && !options.skipBadRows) {
@@ -236,18 +246,22 @@ ImportResult importCsv(const std::string& csvName, const std::string& recordName
       }
       result.records.resize(kept);
     } else if (batch) {
-      batch->leaveOut(leftOut);
+      if (FileResult<void> left = batch->leaveOut(leftOut); !left) fail(left.failure());
     }
     throwIfStopped(stop);
-    if (batch) batch->commit();
-  } catch (const BatchAppendError& e) {
-    undo();
-    // A stop that cut the wait for the lock short is reported as the stop it is.
-    throwIfStopped(stop);
-    throw CliError(recordName + ": " + e.what());
+    if (batch) {
+      if (FileResult<void> committed = batch->commit(); !committed) failed = committed.failure();
+    }
+  } catch (const RecordFileFailed&) {
   } catch (...) {
     undo();
     throw;
+  }
+  if (failed) {
+    undo();
+    // A stop that cut the wait for the lock short is reported as the stop it is.
+    throwIfStopped(stop);
+    return *failed;
   }
   result.stored = rows.taken();
   result.badRows = rows.badRows();

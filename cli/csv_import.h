@@ -14,6 +14,7 @@
 
 #include "cli/import_notes.h"
 #include "cli/import_options.h"
+#include "storage/file_failure.h"
 #include "storage/selection.h"
 #include "storage/stop_token.h"
 
@@ -24,13 +25,15 @@ struct ImportResult {
   std::vector<Selection> records;  // with --dry-run, the records that would be stored
 };
 
-// Throws CliError naming the file (or the option) and the reason (a record file that is the CSV
-// itself is refused before anything is written; so is a file with bad rows, once each is named
-// on `note`), and StopRequested, the file as it was, when a stop was asked of `stop` (a stop
-// signal, see cli/stop_signals.h) before the commit; the stop ends a wait for a slow input or for
-// the record file's lock at once. `note` hears, one line each, what became of the columns, the
-// character set found, every value the rules changed, every bad row and every second copy; what it
-// hears of a failed import was never stored.
-ImportResult importCsv(const std::string& csvName, const std::string& recordName,
-                       const ImportOptions& options = {}, const ImportNote& note = {},
-                       StopToken stop = {});
+// A failure of the record file (it cannot be opened, is no record file, is locked, the disk is
+// full...) is returned, the file as it was. Throws CliError naming the CSV (or the option) and
+// the reason (a record file that is the CSV itself is refused before anything is written; so is
+// a file with bad rows, once each is named on `note`), and StopRequested, the file as it was,
+// when a stop was asked of `stop` (a stop signal, see cli/stop_signals.h) before the commit; the
+// stop ends a wait for a slow input or for the record file's lock at once. `note` hears, one
+// line each, what became of the columns, the character set found, every value the rules
+// changed, every bad row and every second copy; what it hears of a failed import was never
+// stored.
+FileResult<ImportResult> importCsv(const std::string& csvName, const std::string& recordName,
+                                   const ImportOptions& options = {}, const ImportNote& note = {},
+                                   StopToken stop = {});

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/spreadsheet_text.h"
@@ -207,7 +208,7 @@ void exportRecords(RecordReader& records, Output& out, ExportFormat format) {
     out.write("[");
   }
   std::string json;
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     if (format != ExportFormat::json) {
       out.wrote(writeCsvRecord(out.room(kCsvRecordMax), *record, guarded));
     } else {

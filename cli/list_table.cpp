@@ -120,15 +120,15 @@ void listRecords(RecordReader& records, Output& out) {
   // Streamed twice, the widths first, so that the largest file lists in little memory.
   Progress progress("listing", 2 * records.recordCount());
   Table table;
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     table.fit(records.delivered(), *record);
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }
-  records.rewind();
+  checked(records.rewind());
   std::string line;
   table.header(line);
   out.write(line);
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     line.clear();
     table.append(line, records.delivered(), *record);
     out.write(line);
@@ -159,7 +159,7 @@ std::uint64_t listRecords(RecordReader& records, Output& out, const ListChoice& 
   Progress progress("listing", records.recordCount());
   std::vector<Selection> chosen;
   std::vector<std::uint64_t> numbers;
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     if (!matcher || matcher->matches(*record)) {
       chosen.push_back(*record);
       numbers.push_back(records.delivered());

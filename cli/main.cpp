@@ -71,10 +71,10 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   StopSignals stop;
   ImportResult result;
   try {
-    result = importCsv(
+    result = checked(importCsv(
         csv, file, options,
         [](const std::string& note) { std::cerr << "video-records-cli: " << note << '\n'; },
-        stop.token());
+        stop.token()));
   } catch (const StopRequested& request) {
     std::cerr << "video-records-cli: " << file << ": import stopped by "
               << stopSignalName(request.signal) << "; nothing was stored\n";
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     if (*exporting && spreadsheet && format != "csv") {
       throw CliError("--spreadsheet: for CSV only");
     }
-    RecordReader records(file);
+    RecordReader records = checked(RecordReader::open(file));
     if (const std::optional<int> status = collection.run(records, out)) return *status;
     if (*list) listRecords(records, out);
     if (*exporting && format == "xlsx") exportXlsx(records, out, ::isatty(1) == 1);
@@ -315,9 +315,6 @@ int main(int argc, char** argv) {
     if (*check) return checkRecords(records, out, file) ? 1 : 0;
     return 0;
   } catch (const CliError& e) {
-    std::cerr << "video-records-cli: " << e.what() << '\n';
-    return kError;
-  } catch (const RecordFileError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
     return kError;
   } catch (const std::bad_alloc&) {

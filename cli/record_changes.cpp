@@ -69,13 +69,14 @@ std::string recordsText(std::uint64_t count) {
 }
 
 RecordFileRewrite openForChange(const std::string& file, StopToken stop) {
-  try {
-    return RecordFileRewrite(file.c_str(), sizeof(Selection), record_file_io::kLockWait, stop);
-  } catch (const RecordFileRewriteError& e) {
+  FileResult<RecordFileRewrite> rewrite =
+      RecordFileRewrite::open(file.c_str(), sizeof(Selection), record_file_io::kLockWait, stop);
+  if (!rewrite) {
     // A stop that cut the wait for the lock short is reported as the stop it is.
     throwIfStopped(stop);
-    throw CliError(file + ": " + e.what());
+    throw fileError(rewrite.failure());
   }
+  return std::move(*rewrite);
 }
 
 // Counted under the lock: the file may have grown since the user last listed it.
@@ -89,23 +90,12 @@ void checkThere(const std::string& file, const RecordFileRewrite& rewrite,
   }
 }
 
-void replaceRecords(const std::string& file, RecordFileRewrite& rewrite, StopToken stop,
+void replaceRecords(RecordFileRewrite& rewrite, StopToken stop,
                     const std::function<bool(std::uint64_t, void*)>& keep) {
-  try {
-    rewrite.replace(keep);
-  } catch (const RecordFileRewriteError& e) {
+  if (const FileResult<void> replaced = rewrite.replace(keep); !replaced) {
     // A stop heard before the new file was in place is the stop it is, the file unchanged.
     if (!rewrite.replaced()) throwIfStopped(stop);
-    throw CliError(file + ": " + e.what());
-  }
-}
-
-void readRecord(const std::string& file, const RecordFileRewrite& rewrite, std::uint64_t index,
-                Selection& record) {
-  try {
-    rewrite.read(index, &record);
-  } catch (const RecordFileRewriteError& e) {
-    throw CliError(file + ": " + e.what());
+    throw fileError(replaced.failure());
   }
 }
 
@@ -189,7 +179,7 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   std::uint64_t removed = 0;
   for (const NumberRange& range : merged) removed += range.last - range.first + 1;
   std::string lines;
-  replaceRecords(file, rewrite, stop, [&](std::uint64_t index, void* bytes) {
+  replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
     throwIfStopped(stop);
     const std::uint64_t number = index + 1;
     const auto after =
@@ -216,10 +206,10 @@ std::string editRecord(const std::string& file, const std::string& numberText,
   RecordFileRewrite rewrite = openForChange(file, stop);
   checkThere(file, rewrite, {number});
   Selection record;
-  readRecord(file, rewrite, number - 1, record);
+  checked(rewrite.read(number - 1, &record));
   const Selection before = record;
   const EntryChanges changes = applyTo(record, texts);
-  replaceRecords(file, rewrite, stop, [&](std::uint64_t index, void* bytes) {
+  replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
     throwIfStopped(stop);
     if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
     return true;

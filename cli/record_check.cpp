@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "cli/cli_error.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "rules/record_findings.h"
@@ -18,17 +19,17 @@ namespace {
 std::map<std::uint64_t, std::uint64_t> copiesOf(RecordReader& records) {
   VideoPlaces places;
   std::map<std::uint64_t, std::uint64_t> candidates;  // number -> the first's number
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     if (const auto first = places.firstPlace(*record, records.delivered())) {
       candidates[records.delivered()] = *first;
     }
   }
-  records.rewind();
+  checked(records.rewind());
   if (candidates.empty()) return candidates;
   std::map<std::uint64_t, Selection> firsts;
   for (const auto& [copy, first] : candidates) firsts.emplace(first, Selection());
   std::map<std::uint64_t, std::uint64_t> copies;
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     const std::uint64_t number = records.delivered();
     if (const auto first = firsts.find(number); first != firsts.end()) first->second = *record;
     const auto candidate = candidates.find(number);
@@ -36,7 +37,7 @@ std::map<std::uint64_t, std::uint64_t> copiesOf(RecordReader& records) {
       copies.insert(*candidate);
     }
   }
-  records.rewind();
+  checked(records.rewind());
   return copies;
 }
 
@@ -46,7 +47,7 @@ bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
   Progress progress("checking", records.recordCount());
   const std::map<std::uint64_t, std::uint64_t> copies = copiesOf(records);
   std::uint64_t reported = 0;
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     const std::vector<std::string> findings = findingsOf(*record);
     const auto copy = copies.find(records.delivered());
     if (!findings.empty() || copy != copies.end()) ++reported;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cli/cli_error.h"
 #include "cli/export_formats.h"
 #include "cli/output.h"
 #include "cli/progress.h"
@@ -107,7 +108,7 @@ void appendJson(std::string& out, const CollectionStats& stats) {
 void reportStats(RecordReader& records, Output& out, StatsFormat format) {
   Progress progress("counting", records.recordCount());
   StatsTally tally;
-  while (const Selection* record = records.next()) {
+  while (const Selection* record = checked(records.next())) {
     tally.add(*record, records.delivered());
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }

@@ -101,7 +101,7 @@ void exportXlsx(RecordReader& records, Output& out, bool outIsTerminal) {
     check(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(records.recordCount()),
                                static_cast<lxw_col_t>(kEntryFieldCount - 1)));
     std::string text;
-    while (const Selection* record = records.next()) {
+    while (const Selection* record = checked(records.next())) {
       const auto row = static_cast<lxw_row_t>(records.delivered());
       for (lxw_col_t column = 0; column < kEntryFieldCount; ++column) {
         const EntryField field = kRecordFields[column];

@@ -14,18 +14,11 @@
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "storage/file_failure.h"
 #include "storage/file_identity.h"
 #include "storage/record_file_io.h"
-
-// Why the backup was not brought back, as a sentence ("there is no backup videos.dat~"). Unless it
-// says otherwise, NAME and NAME~ are as they were.
-class BackupRestoreError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The backup of `name` is NAME~ beside the file `name` leads to.
 std::string backupNameOf(const char* name);
@@ -35,9 +28,9 @@ std::string backupNameOf(const char* name);
 // regular file of its own (a symbolic link, a folder, a FIFO...) or not a record file; NAME not a
 // regular file the user may write; the lock not had in time; and, when `expected` is given, a
 // file at the name that is no longer the one expected (someone changed it meanwhile). Returns the
-// identity of the file now at the name, the former backup. Throws BackupRestoreError. A stop
+// identity of the file now at the name, the former backup. On a failure NAME and NAME~ are as
+// they were, unless its reason says otherwise (an exchange that could not be taken back). A stop
 // asked of `stop` ends the wait for the lock (errno EINTR's words).
-RecordFileIdentity restoreBackup(const char* name,
-                                 const std::optional<RecordFileIdentity>& expected = std::nullopt,
-                                 std::chrono::milliseconds wait = record_file_io::kLockWait,
-                                 StopToken stop = {});
+FileResult<RecordFileIdentity> restoreBackup(
+    const char* name, const std::optional<RecordFileIdentity>& expected = std::nullopt,
+    std::chrono::milliseconds wait = record_file_io::kLockWait, StopToken stop = {});

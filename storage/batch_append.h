@@ -15,46 +15,40 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "storage/file_descriptor.h"
+#include "storage/file_failure.h"
 #include "storage/stop_token.h"
-
-// What failed and why, as a sentence ("not a regular file", "not a video records file (...)",
-// "writing the new file: No space left on device").
-class BatchAppendError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class BatchAppend {
  public:
   // Opens `name` as FileMgr::openWrite does, creating it (0666 less the umask, its folder
   // synced) when it is missing and never truncating it; refuses anything but a regular file
   // without waiting on it, and a file that is not a record file (it is judged again at the
-  // commit); then makes the scratch file for the records. Takes no lock. Throws
-  // BatchAppendError; a file it created then stays, empty. `stop` is the commit's (below).
-  BatchAppend(const char* name, std::size_t recordSize, StopToken stop = {});
-  BatchAppend(const BatchAppend&) = delete;
-  BatchAppend& operator=(const BatchAppend&) = delete;
+  // commit); then makes the scratch file for the records. Takes no lock. A file it created
+  // stays, empty, when it fails. `stop` is the commit's (below).
+  static FileResult<BatchAppend> open(const char* name, std::size_t recordSize,
+                                      StopToken stop = {});
+  BatchAppend(BatchAppend&&) noexcept = default;
+  BatchAppend& operator=(BatchAppend&&) = delete;
   // A batch not committed changes nothing: its records go with the scratch file.
-  ~BatchAppend();
 
-  // Adds one record of `recordSize` bytes. Throws BatchAppendError when a full buffer cannot be
-  // written to the scratch file; the batch is then lost.
-  void add(const void* record);
+  // Adds one record of `recordSize` bytes. Fails when a full buffer cannot be written to the
+  // scratch file; the batch is then lost.
+  FileResult<void> add(const void* record);
   // Hands every record added so far to `each`, in order, read back from the scratch file (valid
-  // during the call). Throws BatchAppendError when they cannot be read or written.
-  void readBack(const std::function<void(const void* record)>& each);
+  // during the call). Fails when they cannot be read or written.
+  FileResult<void> readBack(const std::function<void(const void* record)>& each);
   // Takes the records at `positions` (counted from 0 in the order they were added; ascending,
-  // each once) out of the batch. Throws BatchAppendError; the batch is then lost.
-  void leaveOut(const std::vector<std::uint64_t>& positions);
+  // each once) out of the batch. On a failure the batch is lost.
+  FileResult<void> leaveOut(const std::vector<std::uint64_t>& positions);
   // Puts the file with the batch in place, waiting at most record_file_io::kLockWait for another
-  // writer's lock; an empty batch changes nothing. Throws BatchAppendError, the file then as it
-  // was: among others when another writer keeps its lock, the file is no longer a record file, the
-  // disk is full, or a stop was asked of the token meanwhile ("Interrupted system call").
-  void commit();
+  // writer's lock; an empty batch changes nothing. On a failure the file is as it was: among
+  // others when another writer keeps its lock, the file is no longer a record file, the disk is
+  // full, or a stop was asked of the token meanwhile ("Interrupted system call").
+  FileResult<void> commit();
 
   // Where the old file is kept once commit() is done.
   const std::string& backupName() const { return backup_; }
@@ -64,11 +58,15 @@ class BatchAppend {
  private:
   static constexpr std::size_t kBufferRecords = 8192;
 
-  void writeBuffer();
+  BatchAppend(const char* name, std::size_t recordSize, StopToken stop);
+  FileResult<void> writeBuffer();
+  // The failures of the scratch file, in errno's words.
+  FileFailure writingFailed() const;
+  FileFailure readingBackFailed() const;
 
   std::string name_;
   std::size_t recordSize_;
-  int staged_ = -1;  // the scratch file
+  FileDescriptor staged_;  // the scratch file
   bool stagedHasNoName_ = false;
   std::uint64_t records_ = 0;
   std::string backup_;

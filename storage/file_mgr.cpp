@@ -21,20 +21,17 @@ namespace io = record_file_io;
 // One write(2) under the write lock (step 4 of the commit order): a record lands whole and never
 // interleaves with another writer's. Writing past the stream's buffer means no record bytes can
 // wait there to be flushed later, after the failure was reported.
-Appended appendWhole(int fd, const char* name, const void* record, std::size_t size,
-                     std::size_t recordSize) {
+FileResult<void> appendWhole(int fd, const char* name, const void* record, std::size_t size,
+                             std::size_t recordSize) {
   std::optional<io::WriteLock> lock;
-  off_t end;
-  WriterFailure failed;
-  if (!beginAppending(fd, name, recordSize, lock, end, failed)) {
-    return failed.step == WriterStep::lock && failed.error == EWOULDBLOCK ? Appended::lockBusy
-                                                                          : Appended::failed;
-  }
-  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return Appended::done;
+  const FileResult<off_t> end = beginAppending(fd, name, recordSize, lock);
+  if (!end) return end.failure();
+  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return {};
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
   // what was written stays: a part of a record is a torn tail, which the next append drops.
-  io::cutTo(fd, end);
-  return Appended::failed;
+  const FileFailure failed = failedCall(name, FileStep::write, "writing its record", errno);
+  io::cutTo(fd, *end);
+  return failed;
 }
 
 }  // namespace
@@ -48,7 +45,7 @@ void openForAppend(OutStream& stream, const char* name) {
   const int fd = io::openForAppending(name, created);
   // A file that is not a record file fails its open, as one that cannot be opened does: no byte
   // of it may change. Judged again under the lock before each record.
-  if (fd >= 0 && refusalText(fd)) {
+  if (fd >= 0 && !recognise(fd, name)) {
     ::close(fd);
     stream.setstate(std::ios::failbit);
     return;
@@ -87,13 +84,17 @@ std::streamoff readableSizeAgain(InStream& stream, std::streamoff at) {
   return readable;
 }
 
-Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
-                std::size_t recordSize) {
-  const Appended result =
-      size < 0 ? Appended::failed
+FileResult<void> append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+                        std::size_t recordSize) {
+  FileResult<void> appended =
+      size < 0 ? refusal(name, FileStep::write, "a record of a negative size", EINVAL)
                : appendWhole(stream.fd(), name, record, static_cast<std::size_t>(size), recordSize);
-  if (result == Appended::failed) stream.setstate(std::ios::badbit);
-  return result;
+  if (!appended && !lockWasBusy(appended.failure())) stream.setstate(std::ios::badbit);
+  return appended;
+}
+
+bool lockWasBusy(const FileFailure& failure) {
+  return failure.step == FileStep::lock && failure.error == EWOULDBLOCK;
 }
 
 }  // namespace file_mgr_detail

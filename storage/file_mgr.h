@@ -23,6 +23,7 @@
 #include <limits>
 
 #include "storage/descriptor_stream.h"
+#include "storage/file_failure.h"
 
 class FileNameUnset {};   // no file name is bound
 class FileNameSet {};     // a file name is already bound
@@ -51,16 +52,18 @@ std::streamoff readableSize(InStream& stream);
 // the file may have had a torn tail, cut off since.
 std::streamoff readableSizeAgain(InStream& stream, std::streamoff at);
 
-enum class Appended { done, lockBusy, failed };
 // Appends `size` bytes to the file `name` open in `stream` by steps 1 to 4 of the commit order
 // (storage/record_file_rewrite.h): one write under the write lock, synced to the disk, once the
 // file is recognised as a record file and its torn tail cut. Should another file have been put at
 // `name` since `stream` opened it, `stream` is first moved onto that one (I3). When another process
-// kept the lock for all of record_file_io::kLockWait, nothing is touched: lockBusy. On any other
-// failure (a file that is no record file among them) sets bad, the written bytes then cut back when
-// the file allows.
-Appended append(OutStream& stream, const char* name, const void* record, std::int32_t size,
-                std::size_t recordSize);
+// kept the lock for all of record_file_io::kLockWait, nothing is touched and no flag set
+// (lockWasBusy). On any other failure (a file that is no record file among them) sets bad, the
+// written bytes then cut back when the file allows.
+FileResult<void> append(OutStream& stream, const char* name, const void* record, std::int32_t size,
+                        std::size_t recordSize);
+
+// Whether `failure` is another process's lock kept for all of the wait: no fault of the file.
+bool lockWasBusy(const FileFailure& failure);
 
 }  // namespace file_mgr_detail
 
@@ -115,13 +118,10 @@ class FileMgr {
     } else {
       outFile.seekp(position, std::ios::beg);
     }
-    if (!outFile.fail() && file_mgr_detail::append(outFile, fileName, record, size, sizeof(T)) ==
-                               file_mgr_detail::Appended::lockBusy) {
-      outFile.close();
-      outFile.clear();
-      throw FileWriteError();
-    }
     if (outFile.fail()) throw FileWriteError();
+    const FileResult<void> appended =
+        file_mgr_detail::append(outFile, fileName, record, size, sizeof(T));
+    if (!appended) failWrite(appended.failure());
   }
 
   // Closes outFile if it is open; reports nothing and leaves its flags as they are.
@@ -183,6 +183,15 @@ class FileMgr {
   }
 
  private:
+  // The one place where a failure of the file below becomes the manager's exception.
+  [[noreturn]] void failWrite(const FileFailure& failure) {
+    if (file_mgr_detail::lockWasBusy(failure)) {
+      outFile.close();
+      outFile.clear();
+    }
+    throw FileWriteError();
+  }
+
   std::int32_t countThrough(file_mgr_detail::InStream& stream) {
     file_mgr_detail::openForReading(stream, fileName);
     if (stream.fail()) throw OpenReadError();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "storage/stop_token.h"
 
@@ -56,6 +57,9 @@ class WriteLock {
   ~WriteLock();
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
+  // The lock goes with its owner (a rewrite handed back to its caller); `other` then holds none.
+  WriteLock(WriteLock&& other) noexcept
+      : fd_(other.fd_), held_(std::exchange(other.held_, false)) {}
   // False when the lock was not taken within the wait, the wait was stopped (errno EINTR) or
   // flock failed.
   bool held() const { return held_; }

@@ -173,12 +173,12 @@ std::string notRecordFileText(const std::string& reason) {
   return "not a video records file (" + reason + ")";
 }
 
-std::optional<std::string> refusalText(int fd) {
+FileResult<void> recognise(int fd, const std::string& name) {
   const RecordFileVerdict verdict = judgeRecordFile(fd);
-  if (verdict.kind == RecordFileVerdict::Kind::recordFile) return std::nullopt;
+  if (verdict.kind == RecordFileVerdict::Kind::recordFile) return {};
   if (verdict.kind == RecordFileVerdict::Kind::notRecordFile) {
-    return notRecordFileText(verdict.reason);
+    return refusal(name, FileStep::recognition, notRecordFileText(verdict.reason));
   }
-  return std::string("cannot read it to tell whether it is a record file: ") +
-         std::strerror(verdict.error);
+  return failedCall(name, FileStep::recognition,
+                    "cannot read it to tell whether it is a record file", verdict.error);
 }

@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/file_failure.h"
+
 inline constexpr std::size_t kJudgedRecords = 8;
 
 struct RecordFileVerdict {
@@ -61,7 +63,7 @@ std::optional<std::string> notRecordFileReason(std::string_view head, std::strin
 // "not a video records file (REASON)": what the companion says after a refused file's name.
 std::string notRecordFileText(const std::string& reason);
 
-// Why a writer or the companion refuses the file open at `fd`: nothing for a record file, else
-// notRecordFileText of what gave it away, or "cannot read it to tell whether it is a record
-// file: " and the system's words.
-std::optional<std::string> refusalText(int fd);
+// Whether a writer or the companion may use the file `name` open at `fd`: success for a record
+// file, else a failure at FileStep::recognition, its reason notRecordFileText of what gave it
+// away, or "cannot read it to tell whether it is a record file: " and the system's words.
+FileResult<void> recognise(int fd, const std::string& name);

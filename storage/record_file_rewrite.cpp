@@ -19,157 +19,166 @@ namespace io = record_file_io;
 
 namespace {
 
-RecordFileRewriteError failure(const std::string& step, int error) {
-  return RecordFileRewriteError(step + ": " + std::strerror(error));
-}
-
 // fsync, not fdatasync: the permission bits and owner of the new file must be on the disk
 // before its name is.
 bool syncAll(int fd) {
   return retryInterrupted([&] { return ::fsync(fd); }) == 0;
 }
 
+// On every way out of a change, a failure or whatever `keep` throws to give it up: the new
+// file's scratch name goes unless the file took it over, and its descriptor is closed when it
+// is the change's own.
+struct NewFileCleanup {
+  const int& fd;
+  const std::string& scratch;
+  bool closes;
+  ~NewFileCleanup() {
+    if (closes) ::close(fd);
+    if (!scratch.empty()) ::unlink(scratch.c_str());
+  }
+};
+
 }  // namespace
 
-RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize,
-                                     std::chrono::milliseconds wait, StopToken stop)
-    : recordSize_(recordSize), stop_(stop) {
+FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::size_t recordSize,
+                                                      std::chrono::milliseconds wait,
+                                                      StopToken stop) {
+  RecordFileRewrite rewrite(name, recordSize, stop);
   // Opened for writing though only read: a file the user may not write is not the user's to
   // replace, as it is not to append to.
-  fd_ = io::openRegular(name, O_RDWR);
-  if (fd_ < 0) {
-    if (errno == EINVAL || errno == ENXIO) throw RecordFileRewriteError(openErrorText(name, errno));
-    throw failure("cannot open it for writing", errno);
-  }
-  try {
-    WriterFailure failed;
-    if (!beginWriting(fd_, name, O_RDWR, lock_, failed, wait, stop_)) {
-      throw RecordFileRewriteError(failed.text());
+  rewrite.fd_.reset(io::openRegular(name, O_RDWR));
+  if (rewrite.fd_.get() < 0) {
+    if (errno == EINVAL || errno == ENXIO) {
+      return refusal(name, FileStep::open, openErrorText(name, errno), errno);
     }
-    if (::fstat(fd_, &status_) != 0) throw failure("cannot measure it", errno);
-    target_ = io::pathOfFile(name);
-    struct stat atTarget;
-    if (target_.empty() || ::stat(target_.c_str(), &atTarget) != 0 ||
-        !sameFile(atTarget, status_)) {
-      throw RecordFileRewriteError("its symbolic link changed while it was opened");
-    }
-    backup_ = target_ + "~";
-    records_ = static_cast<std::uint64_t>(status_.st_size) / recordSize_;
-  } catch (const RecordFileRewriteError&) {
-    lock_.reset();
-    ::close(fd_);
-    throw;
+    return failedCall(name, FileStep::open, "cannot open it for writing", errno);
   }
+  // On a failure from here the rewrite lets the lock go and closes the file as it is dropped.
+  if (FileResult<void> begun =
+          beginWriting(rewrite.fd_.get(), name, O_RDWR, rewrite.lock_, wait, stop);
+      !begun) {
+    return begun.failure();
+  }
+  if (::fstat(rewrite.fd_.get(), &rewrite.status_) != 0) {
+    return failedCall(name, FileStep::open, "cannot measure it", errno);
+  }
+  rewrite.target_ = io::pathOfFile(name);
+  struct stat atTarget;
+  if (rewrite.target_.empty() || ::stat(rewrite.target_.c_str(), &atTarget) != 0 ||
+      !sameFile(atTarget, rewrite.status_)) {
+    return refusal(name, FileStep::open, "its symbolic link changed while it was opened");
+  }
+  rewrite.backup_ = rewrite.target_ + "~";
+  rewrite.records_ = static_cast<std::uint64_t>(rewrite.status_.st_size) / recordSize;
+  return rewrite;
 }
 
-RecordFileRewrite::~RecordFileRewrite() {
-  lock_.reset();
-  ::close(fd_);
-}
+RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize, StopToken stop)
+    : name_(name), recordSize_(recordSize), stop_(stop) {}
 
-void RecordFileRewrite::read(std::uint64_t index, void* record) const {
+FileResult<void> RecordFileRewrite::read(std::uint64_t index, void* record) const {
   if (index >= records_ ||
-      !io::readAt(fd_, record, recordSize_, static_cast<off_t>(index * recordSize_))) {
-    throw failure("reading it", index >= records_ ? ERANGE : errno);
+      !io::readAt(fd_.get(), record, recordSize_, static_cast<off_t>(index * recordSize_))) {
+    return failedCall(name_, FileStep::read, "reading it", index >= records_ ? ERANGE : errno);
   }
+  return {};
 }
 
-void RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep,
-                                const void* appended, std::size_t appendedRecords) {
-  NewFile file = createNewFile();
-  try {
-    keepOwnerAndMode(file.fd);
-    writeNewFile(file.fd, keep);
-    if (appendedRecords > 0 && !io::writeAll(file.fd, appended, appendedRecords * recordSize_)) {
-      throw failure("writing the new file", errno);
-    }
-    putInPlace(file);
-  } catch (...) {  // a failure, or whatever `keep` throws to give the change up
-    ::close(file.fd);
-    if (!file.scratch.empty()) ::unlink(file.scratch.c_str());
-    throw;
+FileResult<void> RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep,
+                                            const void* appended, std::size_t appendedRecords) {
+  FileResult<NewFile> created = createNewFile();
+  if (!created) return created.failure();
+  NewFile& file = *created;
+  const NewFileCleanup cleanup{file.fd, file.scratch, true};
+  if (FileResult<void> kept = keepOwnerAndMode(file.fd); !kept) return kept;
+  if (FileResult<void> written = writeNewFile(file.fd, keep); !written) return written;
+  if (appendedRecords > 0 && !io::writeAll(file.fd, appended, appendedRecords * recordSize_)) {
+    return failedCall(name_, FileStep::write, "writing the new file", errno);
   }
-  ::close(file.fd);
+  return putInPlace(file);
 }
 
-void RecordFileRewrite::appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName) {
+FileResult<void> RecordFileRewrite::appendFrom(int staged, std::uint64_t bytes,
+                                               bool stagedHasNoName) {
   struct stat stagedStatus;
   if (records_ == 0 && stagedHasNoName && ::fstat(staged, &stagedStatus) == 0 &&
       stagedStatus.st_dev == status_.st_dev &&
       static_cast<std::uint64_t>(stagedStatus.st_size) == bytes) {
     // Nothing to copy in front of the records: they are the new file, once it has a name.
     NewFile file{staged, {}};
-    try {
-      keepOwnerAndMode(staged);
-      putInPlace(file);
-    } catch (...) {
-      if (!file.scratch.empty()) ::unlink(file.scratch.c_str());
-      throw;
-    }
-    return;
+    const NewFileCleanup cleanup{file.fd, file.scratch, false};  // `staged` is the caller's
+    if (FileResult<void> kept = keepOwnerAndMode(staged); !kept) return kept;
+    return putInPlace(file);
   }
-  NewFile file = createNewFile();
-  try {
-    keepOwnerAndMode(file.fd);
-    if (!io::copyBytes(fd_, 0, file.fd, records_ * recordSize_, stop_) ||
-        !io::copyBytes(staged, 0, file.fd, bytes, stop_)) {
-      throw failure("writing the new file", errno);
-    }
-    putInPlace(file);
-  } catch (...) {
-    ::close(file.fd);
-    if (!file.scratch.empty()) ::unlink(file.scratch.c_str());
-    throw;
+  FileResult<NewFile> created = createNewFile();
+  if (!created) return created.failure();
+  NewFile& file = *created;
+  const NewFileCleanup cleanup{file.fd, file.scratch, true};
+  if (FileResult<void> kept = keepOwnerAndMode(file.fd); !kept) return kept;
+  if (!io::copyBytes(fd_.get(), 0, file.fd, records_ * recordSize_, stop_) ||
+      !io::copyBytes(staged, 0, file.fd, bytes, stop_)) {
+    return failedCall(name_, FileStep::write, "writing the new file", errno);
   }
-  ::close(file.fd);
+  return putInPlace(file);
 }
 
-RecordFileRewrite::NewFile RecordFileRewrite::createNewFile() {
+FileResult<RecordFileRewrite::NewFile> RecordFileRewrite::createNewFile() {
   NewFile file;
   file.fd = io::openUnnamedFile(io::folderOfPath(target_).c_str());
   if (file.fd >= 0) return file;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    throw failure("cannot create a new file beside it", errno);
+    return failedCall(name_, FileStep::open, "cannot create a new file beside it", errno);
   }
   // A file system without unnamed files: a name no one has taken, made with O_EXCL.
   file.scratch = target_ + ".tmp-XXXXXX";
   file.fd = ::mkostemp(file.scratch.data(), O_CLOEXEC);
-  if (file.fd < 0) throw failure("cannot create a new file beside it", errno);
+  if (file.fd < 0) {
+    return failedCall(name_, FileStep::open, "cannot create a new file beside it", errno);
+  }
   return file;
 }
 
-void RecordFileRewrite::putInPlace(NewFile& file) {
-  if (!syncAll(file.fd)) throw failure("syncing the new file", errno);
+FileResult<void> RecordFileRewrite::putInPlace(NewFile& file) {
+  if (!syncAll(file.fd)) return failedCall(name_, FileStep::sync, "syncing the new file", errno);
   struct stat written;
-  if (::fstat(file.fd, &written) != 0) throw failure("measuring the new file", errno);
-  keepBackup();
+  if (::fstat(file.fd, &written) != 0) {
+    return failedCall(name_, FileStep::sync, "measuring the new file", errno);
+  }
+  if (FileResult<void> kept = keepBackup(); !kept) return kept;
   // A stop that came while the new file was written or synced is heard before the change.
-  if (stop_.stopRequested()) throw failure("cannot put the new file in its place", EINTR);
+  if (stop_.stopRequested()) {
+    return failedCall(name_, FileStep::replace, "cannot put the new file in its place", EINTR);
+  }
   if (file.scratch.empty()) {
     file.scratch = io::linkAtFreshName(file.fd, target_);
-    if (file.scratch.empty()) throw failure("cannot give the new file a name beside it", errno);
+    if (file.scratch.empty()) {
+      return failedCall(name_, FileStep::replace, "cannot give the new file a name beside it",
+                        errno);
+    }
   }
   if (::rename(file.scratch.c_str(), target_.c_str()) != 0) {
-    throw failure("cannot put the new file in its place", errno);
+    return failedCall(name_, FileStep::replace, "cannot put the new file in its place", errno);
   }
   file.scratch.clear();  // it is the file now
   replaced_ = true;
   newFile_ = identityOf(written);
   // Until the folder is on the disk, a crash may still bring back the old file, whole.
   if (!io::syncFolderOf(target_.c_str())) {
-    throw failure("the file is replaced, but its folder could not be synced", errno);
+    return failedCall(name_, FileStep::sync,
+                      "the file is replaced, but its folder could not be synced", errno);
   }
+  return {};
 }
 
-void RecordFileRewrite::writeNewFile(int out,
-                                     const std::function<bool(std::uint64_t, void*)>& keep) {
+FileResult<void> RecordFileRewrite::writeNewFile(
+    int out, const std::function<bool(std::uint64_t, void*)>& keep) {
   const std::unique_ptr<char[]> buffer(new char[kBufferRecords * recordSize_]);
   for (std::uint64_t first = 0; first < records_; first += kBufferRecords) {
     const std::size_t count =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBufferRecords, records_ - first));
-    if (!io::readAt(fd_, buffer.get(), count * recordSize_,
+    if (!io::readAt(fd_.get(), buffer.get(), count * recordSize_,
                     static_cast<off_t>(first * recordSize_))) {
-      throw failure("reading it", errno);
+      return failedCall(name_, FileStep::read, "reading it", errno);
     }
     // The records kept close up at the front of the buffer.
     std::size_t kept = 0;
@@ -180,12 +189,13 @@ void RecordFileRewrite::writeNewFile(int out,
       ++kept;
     }
     if (!io::writeAll(out, buffer.get(), kept * recordSize_)) {
-      throw failure("writing the new file", errno);
+      return failedCall(name_, FileStep::write, "writing the new file", errno);
     }
   }
+  return {};
 }
 
-void RecordFileRewrite::keepOwnerAndMode(int out) {
+FileResult<void> RecordFileRewrite::keepOwnerAndMode(int out) {
   // Only root may give a file away; anyone may keep a group of their own. A file that cannot
   // keep its owner becomes the user's, as any file the user saves does.
   if (::fchown(out, status_.st_uid, status_.st_gid) != 0) {
@@ -193,25 +203,30 @@ void RecordFileRewrite::keepOwnerAndMode(int out) {
   }
   // After the owner: a change of owner may clear the set-user-ID and set-group-ID bits.
   if (::fchmod(out, status_.st_mode & 07777) != 0) {
-    throw failure("cannot give the new file the permissions of the old one", errno);
+    return failedCall(name_, FileStep::write,
+                      "cannot give the new file the permissions of the old one", errno);
   }
+  return {};
 }
 
-void RecordFileRewrite::keepBackup() {
+FileResult<void> RecordFileRewrite::keepBackup() {
   // A run stopped between its two renames leaves the backup as a second name of the file:
   // rename(2) would then do nothing and leave the scratch name behind. Only a regular file
   // counts; a symbolic link at NAME~, even one to the file, is no backup.
   struct stat kept;
   if (::lstat(backup_.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && sameFile(kept, status_)) {
-    return;
+    return {};
   }
   // A second name for the old file open here, whatever its name leads to now, put over the
   // previous backup in one rename, so that a crash leaves one backup or the other.
-  const std::string scratch = io::linkAtFreshName(fd_, backup_);
-  if (scratch.empty()) throw failure("cannot keep the old file as " + backup_, errno);
+  const std::string scratch = io::linkAtFreshName(fd_.get(), backup_);
+  if (scratch.empty()) {
+    return failedCall(name_, FileStep::replace, "cannot keep the old file as " + backup_, errno);
+  }
   if (::rename(scratch.c_str(), backup_.c_str()) != 0) {
     const int error = errno;
     ::unlink(scratch.c_str());
-    throw failure("cannot keep the old file as " + backup_, error);
+    return failedCall(name_, FileStep::replace, "cannot keep the old file as " + backup_, error);
   }
+  return {};
 }

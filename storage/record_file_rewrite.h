@@ -57,58 +57,51 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "storage/backup_restore.h"
+#include "storage/file_descriptor.h"
+#include "storage/file_failure.h"
 #include "storage/record_file_io.h"
-
-// What failed and why, as a sentence ("not a regular file", "writing the new file: No space
-// left on device"). Unless it says otherwise, the file and its backup are as they were.
-class RecordFileRewriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class RecordFileRewrite {
  public:
   // Opens the regular file `name` (links followed; it must exist and be readable and writable by
   // the user, as for an append), takes steps 1 and 2 above (storage/writer_start.h), waiting at
-  // most `wait` for the lock, and measures the file. Throws RecordFileRewriteError; one for a
-  // stop asked of `stop` (I5) is in errno EINTR's words.
-  RecordFileRewrite(const char* name, std::size_t recordSize,
-                    std::chrono::milliseconds wait = record_file_io::kLockWait,
-                    StopToken stop = {});
-  RecordFileRewrite(const RecordFileRewrite&) = delete;
-  RecordFileRewrite& operator=(const RecordFileRewrite&) = delete;
-  // Releases the lock; a replace() not done changes nothing.
-  ~RecordFileRewrite();
+  // most `wait` for the lock, and measures the file. A failure for a stop asked of `stop` (I5)
+  // is in errno EINTR's words.
+  static FileResult<RecordFileRewrite> open(
+      const char* name, std::size_t recordSize,
+      std::chrono::milliseconds wait = record_file_io::kLockWait, StopToken stop = {});
+  RecordFileRewrite(RecordFileRewrite&&) noexcept = default;
+  RecordFileRewrite& operator=(RecordFileRewrite&&) = delete;
+  // Releases the lock (before the file is closed: lock_ is declared after fd_); a replace() not
+  // done changes nothing.
+  ~RecordFileRewrite() = default;
 
   // Whole records in the file; bytes after the last one (a torn tail) are no record.
   std::uint64_t recordCount() const { return records_; }
 
-  // Copies record `index` (from 0, below recordCount()) to `record`. Throws
-  // RecordFileRewriteError on a read error.
-  void read(std::uint64_t index, void* record) const;
+  // Copies record `index` (from 0, below recordCount()) to `record`; fails on a read error.
+  FileResult<void> read(std::uint64_t index, void* record) const;
 
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
   // with its index, may be changed there in place, and goes into the new file when `keep`
   // returns true; then the `appendedRecords` records at `appended` (new videos) follow them. A
   // torn tail is not carried over. Then steps 6 and 7 above put the new file in place.
-  // Throws RecordFileRewriteError, or passes on what `keep` throws (to give the change up);
-  // before the new file is renamed into place the scratch file is then removed and the file is
+  // On a failure, or when `keep` throws (to give the change up; that goes on to the caller),
+  // before the new file is renamed into place the scratch file is removed and the file is
   // unchanged (its backup may then already be the file as it is).
-  void replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
-               const void* appended = nullptr, std::size_t appendedRecords = 0);
+  FileResult<void> replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
+                           const void* appended = nullptr, std::size_t appendedRecords = 0);
 
   // Puts in place a new file of the old one's whole records followed by the `bytes` bytes of
   // the file open at `staged` from its first byte (an import's records), as replace() does; the
   // records are copied by copy_file_range where the file system can. A torn tail is not carried
   // over. Where the file has no records and `stagedHasNoName` says that `staged` is a file of
   // record_file_io::openUnnamedFile in the file's folder, `staged` itself becomes the new file.
-  // Throws RecordFileRewriteError, in errno EINTR's words for a stop (I5); the file is then
-  // unchanged.
-  void appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName);
+  // Fails, in errno EINTR's words for a stop (I5), with the file unchanged.
+  FileResult<void> appendFrom(int staged, std::uint64_t bytes, bool stagedHasNoName);
 
   // Where the old file is kept once replace() or appendFrom() is done.
   const std::string& backupName() const { return backup_; }
@@ -129,16 +122,18 @@ class RecordFileRewrite {
     int fd = -1;
     std::string scratch;
   };
-  NewFile createNewFile();
-  void putInPlace(NewFile& file);
-  void writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
-  void keepOwnerAndMode(int out);
-  void keepBackup();
+  RecordFileRewrite(const char* name, std::size_t recordSize, StopToken stop);
+  FileResult<NewFile> createNewFile();
+  FileResult<void> putInPlace(NewFile& file);
+  FileResult<void> writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
+  FileResult<void> keepOwnerAndMode(int out);
+  FileResult<void> keepBackup();
 
+  std::string name_;    // as the caller gave it, for the words of a failure
   std::string target_;  // the file's own path: the name given, or where its links lead
   std::string backup_;  // target_ + "~"
   std::size_t recordSize_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::optional<record_file_io::WriteLock> lock_;
   struct stat status_ {};
   std::uint64_t records_ = 0;

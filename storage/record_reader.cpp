@@ -9,70 +9,69 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
 #include "storage/record_file_recognition.h"
 
-namespace {
-
-RecordFileError failure(const std::string& name, const std::string& reason) {
-  return RecordFileError(name + ": " + reason);
-}
-
-}  // namespace
-
-RecordReader::RecordReader(const std::string& name)
-    : name_(name), buffer_(new Selection[kBufferRecords]) {
-  fd_ = record_file_io::openRegular(name.c_str(), O_RDONLY);
-  if (fd_ < 0) throw failure(name_, openErrorText(name.c_str(), errno));
+FileResult<RecordReader> RecordReader::open(const std::string& name) {
+  RecordReader reader(name);
+  reader.fd_.reset(record_file_io::openRegular(name.c_str(), O_RDONLY));
+  if (reader.fd_.get() < 0) {
+    return refusal(name, FileStep::open, openErrorText(name.c_str(), errno), errno);
+  }
   // The companion shows and exports nothing of a file that is not a record file: a mistyped
   // name would be a table of garbage, or an export of it a CSV that imports as records.
-  std::optional<std::string> refused = refusalText(fd_);
+  if (FileResult<void> recognised = recognise(reader.fd_.get(), name); !recognised) {
+    return recognised.failure();
+  }
   struct stat status;
-  if (!refused && ::fstat(fd_, &status) != 0) refused = std::strerror(errno);
-  if (refused) {
-    ::close(fd_);
-    throw failure(name_, *refused);
+  if (::fstat(reader.fd_.get(), &status) != 0) {
+    return refusal(name, FileStep::read, std::strerror(errno), errno);
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  records_ = size / sizeof(Selection);
-  tail_ = size % sizeof(Selection);
+  reader.records_ = size / sizeof(Selection);
+  reader.tail_ = size % sizeof(Selection);
+  return reader;
 }
 
-RecordReader::~RecordReader() {
-  ::close(fd_);
-}
+RecordReader::RecordReader(const std::string& name)
+    : name_(name), buffer_(new Selection[kBufferRecords]) {}
 
-const Selection* RecordReader::next() {
+FileResult<const Selection*> RecordReader::next() {
   if (at_ == inBuffer_) {
     if (delivered_ == records_) return nullptr;
-    fill();
+    if (FileResult<void> filled = fill(); !filled) return filled.failure();
   }
   ++delivered_;
   return &buffer_[at_++];
 }
 
-void RecordReader::rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) != 0) throw failure(name_, std::strerror(errno));
+FileResult<void> RecordReader::rewind() {
+  if (::lseek(fd_.get(), 0, SEEK_SET) != 0) {
+    return refusal(name_, FileStep::read, std::strerror(errno), errno);
+  }
   delivered_ = 0;
   inBuffer_ = at_ = 0;
+  return {};
 }
 
-void RecordReader::fill() {
+FileResult<void> RecordReader::fill() {
   const std::uint64_t left = records_ - delivered_;
   const std::size_t want =
       sizeof(Selection) * static_cast<std::size_t>(std::min<std::uint64_t>(left, kBufferRecords));
   auto* bytes = reinterpret_cast<char*>(buffer_.get());
   std::size_t got = 0;
   while (got < want) {
-    const ssize_t n = retryInterrupted([&] { return ::read(fd_, bytes + got, want - got); });
-    if (n < 0) throw failure(name_, std::strerror(errno));
-    if (n == 0) throw failure(name_, "the file became shorter while it was read");
+    const ssize_t n = retryInterrupted([&] { return ::read(fd_.get(), bytes + got, want - got); });
+    if (n < 0) return refusal(name_, FileStep::read, std::strerror(errno), errno);
+    if (n == 0) {
+      return refusal(name_, FileStep::read, "the file became shorter while it was read", ENODATA);
+    }
     got += static_cast<std::size_t>(n);
   }
   inBuffer_ = want / sizeof(Selection);
   at_ = 0;
+  return {};
 }

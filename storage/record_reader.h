@@ -8,45 +8,40 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "storage/file_descriptor.h"
+#include "storage/file_failure.h"
 #include "storage/selection.h"
-
-// What failed, as a sentence that names the file: "NAME: reason".
-class RecordFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class RecordReader {
  public:
-  // Opens `name` read-only. Throws RecordFileError: missing, unreadable, or not a regular file
-  // (a folder, a device, a pipe: none of them holds records), in the words of openErrorText; or
-  // not a record file, in the words of refusalText.
-  explicit RecordReader(const std::string& name);
-  RecordReader(const RecordReader&) = delete;
-  RecordReader& operator=(const RecordReader&) = delete;
-  ~RecordReader();
+  // Opens `name` read-only. Fails when it is missing, unreadable, or not a regular file (a
+  // folder, a device, a pipe: none of them holds records), in the words of openErrorText; or
+  // not a record file, in the words of recognise.
+  static FileResult<RecordReader> open(const std::string& name);
+  RecordReader(RecordReader&&) noexcept = default;
+  RecordReader& operator=(RecordReader&&) = delete;
 
   std::uint64_t recordCount() const { return records_; }
   std::uint64_t tornTailBytes() const { return tail_; }
 
-  // The next record, or nullptr after the last whole one; valid until the next call. Throws
-  // RecordFileError on a read error, or when the file shrank under the reader.
-  const Selection* next();
+  // The next record, or nullptr after the last whole one; valid until the next call. Fails on a
+  // read error, or when the file shrank under the reader.
+  FileResult<const Selection*> next();
   // How many records next() has delivered.
   std::uint64_t delivered() const { return delivered_; }
   // Back to the first record, for a second pass.
-  void rewind();
+  FileResult<void> rewind();
 
  private:
   static constexpr std::size_t kBufferRecords = 8192;
 
-  void fill();
+  explicit RecordReader(const std::string& name);
+  FileResult<void> fill();
 
   std::string name_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::uint64_t records_ = 0;
   std::uint64_t tail_ = 0;
   std::uint64_t delivered_ = 0;

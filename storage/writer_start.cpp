@@ -3,55 +3,35 @@
 #include "storage/writer_start.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "storage/record_file_recognition.h"
 
-namespace {
-
-// A step failed under the lock: the lock goes, and the failure says why.
-bool giveUp(std::optional<record_file_io::WriteLock>& lock, WriterFailure& failed, WriterStep step,
-            int error, std::string reason = {}) {
-  failed = {step, error, std::move(reason)};
-  lock.reset();
-  errno = error;
-  return false;
-}
-
-}  // namespace
-
-bool beginWriting(int fd, const char* name, int reopenFlags,
-                  std::optional<record_file_io::WriteLock>& lock, WriterFailure& failed,
-                  std::chrono::milliseconds wait, StopToken stop) {
+FileResult<void> beginWriting(int fd, const char* name, int reopenFlags,
+                              std::optional<record_file_io::WriteLock>& lock,
+                              std::chrono::milliseconds wait, StopToken stop) {
   if (!record_file_io::lockFileAtName(fd, name, reopenFlags, lock, wait, stop)) {
-    failed = {WriterStep::lock, errno, {}};
-    return false;
+    if (errno == EWOULDBLOCK) {
+      return refusal(name, FileStep::lock, "another writer keeps its lock", EWOULDBLOCK);
+    }
+    return failedCall(name, FileStep::lock, "cannot lock it", errno);
   }
-  if (std::optional<std::string> refused = refusalText(fd)) {
-    return giveUp(lock, failed, WriterStep::recognition, EINVAL, std::move(*refused));
+  if (FileResult<void> recognised = recognise(fd, name); !recognised) {
+    lock.reset();
+    return recognised;
   }
-  return true;
+  return {};
 }
 
-bool beginAppending(int fd, const char* name, std::size_t recordSize,
-                    std::optional<record_file_io::WriteLock>& lock, off_t& end,
-                    WriterFailure& failed) {
-  if (!beginWriting(fd, name, record_file_io::kAppendFlags, lock, failed)) return false;
+FileResult<off_t> beginAppending(int fd, const char* name, std::size_t recordSize,
+                                 std::optional<record_file_io::WriteLock>& lock) {
+  if (FileResult<void> begun = beginWriting(fd, name, record_file_io::kAppendFlags, lock); !begun) {
+    return begun.failure();
+  }
+  off_t end;
   if (!record_file_io::dropTornTail(fd, recordSize, end)) {
-    return giveUp(lock, failed, WriterStep::tornTail, errno);
+    const int error = errno;
+    lock.reset();
+    return failedCall(name, FileStep::tornTail, "cannot cut off its torn tail", error);
   }
-  return true;
-}
-
-std::string WriterFailure::text() const {
-  switch (step) {
-    case WriterStep::lock:
-      if (error == EWOULDBLOCK) return "another writer keeps its lock";
-      return std::string("cannot lock it: ") + std::strerror(error);
-    case WriterStep::recognition:
-      return reason;
-    case WriterStep::tornTail:
-      break;
-  }
-  return std::string("cannot cut off its torn tail: ") + std::strerror(error);
+  return end;
 }

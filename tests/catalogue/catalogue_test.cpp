@@ -393,8 +393,9 @@ TEST_F(CatalogueTest, AChangeFromOutsideShowsWithinASecondKeepingTheSearchAndThe
   select({3});
   // Another program deletes video 2, as the companion does.
   {
-    RecordFileRewrite rewrite(path().c_str(), kRecord);
-    rewrite.replace([](std::uint64_t index, void*) { return index != 1; });
+    FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
+    ASSERT_TRUE(rewrite);
+    ASSERT_TRUE(rewrite->replace([](std::uint64_t index, void*) { return index != 1; }));
   }
   EXPECT_TRUE(within(1000, [&] { return numbers() == std::vector<int>{1, 2}; }));
   EXPECT_EQ(selectedNumbers(), (std::vector<int>{2}));  // the same video, moved up
@@ -416,11 +417,12 @@ TEST_F(CatalogueTest, AVideoChangedMeanwhileByAnotherProgramIsNotDeleted) {
   QString message;
   const InModal asked = [&](QWidget* box) {
     // While the question is up, another program changes video 1, and the file is read again.
-    RecordFileRewrite rewrite(path().c_str(), kRecord);
-    rewrite.replace([](std::uint64_t index, void* bytes) {
+    FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
+    ASSERT_TRUE(rewrite);
+    ASSERT_TRUE(rewrite->replace([](std::uint64_t index, void* bytes) {
       if (index == 0) std::memcpy(bytes, recordBytes("DUNE", "DAN").data(), kRecord);
       return true;
-    });
+    }));
     QTest::qWait(600);
     clickButton(box, "&Delete");
   };

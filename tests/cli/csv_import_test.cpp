@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -38,7 +39,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
                 std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
                 "0, padded ,x,59,59,23");
 
-  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 4u);
+  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 4u);
 
   EXPECT_EQ(readFile(path()),
             before + recordBytes("ALIEN", "RIDLEY SCOTT", 1, 52, 30, 1979) +
@@ -50,7 +51,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
 
 TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {
   writeFile(path("in.csv"), kHeader);
-  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 0u);
+  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 0u);
   ASSERT_TRUE(exists(path()));
   EXPECT_EQ(readFile(path()), "");
 }
@@ -112,7 +113,8 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
     // A bad row is named among the notes; the error sums up.
     std::string said;
     try {
-      importCsv(path("in.csv"), path(), {}, [&](const std::string& note) { said += note + "\n"; });
+      checked(importCsv(path("in.csv"), path(), {},
+                        [&](const std::string& note) { said += note + "\n"; }));
       ADD_FAILURE() << c.what << ": imported";
     } catch (const CliError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(path("in.csv") + ": ", 0), 0u) << e.what();
@@ -134,12 +136,12 @@ TEST_F(CsvImportTest, ManyRowsAllStoredOrABadLastOneCutsTheFileBack) {
   }
   writeFile(path(), before);
   writeFile(path("in.csv"), csv);
-  EXPECT_EQ(importCsv(path("in.csv"), path()).stored, 30000u);
+  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 30000u);
   EXPECT_TRUE(readFile(path()) == expected);  // not EXPECT_EQ: a diff of 3 MB helps no one
 
   writeFile(path(), before);
   writeFile(path("in.csv"), csv + "T,O,1,2,3,twenty\n");
-  EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
+  EXPECT_THROW(checked(importCsv(path("in.csv"), path())), CliError);
   EXPECT_EQ(readFile(path()), before);
 }
 
@@ -167,7 +169,7 @@ TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
     ::close(fd);
   });
   std::uint64_t stored = 0;
-  EXPECT_NO_THROW(stored = importCsv(path("csv"), path()).stored);
+  EXPECT_NO_THROW(stored = checked(importCsv(path("csv"), path())).stored);
   writer.join();
   EXPECT_EQ(stored, 1u);
   EXPECT_EQ(readFile(path()), recordBytes("A", "B", 1, 2, 3, 4));
@@ -175,16 +177,46 @@ TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
 
 TEST_F(CsvImportTest, AWrongCsvTouchesNoRecordFile) {
   writeFile(path("in.csv"), "name,owner\n");
-  EXPECT_THROW(importCsv(path("in.csv"), path()), CliError);
-  EXPECT_THROW(importCsv(path("missing.csv"), path()), CliError);
+  EXPECT_THROW(checked(importCsv(path("in.csv"), path())), CliError);
+  EXPECT_THROW(checked(importCsv(path("missing.csv"), path())), CliError);
   EXPECT_FALSE(exists(path()));
+}
+
+// The record file's failure comes back to the caller as the import's result, in the words every
+// front end shows, and the file is as it was.
+TEST_F(CsvImportTest, ARecordFileThatTakesNoRowsIsAFailureReturned) {
+  writeFile(path("in.csv"), kHeader + "A,B,1,2,3,4\n");
+  ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+  const std::string text = "a list of videos, typed by hand\n";
+  writeFile(path("notes.txt"), text);
+  struct Case {
+    std::string name;
+    FileStep step;
+    std::string words;
+  } cases[] = {
+      {path("folder"), FileStep::open,
+       path("folder") + ": cannot open it for writing: Is a directory"},
+      {path("notes.txt"), FileStep::recognition,
+       path("notes.txt") +
+           ": not a video records file (its 32 bytes cannot begin a record: the title has "
+           "lower-case letters)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult<ImportResult> imported = importCsv(path("in.csv"), c.name);
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.failure().step, c.step);
+    EXPECT_EQ(imported.failure().text(), c.words);
+  }
+  EXPECT_EQ(readFile(path("notes.txt")), text);
+  EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"in.csv", "folder", "notes.txt"}));
 }
 
 std::vector<std::string> notesOf(const std::string& csv, const std::string& records,
                                  const ImportOptions& options, ImportResult* result = nullptr) {
   std::vector<std::string> notes;
-  const ImportResult got =
-      importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); });
+  const ImportResult got = checked(
+      importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); }));
   if (result != nullptr) *result = got;
   return notes;
 }
@@ -201,7 +233,7 @@ TEST_F(CsvImportTest, EveryBadRowIsNamedInOneRunThenNothingOrTheGoodOnesAreStore
       csv + ": line 6: 4 fields where the header has 6"};
   std::vector<std::string> notes;
   try {
-    importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); });
+    checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }));
     ADD_FAILURE() << "imported";
   } catch (const CliError& e) {
     EXPECT_STREQ(e.what(), (csv + ": 3 bad rows; nothing was stored (--skip-bad-rows stores the "
@@ -228,8 +260,9 @@ TEST_F(CsvImportTest, EveryBadRowIsNamedInOneRunThenNothingOrTheGoodOnesAreStore
   writeFile(csv, many);
   writeFile(path(), before);
   notes.clear();
-  EXPECT_THROW(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }),
-               CliError);
+  EXPECT_THROW(
+      checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
+      CliError);
   ASSERT_EQ(notes.size(), 51u);
   EXPECT_EQ(notes.back(), csv + ": and 10 more bad rows");
 }
@@ -296,8 +329,9 @@ TEST_F(CsvImportTest, SecondCopiesAreNamedByTheirLinesAndLeftOutOfWhatIsStored) 
   };
   writeFile(path(), before);
   std::vector<std::string> notes;
-  EXPECT_THROW(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }),
-               CliError);
+  EXPECT_THROW(
+      checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
+      CliError);
   EXPECT_EQ(lastThree(notes), copies(" (--skip-duplicates leaves it out)"));
 
   ImportOptions skip;

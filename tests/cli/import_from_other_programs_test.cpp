@@ -28,7 +28,8 @@ class ImportFromOtherProgramsTest : public RecordFileTest {
   std::vector<std::string> import(const std::string& csv, const ImportOptions& options,
                                   const std::string& records) {
     std::vector<std::string> notes;
-    importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); });
+    checked(
+        importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); }));
     return notes;
   }
   std::vector<std::string> import(const char* name, const ImportOptions& options) {
@@ -228,11 +229,9 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
       std::filesystem::remove(path("kept.dat"));
       try {
         writeFile(path("one.csv"), exported(path("one.dat"), ExportFormat::csv));
-        importCsv(path("one.csv"), path("kept.dat"));
+        checked(importCsv(path("one.csv"), path("kept.dat")));
         if (readFile(path("kept.dat")).empty()) continue;
-      } catch (const RecordFileError&) {  // no record file: nothing to export
-        continue;
-      } catch (const CliError&) {
+      } catch (const CliError&) {  // no record file: nothing to export; or a row refused
         continue;
       }
       stored += readFile(path("kept.dat"));
@@ -253,11 +252,11 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
   writeFile(path("sheet.csv"), csv);
   ImportOptions spreadsheet;
   spreadsheet.spreadsheet = true;
-  importCsv(path("sheet.csv"), path("back.dat"), spreadsheet);
+  checked(importCsv(path("sheet.csv"), path("back.dat"), spreadsheet));
   EXPECT_TRUE(readFile(path("back.dat")) == stored);  // not EXPECT_EQ: binary bytes help no one
 
   // Without the option the guards are text like any other.
-  importCsv(path("sheet.csv"), path("guarded.dat"));
+  checked(importCsv(path("sheet.csv"), path("guarded.dat")));
   EXPECT_NE(readFile(path("guarded.dat")).find("'=SUM(A1:A2)"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "cli/cli_error.h"
 #include "cli/output.h"
 #include "storage/record_reader.h"
 #include "tests/storage/record_files.h"
@@ -21,7 +22,7 @@ std::string outputOf(const std::string& recordFile, Work work) {
   EXPECT_GE(fd, 0) << out;
   {
     Output output(fd, out);
-    RecordReader reader(recordFile);
+    RecordReader reader = checked(RecordReader::open(recordFile));
     work(reader, output);
   }
   ::close(fd);

@@ -79,9 +79,9 @@ void importAndCheck(const ScratchFile& csv, const ScratchFile& records,
   std::uint64_t stored = 0;
   bool failed = false;
   try {
-    stored = importCsv(csv.name, records.name, options, [](const std::string& note) {
+    stored = checked(importCsv(csv.name, records.name, options, [](const std::string& note) {
                require(!note.empty(), "a note says something");
-             }).stored;
+             })).stored;
   } catch (const CliError& error) {
     failed = true;
     const std::string message = error.what();

@@ -41,16 +41,17 @@ pid_t startImport(const std::string& file, std::int32_t rows, int say = -1) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   try {
-    BatchAppend batch(file.c_str(), kRecord);
+    FileResult<BatchAppend> batch = BatchAppend::open(file.c_str(), kRecord);
+    if (!batch) ::_exit(1);
     for (std::int32_t i = 0; i < rows; ++i) {
       const Selection record = recordFor(1, i);
-      batch.add(&record);
+      if (!batch->add(&record)) ::_exit(1);
     }
     if (say >= 0) {
       if (::write(say, "r", 1) != 1) ::_exit(1);
       ::pause();
     }
-    batch.commit();
+    if (!batch->commit()) ::_exit(1);
   } catch (...) {
     ::_exit(1);
   }

@@ -142,14 +142,8 @@ bool storeThroughTheFileManager(const std::string& file, const Selection& record
 }
 
 bool storeAsAnImport(const std::string& file, const Selection& record) {
-  try {
-    BatchAppend batch(file.c_str(), kRecord);
-    batch.add(&record);
-    batch.commit();
-  } catch (const BatchAppendError&) {
-    return false;
-  }
-  return true;
+  FileResult<BatchAppend> batch = BatchAppend::open(file.c_str(), kRecord);
+  return batch && batch->add(&record) && batch->commit();
 }
 
 // How many descriptors of this process are open on the file `file` is.

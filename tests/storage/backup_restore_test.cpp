@@ -28,15 +28,12 @@ std::string records(int count, const std::string& title = "T") {
   return bytes;
 }
 
-// What restoreBackup threw, or "" when it brought the backup back.
+// Why restoreBackup failed, or "" when it brought the backup back.
 std::string restoreError(const std::string& name,
                          const std::optional<RecordFileIdentity>& expected = std::nullopt) {
-  try {
-    restoreBackup(name.c_str(), expected, std::chrono::milliseconds(100));
-  } catch (const BackupRestoreError& e) {
-    return e.what();
-  }
-  return "";
+  const FileResult<RecordFileIdentity> restored =
+      restoreBackup(name.c_str(), expected, std::chrono::milliseconds(100));
+  return restored ? "" : restored.failure().reason;
 }
 
 // What lies at a name, without following a link: its kind and, for a file, its bytes.
@@ -57,8 +54,9 @@ TEST_F(BackupRestoreTest, GoingBackTwiceGivesTheFileBackByteForByte) {
   const std::string before = records(5);
   writeFile(path(), before);
   {
-    RecordFileRewrite rewrite(path().c_str(), kRecord);
-    rewrite.replace([](std::uint64_t index, void*) { return index != 2; });
+    FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
+    ASSERT_TRUE(rewrite);
+    ASSERT_TRUE(rewrite->replace([](std::uint64_t index, void*) { return index != 2; }));
   }
   const std::string edited = readFile(path());
   const std::string editedAt = whatIsAt(path()), backupAt = whatIsAt(path("videos.dat~"));
@@ -97,7 +95,9 @@ TEST_F(BackupRestoreTest, AnExpectedFileThatChangedMeanwhileIsNotUndone) {
   writeFile(path("videos.dat~"), records(1));
   const auto seen = identityOfFile(path().c_str());
   ASSERT_TRUE(seen);
-  const RecordFileIdentity back = restoreBackup(path().c_str(), seen);
+  const FileResult<RecordFileIdentity> restored = restoreBackup(path().c_str(), seen);
+  ASSERT_TRUE(restored);
+  const RecordFileIdentity back = *restored;
   EXPECT_EQ(readFile(path()), records(1));
   EXPECT_EQ(restoreError(path(), back), "");
   EXPECT_EQ(readFile(path()), records(2));

@@ -22,19 +22,18 @@ namespace {
 using namespace record_files;
 using BatchAppendTest = RecordFileTest;
 
-// What the batch threw, or "" when it was committed.
+// Why the batch failed, or "" when it was committed.
 std::string errorOf(const std::string& name, int count) {
-  try {
-    BatchAppend batch(name.c_str(), kRecord);
-    for (int i = 0; i < count; ++i) {
-      const std::string record = recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
-      batch.add(record.data());
+  FileResult<BatchAppend> batch = BatchAppend::open(name.c_str(), kRecord);
+  if (!batch) return batch.failure().reason;
+  for (int i = 0; i < count; ++i) {
+    const std::string record = recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i);
+    if (const FileResult<void> added = batch->add(record.data()); !added) {
+      return added.failure().reason;
     }
-    batch.commit();
-  } catch (const BatchAppendError& e) {
-    return e.what();
   }
-  return "";
+  const FileResult<void> committed = batch->commit();
+  return committed ? "" : committed.failure().reason;
 }
 
 // The file's bytes once the batch is gone.
@@ -60,16 +59,17 @@ TEST_F(BatchAppendTest, ACommittedBatchFollowsTheRecordsAlreadyThere) {
 TEST_F(BatchAppendTest, RecordsAreReadBackAndLeftOutInOrder) {
   for (const std::string& before : {std::string(), recordBytes("OLD", "ONE")}) {
     writeFile(path(), before);
-    BatchAppend batch(path().c_str(), kRecord);
+    FileResult<BatchAppend> batch = BatchAppend::open(path().c_str(), kRecord);
+    ASSERT_TRUE(batch);
     for (int i = 0; i < 20000; ++i)
-      batch.add(recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i).data());
+      ASSERT_TRUE(batch->add(recordBytes("T" + std::to_string(i), "O", 1, 2, 3, i).data()));
     std::string readBack;
-    batch.readBack(
-        [&](const void* record) { readBack.append(static_cast<const char*>(record), kRecord); });
+    ASSERT_TRUE(batch->readBack(
+        [&](const void* record) { readBack.append(static_cast<const char*>(record), kRecord); }));
     EXPECT_EQ(readBack, records(20000));
-    batch.leaveOut({0, 8191, 8192, 8193, 12345, 19999});
-    EXPECT_EQ(batch.recordCount(), 19994u);
-    batch.commit();
+    ASSERT_TRUE(batch->leaveOut({0, 8191, 8192, 8193, 12345, 19999}));
+    EXPECT_EQ(batch->recordCount(), 19994u);
+    ASSERT_TRUE(batch->commit());
     std::string expected = before;
     for (int i = 0; i < 20000; ++i) {
       if (i != 0 && i != 8191 && i != 8192 && i != 8193 && i != 12345 && i != 19999) {
@@ -95,8 +95,9 @@ TEST_F(BatchAppendTest, ATornTailIsDroppedByACommitAndKeptWhenTheBatchIsLost) {
   EXPECT_EQ(appendAll(path(), 2), whole + records(2));
   writeFile(path(), whole + "TORN");
   {
-    BatchAppend batch(path().c_str(), kRecord);
-    batch.add(whole.data());
+    FileResult<BatchAppend> batch = BatchAppend::open(path().c_str(), kRecord);
+    ASSERT_TRUE(batch);
+    ASSERT_TRUE(batch->add(whole.data()));
   }  // never committed: nothing of the file changes
   EXPECT_EQ(readFile(path()), whole + "TORN");
 }
@@ -147,13 +148,14 @@ pid_t batchInChild(const std::string& name, int& started) {
   if (pid == 0) {
     ::close(result[0]);
     std::string error;
-    try {
-      BatchAppend batch(name.c_str(), kRecord);
+    FileResult<BatchAppend> batch = BatchAppend::open(name.c_str(), kRecord);
+    if (!batch) {
+      error = batch.failure().reason;
+    } else {
       const std::string record = recordBytes("A", "B");
-      batch.add(record.data());
-      batch.commit();
-    } catch (const BatchAppendError& e) {
-      error = e.what();
+      FileResult<void> done = batch->add(record.data());
+      if (done) done = batch->commit();
+      if (!done) error = done.failure().reason;
     }
     error += '\n';
     ::_exit(::write(result[1], error.data(), error.size()) == ssize_t(error.size()) ? 0 : 1);

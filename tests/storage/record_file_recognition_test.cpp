@@ -144,30 +144,19 @@ TEST_F(RecordFileRecognitionTest, EveryWriterAndReaderLeavesAnotherFileAsItWas) 
        }},
       {"an import",
        [&] {
-         try {
-           BatchAppend batch(file.c_str(), kRecord);
-         } catch (const BatchAppendError& e) {
-           return std::string(e.what());
-         }
-         return std::string("none");
+         const FileResult<BatchAppend> batch = BatchAppend::open(file.c_str(), kRecord);
+         return batch ? std::string("none") : batch.failure().reason;
        }},
       {"an edit or a delete",
        [&] {
-         try {
-           RecordFileRewrite rewrite(file.c_str(), kRecord);
-         } catch (const RecordFileRewriteError& e) {
-           return std::string(e.what());
-         }
-         return std::string("none");
+         const FileResult<RecordFileRewrite> rewrite =
+             RecordFileRewrite::open(file.c_str(), kRecord);
+         return rewrite ? std::string("none") : rewrite.failure().reason;
        }},
       {"list, export or check",
        [&] {
-         try {
-           RecordReader reader(file);
-         } catch (const RecordFileError& e) {
-           return std::string(e.what()).substr(file.size() + 2);
-         }
-         return std::string("none");
+         const FileResult<RecordReader> reader = RecordReader::open(file);
+         return reader ? std::string("none") : reader.failure().text().substr(file.size() + 2);
        }},
   };
   for (const OtherFile& other : otherFiles()) {

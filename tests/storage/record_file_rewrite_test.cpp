@@ -37,13 +37,10 @@ std::string records(int count) {
 
 // What replace() threw, or "" when it put the new file in place.
 std::string replaceError(const std::string& name, const Keep& keep) {
-  try {
-    RecordFileRewrite rewrite(name.c_str(), kRecord);
-    rewrite.replace(keep);
-  } catch (const RecordFileRewriteError& e) {
-    return e.what();
-  }
-  return "";
+  FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(name.c_str(), kRecord);
+  if (!rewrite) return rewrite.failure().reason;
+  const FileResult<void> replaced = rewrite->replace(keep);
+  return replaced ? "" : replaced.failure().reason;
 }
 
 ino_t inodeOf(const std::string& name) {
@@ -110,13 +107,15 @@ TEST_F(RecordFileRewriteTest, NewRecordsFollowTheKeptOnesAndTheNewFileIsTheOneAt
   // With a torn tail, which the new records must not follow.
   writeFile(path(), records(3) + "TORN");
   const std::string added = recordBytes("NEW", "ONE", 1, 0, 0, 2001) + recordBytes("NEW", "TWO");
-  RecordFileRewrite rewrite(path().c_str(), kRecord);
-  rewrite.replace([](std::uint64_t index, void*) { return index != 1; }, added.data(), 2);
+  FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
+  ASSERT_TRUE(rewrite);
+  ASSERT_TRUE(
+      rewrite->replace([](std::uint64_t index, void*) { return index != 1; }, added.data(), 2));
   const std::string kept = records(3);
   EXPECT_EQ(readFile(path()), kept.substr(0, kRecord) + kept.substr(2 * kRecord) + added);
-  ASSERT_TRUE(rewrite.newFile().has_value());
-  EXPECT_TRUE(*rewrite.newFile() == *identityOfFile(path().c_str()));
-  EXPECT_EQ(rewrite.newFile()->size, static_cast<off_t>(4 * kRecord));
+  ASSERT_TRUE(rewrite->newFile().has_value());
+  EXPECT_TRUE(*rewrite->newFile() == *identityOfFile(path().c_str()));
+  EXPECT_EQ(rewrite->newFile()->size, static_cast<off_t>(4 * kRecord));
 }
 
 TEST_F(RecordFileRewriteTest, TheNewFileKeepsThePermissionBitsAndTheOwner) {
@@ -173,11 +172,12 @@ TEST_F(RecordFileRewriteTest, WhatCannotBeReplacedIsLeftAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.before) c.before();
-    try {
-      RecordFileRewrite rewrite(c.name.c_str(), kRecord, std::chrono::milliseconds(100));
+    const FileResult<RecordFileRewrite> rewrite =
+        RecordFileRewrite::open(c.name.c_str(), kRecord, std::chrono::milliseconds(100));
+    if (rewrite) {
       ADD_FAILURE() << "opened";
-    } catch (const RecordFileRewriteError& e) {
-      EXPECT_EQ(std::string(e.what()), c.error);
+    } else {
+      EXPECT_EQ(rewrite.failure().reason, c.error);
     }
     EXPECT_EQ(readFile(path()), records(2));
     EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat", "fifo"}));
