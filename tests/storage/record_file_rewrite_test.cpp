@@ -194,16 +194,16 @@ TEST_F(RecordFileRewriteTest, AStopBeforeTheRenameChangesNothing) {
   ASSERT_TRUE(record_file_io::writeAll(staged, records(3).data(), 3 * kRecord));
   struct Case {
     const char* what;
-    std::function<void(RecordFileRewrite&)> change;
+    std::function<FileResult<void>(RecordFileRewrite&)> change;
     std::string error;
     std::set<std::string> files;
   } cases[] = {
       {"replace",
-       [](RecordFileRewrite& r) { r.replace([](std::uint64_t, void*) { return true; }); },
+       [](RecordFileRewrite& r) { return r.replace([](std::uint64_t, void*) { return true; }); },
        "cannot put the new file in its place: Interrupted system call",
        {"videos.dat", "videos.dat~"}},  // the backup is made just before the stop is heard
       {"appendFrom",
-       [&](RecordFileRewrite& r) { r.appendFrom(staged, 3 * kRecord, true); },
+       [&](RecordFileRewrite& r) { return r.appendFrom(staged, 3 * kRecord, true); },
        "writing the new file: Interrupted system call",
        {"videos.dat"}},
   };
@@ -212,16 +212,17 @@ TEST_F(RecordFileRewriteTest, AStopBeforeTheRenameChangesNothing) {
     std::filesystem::remove(path("videos.dat~"));
     writeFile(path(), records(2));
     stop = 0;
-    RecordFileRewrite rewrite(path().c_str(), kRecord, std::chrono::milliseconds(100),
-                              StopToken(stop));
+    FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(
+        path().c_str(), kRecord, std::chrono::milliseconds(100), StopToken(stop));
+    ASSERT_TRUE(rewrite);
     stop = SIGINT;
-    try {
-      c.change(rewrite);
+    const FileResult<void> changed = c.change(*rewrite);
+    if (changed) {
       ADD_FAILURE() << "changed";
-    } catch (const RecordFileRewriteError& e) {
-      EXPECT_EQ(std::string(e.what()), c.error);
+    } else {
+      EXPECT_EQ(changed.failure().reason, c.error);
     }
-    EXPECT_FALSE(rewrite.replaced());
+    EXPECT_FALSE(rewrite->replaced());
     EXPECT_EQ(readFile(path()), records(2));
     EXPECT_EQ(filesIn(dir_), c.files);
   }
