@@ -27,12 +27,15 @@
 //   }
 //
 // Handlers then read and set properties as fields: Edit->Text, Control->Visible,
-// Bar->SimpleText, Bar->SimplePanel, with AnsiString, StrToInt and IntToStr. An exception that
+// Bar->SimpleText, Bar->SimplePanel, with AnsiString and IntToStr (StrToInt is the entry rules'
+// integer rule as a conversion; the entry window reads its six boxes through the entry rules
+// whole, so that SUBMIT and the companion judge a text once). An exception that
 // escapes a handler is shown by Application->ShowException and the loop goes on. Start-up:
 // Application->CreateForm(MainForm) (the first form created is the main form; its OnCreate runs
 // inside CreateForm), then Application->Run(). Forms are real top-level windows; ShowModal returns
 // when the form closes (Close, or the frame's close box); closing the main form ends the program.
-// No button is ever a default or cancel button, so Enter and Escape in an edit do nothing.
+// A button whose Default (Cancel) property is set is pressed by Return (Escape) wherever the focus
+// is in its form, while the button is visible; no other key presses a button.
 //
 // Link `vcl`; a program also links `vcl_main`, whose main makes the TApplicationRuntime and
 // calls the program's WinMain (vcl/winmain.h). Qt's headers do not come with it: code on the

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The same table as the entry window's StrToInt, so that import and SUBMIT take the same texts.
+// The same table as the layer's StrToInt: one integer rule, which SUBMIT and import both apply.
 TEST(ParseInt32, FollowsTheEntryWindowsIntegerRule) {
   for (const auto& c : integer_text_cases::kAccepted)
     EXPECT_EQ(parseInt32(c.text), c.value) << c.text;
