@@ -41,7 +41,7 @@ class RecordTableModel : public QAbstractTableModel {
   std::uint32_t recordAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
   std::optional<int> rowOf(std::uint32_t record) const;
 
-  // The videos shown, and all of them.
+  // The totals of the videos shown.
   const LengthTotal& shownTotal() const { return shown_; }
 
  signals:

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // What the entry rules stored otherwise than typed, in words for the user, for every front end
-// (the catalogue's dialog, the companion's edit and import). The words of each rule are here
-// once, from the field table; the values come from the rules' own before and after.
+// (the catalogue's dialog, the companion's edit and import). The names and limits come from the
+// field table, the values from the rules' own before and after. A clamp is worded two ways: as
+// a note of its own (entryChangeNotes) and as a rule beside the value it changed (clampRule).
 #pragma once
 
 #include <string>

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // The key a text is found and sorted by: the record's bytes as a user reads them (displayText),
-// with case and accents taken away, so that "amelie" finds "AMéLIE" and "Æon" sorts with "AEON".
-// The case is folded (ICU's full folding: "ß" is "ss"), compatibility forms are unfolded (NFKD:
-// "ﬁ" is "fi") and the combining marks dropped. Two texts a reader would call the same
-// spelling apart from case and accents get the same key.
+// with case and accents taken away, so that "amelie" finds "AMéLIE" and "Straße" sorts with
+// "STRASSE". The case is folded (ICU's full folding: "ß" is "ss"), compatibility forms are
+// unfolded (NFKD: "ﬁ" is "fi") and the combining marks dropped. A letter with no mark to take
+// away stays itself: "æ" is not "ae", nor "ł" "l".
 #pragma once
 
 #include <string>

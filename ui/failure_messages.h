@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 
-// Every status-bar text that a window shows for a failed action, in one place: which failure of
-// the file manager each action names, and with which words.
+// The status-bar texts a window shows for a failed action, in one place: which failure of the
+// file manager each action names, and with which words. The main window's "File Name is too
+// long!" is the one exception: that name is refused before the file manager is asked.
 #pragma once
 
 #include "vcl/vcl.h"

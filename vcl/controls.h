@@ -88,15 +88,15 @@ class TControl : public TComponent {
   int tabOrder_ = -1;
 };
 
-// A push button. The '&' in its Caption marks the accelerator letter, which presses it with Alt
-// only while it is visible. Space presses it while it has the focus. Nothing from outside presses
-// it while it is hidden (its window included) or a modal window other than its own is up: not the
-// mouse, a key, its accelerator or an accessibility action.
 // What a click does with an exception that its handler let escape, called inside the catch
 // block. The application sets it to its default display (TApplication::HandleException) for its
 // lifetime; with none set the exception is dropped, as nothing may unwind through Qt's event loop.
 void SetUnhandledExceptionHook(std::function<void(TObject* Sender)> hook);
 
+// A push button. The '&' in its Caption marks the accelerator letter, which presses it with Alt
+// only while it is visible. Space presses it while it has the focus. Nothing from outside presses
+// it while it is hidden (its window included) or a modal window other than its own is up: not the
+// mouse, a key, its accelerator or an accessibility action.
 class TButton : public TControl {
  public:
   explicit TButton(TComponent* Owner);

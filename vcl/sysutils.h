@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 #pragma once
-// Strings, the base exception class and the text/number conversions the windows use.
+// Strings, the base exception class and the platform's text/number conversions.
 // Nothing here knows Qt: a window's text is bytes, turned into screen text only in the controls.
 
 #include <cstddef>
@@ -47,7 +47,8 @@ class Exception : public std::exception {
   AnsiString Message;
 };
 
-// Raised by StrToInt for text that is not an integer in range.
+// Raised for text that is not an integer in range: by StrToInt, and by SUBMIT with the entry
+// rules' message.
 class EConvertError : public Exception {
  public:
   using Exception::Exception;

@@ -35,7 +35,8 @@
 // inside CreateForm), then Application->Run(). Forms are real top-level windows; ShowModal returns
 // when the form closes (Close, or the frame's close box); closing the main form ends the program.
 // A button whose Default (Cancel) property is set is pressed by Return (Escape) wherever the focus
-// is in its form, while the button is visible; no other key presses a button.
+// is in its form, while the button is visible; besides those, only a button's accelerator and
+// Space on the focused button press one.
 //
 // Link `vcl`; a program also links `vcl_main`, whose main makes the TApplicationRuntime and
 // calls the program's WinMain (vcl/winmain.h). Qt's headers do not come with it: code on the
