@@ -23,7 +23,8 @@ class Selection {
   static constexpr std::size_t kOwnerAt = kTitleAt + kTitleField;
   static constexpr std::size_t kLengthAt = kOwnerAt + kOwnerField;
   static constexpr std::size_t kYearAt = kLengthAt + sizeof(Duration);
-  // The most bytes of text set() keeps; the rest of each field stays zero.
+  // The most bytes of text set() keeps; it leaves the rest of each field as it was (zero from
+  // the constructor).
   static constexpr std::size_t kTitleMax = 38;
   static constexpr std::size_t kOwnerMax = 49;
 
