@@ -10,14 +10,9 @@
 #include "storage/selection.h"
 
 std::string undoLastChange(const std::string& file, StopToken stop) {
-  const FileResult<RecordFileIdentity> restored =
-      restoreBackup(file.c_str(), std::nullopt, record_file_io::kLockWait, stop);
-  if (!restored) {
-    // A stop that cut the wait for the lock short is reported as the stop it is.
-    throwIfStopped(stop);
-    throw fileError(restored.failure());
-  }
-  const auto records = static_cast<std::uint64_t>(restored->size) / sizeof(Selection);
+  const RecordFileIdentity restored =
+      checked(restoreBackup(file.c_str(), std::nullopt, record_file_io::kLockWait, stop), stop);
+  const auto records = static_cast<std::uint64_t>(restored.size) / sizeof(Selection);
   const std::string backup = backupNameOf(file.c_str());
   return backup + " put back in place of " + file + " (" + std::to_string(records) +
          (records == 1 ? " record" : " records") + "); the file it replaced is kept as " + backup +

@@ -76,6 +76,9 @@ class VideosThere {
     }
   }
 
+  // How many records the file held when it was opened; 0 when it could not be read.
+  std::uint64_t count() const { return records_ ? records_->recordCount() : 0; }
+
   // Each video, in order: all of them the first time, as many as then each time after.
   void read(const std::function<void(const Selection&)>& each) {
     if (!records_) return;
@@ -98,11 +101,7 @@ class VideosThere {
 
 // About how many videos the record file and the rows to import hold together: the file's
 // records, and a row for each 32 bytes of the input (a million when its size is unknown).
-std::uint64_t expectedVideos(const std::string& recordName, std::uint64_t inputSize) {
-  struct stat status;
-  const std::uint64_t there = ::stat(recordName.c_str(), &status) == 0 && S_ISREG(status.st_mode)
-                                  ? static_cast<std::uint64_t>(status.st_size) / sizeof(Selection)
-                                  : 0;
+std::uint64_t expectedVideos(std::uint64_t there, std::uint64_t inputSize) {
   return there + (inputSize == 0 ? 1'000'000 : inputSize / 32);
 }
 
@@ -158,9 +157,9 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     progress.clear();
     note(text);
   };
-  ImportRows rows(csvName, source.rowWord(), options, say,
-                  expectedVideos(recordName, source.size()));
   VideosThere there(recordName);
+  ImportRows rows(csvName, source.rowWord(), options, say,
+                  expectedVideos(there.count(), source.size()));
   there.read([&](const Selection& record) { rows.already(record, recordName); });
   ImportResult result;
 

@@ -69,14 +69,9 @@ std::string recordsText(std::uint64_t count) {
 }
 
 RecordFileRewrite openForChange(const std::string& file, StopToken stop) {
-  FileResult<RecordFileRewrite> rewrite =
-      RecordFileRewrite::open(file.c_str(), sizeof(Selection), record_file_io::kLockWait, stop);
-  if (!rewrite) {
-    // A stop that cut the wait for the lock short is reported as the stop it is.
-    throwIfStopped(stop);
-    throw fileError(rewrite.failure());
-  }
-  return std::move(*rewrite);
+  return checked(
+      RecordFileRewrite::open(file.c_str(), sizeof(Selection), record_file_io::kLockWait, stop),
+      stop);
 }
 
 // Counted under the lock: the file may have grown since the user last listed it.

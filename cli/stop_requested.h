@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <utility>
+
+#include "cli/cli_error.h"
+#include "storage/file_failure.h"
 #include "storage/stop_token.h"
 
 // Thrown where the companion's work hears a stop asked of its token (by a signal, see
@@ -13,4 +17,15 @@ struct StopRequested {
 // Throws StopRequested once a stop has been asked of `stop`.
 inline void throwIfStopped(const StopToken& stop) {
   if (const int signal = stop.stopRequested()) throw StopRequested{signal};
+}
+
+// The value of `result`; else the stop, when one was asked (a stop that cut a wait for the lock
+// short is reported as the stop it is), else its failure thrown as fileError.
+template <typename T>
+T checked(FileResult<T> result, const StopToken& stop) {
+  if (!result) {
+    throwIfStopped(stop);
+    throw fileError(result.failure());
+  }
+  return std::move(*result);
 }

@@ -40,12 +40,14 @@ Utf8Scan scanUtf8(std::string_view bytes) {
       return stop(false);
     }
     const auto left = static_cast<std::size_t>(end - p);
+    // The second byte's range holds for a character cut short too: no more bytes could make an
+    // overlong form, a surrogate or a code point past U+10FFFF one.
+    if (left >= 2 && (p[1] < low || p[1] > high)) return stop(false);
     if (left < length) {
       bool continued = true;
-      for (std::size_t i = 1; i < left; ++i) continued = continued && isContinuationByte(p[i]);
+      for (std::size_t i = 2; i < left; ++i) continued = continued && isContinuationByte(p[i]);
       return stop(continued);
     }
-    if (p[1] < low || p[1] > high) return stop(false);
     for (std::size_t i = 2; i < length; ++i) {
       if (p[i] < 0x80 || p[i] > 0xBF) return stop(false);
     }

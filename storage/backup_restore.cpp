@@ -76,12 +76,7 @@ FileResult<RecordFileIdentity> restoreBackup(const char* name,
   // Opened for writing, though only locked: a file the user may not write is not the user's to
   // put another in place of, as for an edit.
   const FileDescriptor current(io::openRegular(name, O_RDWR));
-  if (current.get() < 0) {
-    if (errno == EINVAL || errno == ENXIO) {
-      return refusal(name, FileStep::open, openErrorText(name, errno), errno);
-    }
-    return failedCall(name, FileStep::open, "cannot open it for writing", errno);
-  }
+  if (current.get() < 0) return openForWritingFailure(name, errno);
   std::optional<io::WriteLock> lock;
   if (FileResult<void> begun = beginWriting(current.get(), name, O_RDWR, lock, wait, stop);
       !begun) {

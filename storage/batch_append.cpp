@@ -24,13 +24,7 @@ namespace {
 FileResult<void> openAndJudge(const char* name) {
   bool created;
   const int fd = io::openForAppending(name, created);
-  if (fd < 0) {
-    // EINVAL: it opened as something else; ENXIO: a FIFO with no reader, or a socket.
-    if (errno == EINVAL || errno == ENXIO) {
-      return refusal(name, FileStep::open, openErrorText(name, errno), errno);
-    }
-    return failedCall(name, FileStep::open, "cannot open it for writing", errno);
-  }
+  if (fd < 0) return openForWritingFailure(name, errno);
   FileResult<void> recognised = recognise(fd, name);
   ::close(fd);
   if (!recognised) return recognised;

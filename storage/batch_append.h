@@ -31,9 +31,9 @@ class BatchAppend {
   // stays, empty, when it fails. `stop` is the commit's (below).
   static FileResult<BatchAppend> open(const char* name, std::size_t recordSize,
                                       StopToken stop = {});
+  // A batch not committed changes nothing: its records go with the scratch file.
   BatchAppend(BatchAppend&&) noexcept = default;
   BatchAppend& operator=(BatchAppend&&) = delete;
-  // A batch not committed changes nothing: its records go with the scratch file.
 
   // Adds one record of `recordSize` bytes. Fails when a full buffer cannot be written to the
   // scratch file; the batch is then lost.

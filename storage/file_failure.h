@@ -3,7 +3,7 @@
 //
 // How a failure of a record file's operation travels to the front end that asked for it: as a
 // value, returned, never thrown. Each front end turns it into its own words in one place; the
-// file manager into its eight exception types.
+// file manager into its exception for a failed write.
 #pragma once
 
 #include <optional>
@@ -26,7 +26,7 @@ enum class FileStep {
 
 struct FileFailure {
   FileStep step = FileStep::open;
-  int error = 0;       // errno as the failing call left it; 0 when nothing failed but a refusal
+  int error = 0;       // errno as the failing call left it; 0 for a refusal with no call behind it
   std::string name;    // the file, as the caller named it
   std::string reason;  // why, in words that fit after "NAME: "
 

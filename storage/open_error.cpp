@@ -20,3 +20,10 @@ std::string openErrorText(const char* name, int error) {
   }
   return std::strerror(error);
 }
+
+FileFailure openForWritingFailure(const char* name, int error) {
+  if (error == EINVAL || error == ENXIO) {
+    return refusal(name, FileStep::open, openErrorText(name, error), error);
+  }
+  return failedCall(name, FileStep::open, "cannot open it for writing", error);
+}

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "storage/file_failure.h"
+
 // For something that opened but is no regular file: the system's words for a folder ("Is a
 // directory"), "not a regular file" for anything else (a FIFO, a socket, a device).
 std::string notRegularFileText(mode_t mode);
@@ -16,3 +18,8 @@ std::string notRegularFileText(mode_t mode);
 // it found (EINVAL, or ENXIO for a FIFO opened for writing with no reader), notRegularFileText of
 // what is there; else the system's words for `error` ("No such file or directory").
 std::string openErrorText(const char* name, int error);
+
+// The failure of opening `name` for writing with `error`: a refusal in openErrorText's words where
+// openRegular found something other than a regular file (EINVAL; ENXIO, a FIFO with no reader),
+// else "cannot open it for writing" and the system's words.
+FileFailure openForWritingFailure(const char* name, int error);

@@ -47,12 +47,7 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
   // Opened for writing though only read: a file the user may not write is not the user's to
   // replace, as it is not to append to.
   rewrite.fd_.reset(io::openRegular(name, O_RDWR));
-  if (rewrite.fd_.get() < 0) {
-    if (errno == EINVAL || errno == ENXIO) {
-      return refusal(name, FileStep::open, openErrorText(name, errno), errno);
-    }
-    return failedCall(name, FileStep::open, "cannot open it for writing", errno);
-  }
+  if (rewrite.fd_.get() < 0) return openForWritingFailure(name, errno);
   // On a failure from here the rewrite lets the lock go and closes the file as it is dropped.
   if (FileResult<void> begun =
           beginWriting(rewrite.fd_.get(), name, O_RDWR, rewrite.lock_, wait, stop);

@@ -121,9 +121,9 @@ class TButton : public TControl {
 
  public:
   Property<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
-  // Return or Enter anywhere in its window presses a Default button, whichever control has the
-  // focus, while the button is visible; Escape presses a Cancel button so. A window's other
-  // buttons never take those keys, and where its Default or Cancel button is hidden the key
+  // Return or Enter anywhere in its window presses the first visible, enabled Default button,
+  // whichever control has the focus; Escape presses a Cancel button so. A window's other buttons
+  // never take those keys, and where no Default or Cancel button is visible and enabled the key
   // presses nothing. The default button is drawn as the desktop's style marks one.
   Property<TButton, bool, &TButton::GetDefault, &TButton::SetDefault> Default{this};
   Property<TButton, bool, &TButton::GetCancel, &TButton::SetCancel> Cancel{this};

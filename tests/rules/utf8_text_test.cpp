@@ -41,6 +41,9 @@ TEST(Utf8Text, OnlyTheLastCharacterMayBeCutShort) {
       {"a lead no character has", "A\xC0", false, false},
       {"a lead past U+10FFFF", "A\xF5\x80", false, false},
       {"a continuation byte alone", "A\x80", false, false},
+      {"the start of an overlong form", "A\xE0\x80", false, false},
+      {"the start of a surrogate", "A\xED\xA0", false, false},
+      {"the start of a code point past U+10FFFF", "A\xF4\x90", false, false},
       {"cut short, but not at the end",
        "\xE2\x82"
        "A",
