@@ -34,6 +34,7 @@
 #include "rules/display_text.h"
 #include "rules/entry_change_notes.h"
 #include "rules/record_text.h"
+#include "storage/record_repair.h"
 
 namespace {
 
@@ -225,6 +226,7 @@ void CatalogueWindow::buildActions() {
   connect(recentMenu_, &QMenu::aboutToShow, this, &CatalogueWindow::fillRecentMenu);
   reloadAction_ = file->addAction(tr("Re&load"), this, &CatalogueWindow::reload);
   reloadAction_->setShortcut(QKeySequence::Refresh);
+  repairAction_ = file->addAction(tr("Re&pair"), this, &CatalogueWindow::repair);
   file->addSeparator();
   QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
@@ -346,6 +348,11 @@ void CatalogueWindow::showTotals() {
                .arg(all)
                .arg(fromUtf8(lengthInWords(shown.seconds)));
   }
+  if (const std::size_t damaged = model_->damagedCount(); damaged > 0) {
+    text += damaged == 1
+                ? tr("; 1 damaged record, marked: File, Repair makes it whole")
+                : tr("; %1 damaged records, marked: File, Repair makes them whole").arg(damaged);
+  }
   totals_->setText(text);
   totals_->setAccessibleName(text);
 }
@@ -359,6 +366,7 @@ void CatalogueWindow::updateActions() {
   const bool selected = open && table_->selectionModel()->hasSelection();
   addAction_->setEnabled(open);
   reloadAction_->setEnabled(open);
+  repairAction_->setEnabled(open);
   changeAction_->setEnabled(open && table_->currentIndex().isValid());
   deleteAction_->setEnabled(selected);
   undoAction_->setEnabled(open && undoable_.has_value());
@@ -548,6 +556,30 @@ void CatalogueWindow::undo() {
     statusBar()->showMessage(said);
     announcer_->say(said);
   }
+  updateActions();
+}
+
+void CatalogueWindow::repair() {
+  if (path_.isEmpty()) return;
+  const FileResult<RepairDone> repaired = repairRecordFile(path_.toStdString());
+  if (!repaired) {
+    fail(tr("Nothing was repaired."), fromUtf8(failureText(repaired.failure())));
+    return;
+  }
+  QString said;
+  if (repaired->records.empty()) {
+    said = tr("No damaged record in %1: nothing to repair").arg(QFileInfo(path_).fileName());
+  } else {
+    undoable_ = repaired->file;
+    undoText_ = tr("Repair");
+    reload();
+    const std::size_t count = repaired->records.size();
+    said = tr("%1 repaired; the file before is kept as %2")
+               .arg(count == 1 ? tr("1 damaged record") : tr("%1 damaged records").arg(count),
+                    QFileInfo(fromUtf8(repaired->backup)).fileName());
+  }
+  statusBar()->showMessage(said);
+  announcer_->say(said);
   updateActions();
 }
 

@@ -65,6 +65,9 @@ class CatalogueWindow : public QMainWindow {
   void deleteSelected();
   void addVideo();
   void undo();
+  // Makes every damaged record whole (storage/record_repair.h), as a change: Undo brings the
+  // file before back.
+  void repair();
   // Makes the change, says `done` ("Video N added" for new videos) with the entry rules'
   // `notes`; on failure says why. Returns the index of the first video added (the file's size
   // when none was), or nothing when the change failed.
@@ -84,7 +87,7 @@ class CatalogueWindow : public QMainWindow {
   QMenu* recentMenu_ = nullptr;
   QAction *openAction_ = nullptr, *undoAction_ = nullptr, *changeAction_ = nullptr,
           *deleteAction_ = nullptr, *addAction_ = nullptr, *findAction_ = nullptr,
-          *reloadAction_ = nullptr;
+          *reloadAction_ = nullptr, *repairAction_ = nullptr;
   QTimer announceTimer_, checkTimer_;
   QFileSystemWatcher watcher_;
 

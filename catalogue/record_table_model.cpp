@@ -2,10 +2,16 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/record_table_model.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QPalette>
 #include <QString>
+#include <QStyle>
+#include <algorithm>
 #include <utility>
 
 #include "rules/display_text.h"
+#include "rules/record_shape.h"
 #include "rules/record_text.h"
 
 namespace {
@@ -53,6 +59,24 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     const bool number = index.column() != titleColumn && index.column() != ownerColumn;
     return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
   }
+  if (isDamaged(record)) {
+    if (role == Qt::DecorationRole && index.column() == numberColumn) {
+      return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
+    if (role == Qt::BackgroundRole) {
+      return QBrush(QApplication::palette().color(QPalette::ToolTipBase));
+    }
+    if (role == Qt::AccessibleTextRole && index.column() == numberColumn) {
+      return tr("%1, damaged").arg(at + std::uint64_t{1});
+    }
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+      QString words;
+      for (const std::string& damage : damageOf(record)) {
+        words += (words.isEmpty() ? QString() : QStringLiteral("; ")) + fromUtf8(damage);
+      }
+      return tr("Damaged: %1. File, Repair makes it whole.").arg(words);
+    }
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (index.column()) {
     case numberColumn:
@@ -83,6 +107,8 @@ void RecordTableModel::sort(int column, Qt::SortOrder order) {
 
 void RecordTableModel::setRecords(std::vector<Selection> records) {
   records_ = std::move(records);
+  damaged_ = static_cast<std::size_t>(std::count_if(
+      records_.begin(), records_.end(), [](const Selection& record) { return isDamaged(record); }));
   choose();
 }
 

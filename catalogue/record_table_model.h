@@ -4,7 +4,9 @@
 // owner, length as H:MM:SS and year. The records are held once, as read; the rows shown are a
 // list of indices into them, chosen by the search and ordered by the sort column (the
 // collection's rules, rules/collection_query.h and rules/collection_order.h), so that a
-// large file costs its own size and a few bytes a row.
+// large file costs its own size and a few bytes a row. A damaged record (rules/record_shape.h)
+// is shown as far as it can be read, its row marked: a warning sign by its number, the damage in
+// words as its tool tip, and "damaged" in what a screen reader reads of its number.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -43,6 +45,8 @@ class RecordTableModel : public QAbstractTableModel {
 
   // The totals of the videos shown.
   const LengthTotal& shownTotal() const { return shown_; }
+  // How many of all the records are damaged.
+  std::size_t damagedCount() const { return damaged_; }
 
  signals:
   // The rows shown are others (search, sort or a new file): the view's selection is gone.
@@ -58,4 +62,5 @@ class RecordTableModel : public QAbstractTableModel {
   SortColumn sort_ = SortColumn::number;
   bool descending_ = false;
   LengthTotal shown_;
+  std::size_t damaged_ = 0;
 };

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// video-records-cli: lists, finds, counts, exports, imports, checks, edits and deletes record
-// files without the windows, and undoes the last import, edit or delete.
+// video-records-cli: lists, finds, counts, exports, imports, checks, repairs, edits and deletes
+// record files without the windows, and undoes the last import, edit, delete or repair.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
 // `check` gives 1 when it has something to report, `find` when it finds nothing.
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "cli/cli_error.h"
 #include "cli/collection_commands.h"
 #include "cli/csv_import.h"
+#include "cli/damage_notes.h"
 #include "cli/export_formats.h"
 #include "cli/import_options.h"
 #include "cli/list_table.h"
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   CLI::App app{
-      "Lists, finds, counts, exports, imports, checks, edits and deletes the record files of "
-      "Video Records,\nand undoes the last import, edit or delete.\n"
+      "Lists, finds, counts, exports, imports, checks, repairs, edits and deletes the record "
+      "files of Video Records,\nand undoes the last import, edit, delete or repair.\n"
       "Exit status: 0 on success, 1 when check has something to report or find finds nothing, "
       "2 on an error.",
       "video-records-cli"};
@@ -224,9 +225,18 @@ int main(int argc, char** argv) {
       "  video-records-cli import --skip-bad-rows --skip-duplicates diary.csv videos.dat\n"
       "  video-records-cli import --spreadsheet for-a-spreadsheet.csv videos.dat");
 
-  CLI::App* check = addCommand(
-      app, "check", "Reports a torn tail and unusual records without changing the file.");
+  CLI::App* check = addCommand(app, "check",
+                               "Reports damaged records, a torn tail and unusual records without "
+                               "changing the file.");
   check->add_option("FILE", file, "The record file")->required();
+
+  CLI::App* repairing = addCommand(
+      app, "repair",
+      "Makes each damaged record whole with the least change (a title or owner that does not "
+      "end in its zero bytes keeps its first 38 or 49 bytes), by putting a new file in place of "
+      "the old one, which is kept as FILE~. Names every record it changed; a file with nothing "
+      "to mend is left as it is.");
+  repairing->add_option("FILE", file, "The record file")->required();
 
   CLI::App* editing = addCommand(
       app, "edit",
@@ -292,6 +302,9 @@ int main(int argc, char** argv) {
     if (*undoing) {
       return runChange(file, "undo", [&](StopToken stop) { return undoLastChange(file, stop); });
     }
+    if (*repairing) {
+      return runChange(file, "repair", [&](StopToken stop) { return repairRecords(file, stop); });
+    }
     if (*editing || *deleting) {
       return runChange(file, *editing ? "edit" : "delete", [&](StopToken stop) {
         return *editing ? editRecord(file, number, fields, stop)
@@ -303,7 +316,15 @@ int main(int argc, char** argv) {
       throw CliError("--spreadsheet: for CSV only");
     }
     RecordReader records = checked(RecordReader::open(file));
-    if (const std::optional<int> status = collection.run(records, out)) return *status;
+    if (*check) return checkRecords(records, out, file) ? 1 : 0;
+    // Every record is shown or exported as far as it can be read; the damaged ones are named.
+    DamageNotes damage(file);
+    damage.watch(records);
+    const auto done = [&](int status) {
+      damage.finish();
+      return status;
+    };
+    if (const std::optional<int> status = collection.run(records, out)) return done(*status);
     if (*list) listRecords(records, out);
     if (*exporting && format == "xlsx") exportXlsx(records, out, ::isatty(1) == 1);
     if (*exporting && format != "xlsx") {
@@ -312,8 +333,7 @@ int main(int argc, char** argv) {
                     : spreadsheet    ? ExportFormat::spreadsheetCsv
                                      : ExportFormat::csv);
     }
-    if (*check) return checkRecords(records, out, file) ? 1 : 0;
-    return 0;
+    return done(0);
   } catch (const CliError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
     return kError;

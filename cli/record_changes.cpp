@@ -19,6 +19,7 @@
 #include "rules/length_text.h"
 #include "rules/record_text.h"
 #include "storage/record_file_rewrite.h"
+#include "storage/record_repair.h"
 #include "storage/selection.h"
 
 namespace {
@@ -215,4 +216,23 @@ std::string editRecord(const std::string& file, const std::string& numberText,
   }
   return line + "\nrecord " + std::to_string(number) + " of " + file + " changed" +
          changesText(changes) + "; the old file kept as " + rewrite.backupName() + "\n";
+}
+
+std::string repairRecords(const std::string& file, StopToken stop) {
+  const RepairDone done = checked(repairRecordFile(file, stop), stop);
+  if (done.records.empty()) {
+    return file + ": no damaged record, nothing to repair; the file is as it was\n";
+  }
+  std::string lines;
+  for (const RepairedRecord& record : done.records) {
+    for (const RepairedField& field : record.fields) {
+      const std::string what = "repaired record " + std::to_string(record.number) + ": the " +
+                               nameOf(field.field) + " \"" + terminalText(field.before) + "\"";
+      lines += field.before == field.after
+                   ? what + " kept, the end of its block made zero bytes\n"
+                   : what + " is now \"" + terminalText(field.after) + "\"\n";
+    }
+  }
+  return lines + recordsText(done.records.size()) + " repaired in " + file +
+         "; the old file kept as " + done.backup + "\n";
 }

@@ -469,7 +469,7 @@ TEST_F(CatalogueTest, AFileThatCannotBeOpenedIsSaidInWordsAndTheOneShownStays) {
             "Films to buy: Alien, Brazil, Casablanca, Dune, Eraserhead...\n"
             "and Fargo, Gattaca, Heat, Ikiru, Jaws, Kagemusha, Léon.\n");
   const Case cases[] = {
-      {path("notes.txt"), "not a video records file"},
+      {path("notes.txt"), "this is not a video collection"},
       {path("missing.dat"), "No such file or directory"},
       {path("folder"), "Is a directory"},
   };
