@@ -489,6 +489,52 @@ TEST_F(CatalogueTest, AFileThatCannotBeOpenedIsSaidInWordsAndTheOneShownStays) {
   }
 }
 
+// A damaged record is shown as far as it can be read and marked, for the eye and for a screen
+// reader; the status bar says how many and what to do; File, Repair mends them, and Undo brings
+// the file before back.
+TEST_F(CatalogueTest, DamagedRecordsAreMarkedAndRepairMendsThem) {
+  std::string damaged = fixture();
+  damaged[kRecord + 39] = '\x01';
+  writeFile(path(), damaged);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  ASSERT_EQ(table()->model()->rowCount(), 4);
+  EXPECT_EQ(cell(1, 1), "ALIEN");
+  const auto role = [&](int row, int column, int which) {
+    return table()->model()->index(row, column).data(which);
+  };
+  EXPECT_EQ(role(1, 0, Qt::AccessibleTextRole).toString(), "2, damaged");
+  EXPECT_EQ(role(1, 1, Qt::ToolTipRole).toString(),
+            "Damaged: the title block does not end in its 2 zero bytes. File, Repair makes it "
+            "whole.");
+  EXPECT_FALSE(role(1, 0, Qt::DecorationRole).isNull());
+  EXPECT_TRUE(role(0, 0, Qt::DecorationRole).isNull());
+  EXPECT_TRUE(role(0, 0, Qt::AccessibleTextRole).isNull());
+  EXPECT_EQ(totals(),
+            "4 videos, total length 7 hours, 21 minutes; 1 damaged record, marked: File, Repair "
+            "makes it whole");
+
+  QAction* repair = nullptr;
+  for (QAction* action : window_->findChildren<QAction*>()) {
+    if (action->text() == "Re&pair") repair = action;
+  }
+  ASSERT_NE(repair, nullptr);
+  repair->trigger();
+  EXPECT_EQ(readFile(path()), fixture());
+  EXPECT_EQ(readFile(path() + "~"), damaged);
+  EXPECT_EQ(window_->announcer()->lastSaid(),
+            "1 damaged record repaired; the file before is kept as videos.dat~");
+  EXPECT_EQ(totals(), "4 videos, total length 7 hours, 21 minutes");
+  EXPECT_TRUE(role(1, 0, Qt::DecorationRole).isNull());
+
+  repair->trigger();
+  EXPECT_EQ(window_->announcer()->lastSaid(), "No damaged record in videos.dat: nothing to repair");
+  EXPECT_EQ(readFile(path() + "~"), damaged);
+
+  press(QKeySequence::Undo);
+  EXPECT_EQ(readFile(path()), damaged);
+  EXPECT_EQ(window_->announcer()->lastSaid(), "Repair undone");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

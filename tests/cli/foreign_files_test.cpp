@@ -57,7 +57,11 @@ TEST_F(ForeignFilesTest, EveryCommandRefusesAFileThatIsNoRecordFile) {
       {"delete", path(), "1"},
       {"list", path()},
       {"export", path()},
+      {"export", "--format", "json", path()},
+      {"find", path(), ""},
+      {"stats", path()},
       {"check", path()},
+      {"repair", path()},
   };
   for (const OtherFile& other : otherFiles()) {
     for (const std::vector<std::string>& args : commands) {
