@@ -12,12 +12,14 @@
 #include <utility>
 
 #include "cli/cli_error.h"
+#include "cli/damage_notes.h"
 #include "cli/stop_requested.h"
 #include "cli/terminal_text.h"
 #include "rules/entry_change_notes.h"
 #include "rules/entry_rules.h"
 #include "rules/length_text.h"
 #include "rules/record_text.h"
+#include "storage/record_file_recognition.h"
 #include "storage/record_file_rewrite.h"
 #include "storage/record_repair.h"
 #include "storage/selection.h"
@@ -175,15 +177,26 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   std::uint64_t removed = 0;
   for (const NumberRange& range : merged) removed += range.last - range.first + 1;
   std::string lines;
+  // The records left must still make a collection, or no command could open the file again.
+  RecognitionTally left(rewrite.recordCount() - removed);
+  std::uint64_t kept = 0;
   replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
     throwIfStopped(stop);
     const std::uint64_t number = index + 1;
     const auto after =
         std::upper_bound(merged.begin(), merged.end(), number,
                          [](std::uint64_t n, const NumberRange& range) { return n < range.first; });
-    if (after == merged.begin() || number > std::prev(after)->last) return true;
     Selection record;
     std::memcpy(&record, bytes, sizeof record);
+    const bool keep = after == merged.begin() || number > std::prev(after)->last;
+    if (keep) left.add(kept++, record);
+    if (number == rewrite.recordCount() && !left.recognised()) {
+      throw CliError(file +
+                     ": the records left would be mostly damaged ones, which no command "
+                     "could tell from another program's file; nothing was changed (`" +
+                     repairCommand(file) + "` first)");
+    }
+    if (keep) return true;
     lines += "deleted " + recordLine(number, record) + "\n";
     return false;
   });

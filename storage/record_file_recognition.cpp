@@ -19,6 +19,16 @@ namespace {
 
 constexpr std::size_t kRecord = sizeof(Selection);
 
+bool allZero(std::string_view bytes) {
+  return bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
+// Whether a record with no text at all, which tells nothing either way (zero bytes where a crash
+// lengthened the file before its data reached the disk, say).
+bool holdsNoText(const char* record) {
+  return allZero({record, Selection::kLengthAt});
+}
+
 // The bytes looked at: the runs of records in the file's order, the tail after the last.
 struct Sample {
   std::string bytes;  // every run's records, then the tail
@@ -53,10 +63,6 @@ bool takeSample(off_t size, Sample& sample,
     }
   }
   return true;
-}
-
-bool allZero(std::string_view bytes) {
-  return bytes.find_first_not_of('\0') == std::string_view::npos;
 }
 
 // Whether `bytes` read as text: a UTF-16 or UTF-32 one by its byte order mark or by its zero
@@ -118,13 +124,11 @@ std::string recordsText(std::size_t count) {
 // What the sample shows the file to be, or nothing for a collection.
 std::optional<std::string> verdictOf(const Sample& sample, bool sampled) {
   const std::string_view bytes(sample.bytes);
-  // A record with no text (zero bytes where a crash lengthened the file before its data reached
-  // the disk, say) tells nothing either way.
   std::size_t written = 0, mended = 0, blank = 0;
   for (std::size_t i = 0; i < sample.records; ++i) {
     Selection record;
     std::memcpy(&record, bytes.data() + i * kRecord, kRecord);
-    if (allZero(bytes.substr(i * kRecord, Selection::kLengthAt))) {
+    if (holdsNoText(bytes.data() + i * kRecord)) {
       ++blank;
       continue;
     }
@@ -159,6 +163,25 @@ std::optional<std::string> verdictOf(const Sample& sample, bool sampled) {
 }
 
 }  // namespace
+
+void RecognitionTally::add(std::uint64_t index, const Selection& record) {
+  if (records_ > kLookedRecords) {
+    const std::uint64_t past = runStart(records_, kRuns - 1);
+    bool looked = index >= past;
+    for (std::size_t run = 0; run + 1 < kRuns && !looked; ++run) {
+      const std::uint64_t start = runStart(records_, run);
+      looked = index >= start && index < start + kRunRecords;
+    }
+    if (!looked) return;
+  }
+  if (holdsNoText(reinterpret_cast<const char*>(&record))) return;
+  ++telling_;
+  written_ += isWrittenRecord(record);
+}
+
+bool RecognitionTally::recognised() const {
+  return records_ == 0 || written_ * 2 > telling_;
+}
 
 std::optional<std::string> notRecordFileReason(std::string_view file) {
   if (file.empty()) return std::nullopt;

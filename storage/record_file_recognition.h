@@ -30,11 +30,14 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "storage/file_failure.h"
+
+class Selection;
 
 inline constexpr std::size_t kRunRecords = 8;
 inline constexpr std::size_t kRuns = 8;
@@ -49,6 +52,21 @@ struct RecordFileVerdict {
   Kind kind = Kind::recordFile;
   std::string reason;
   int error = 0;
+};
+
+// The verdict on a file of `records` whole records as it is being written, for a change that must
+// not leave a file this rule refuses (a delete of the good records of a mostly damaged one): told
+// each record it holds, by its index from 0, in any order, it says whether the rule above will
+// take the file for a collection, its tail aside.
+class RecognitionTally {
+ public:
+  explicit RecognitionTally(std::uint64_t records) : records_(records) {}
+  void add(std::uint64_t index, const Selection& record);
+  bool recognised() const;
+
+ private:
+  std::uint64_t records_;
+  std::size_t written_ = 0, telling_ = 0;
 };
 
 // Judges the regular file open at `fd` (open for reading) by the rule above, with fstat and

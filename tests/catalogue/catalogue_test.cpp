@@ -535,6 +535,25 @@ TEST_F(CatalogueTest, DamagedRecordsAreMarkedAndRepairMendsThem) {
   EXPECT_EQ(window_->announcer()->lastSaid(), "Repair undone");
 }
 
+TEST_F(CatalogueTest, ADeleteThatWouldLeaveMostlyDamagedVideosIsRefused) {
+  std::string damaged = fixture();
+  damaged[kRecord + 39] = '\x01';
+  writeFile(path(), damaged);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  select({1, 3});
+  QString why;
+  EXPECT_EQ(inModals([&] { press(QKeySequence::Delete); },
+                     {[&](QWidget* box) { clickButton(box, "&Delete"); },
+                      [&](QWidget* box) {
+                        why = said(box);
+                        box->close();
+                      }}),
+            2);
+  EXPECT_NE(why.indexOf("would be mostly damaged ones"), -1) << why.toStdString();
+  EXPECT_EQ(readFile(path()), damaged);
+  EXPECT_FALSE(exists(path() + "~"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -259,4 +259,24 @@ TEST_F(DamagedCollectionTest, EveryWriterKeepsTheDamagedBytesAsTheyAre) {
   }
 }
 
+// A delete that would leave mostly damaged records, which no command could then open, is
+// refused with what to do first; after a repair it goes through.
+TEST_F(DamagedCollectionTest, ADeleteNeverLeavesAFileNothingCanOpen) {
+  std::string bytes = record(1) + record(2) + record(3);
+  bytes[2 * kRecord + 39] = '\x01';
+  writeFile(path(), bytes);
+  const CliRun refused = runCli({"delete", path(), "1-2"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "video-records-cli: " + path() +
+                             ": the records left would be mostly damaged ones, which no command "
+                             "could tell from another program's file; nothing was changed "
+                             "(`video-records-cli repair " +
+                             path() + "` first)\n");
+  EXPECT_TRUE(sameBytes(readFile(path()), bytes));
+  EXPECT_FALSE(exists(path() + "~"));
+  ASSERT_EQ(runCli({"repair", path()}).status, 0);
+  EXPECT_EQ(runCli({"delete", path(), "1-2"}).status, 0);
+  EXPECT_TRUE(sameBytes(readFile(path()), record(3)));
+}
+
 }  // namespace

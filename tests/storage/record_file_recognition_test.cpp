@@ -157,6 +157,32 @@ TEST_F(RecordFileRecognitionTest, TheVerdictDoesNotHangOnWhereTheDamageIs) {
             "records looked at)");
 }
 
+// What a change tallies of the records it writes is the verdict the file then gets, for every
+// size and every mix of damaged records, so that no change leaves a file nothing can open.
+TEST_F(RecordFileRecognitionTest, ATallyOfTheRecordsWrittenForeseesTheVerdict) {
+  std::uint32_t state = 7;
+  for (const int count : {1, 2, 3, 5, 21, 64, 65, 100, 1000}) {
+    for (const int percent : {0, 30, 45, 50, 55, 70, 100}) {
+      SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(percent) + "% damaged");
+      std::string bytes = records(count);
+      RecognitionTally tally(static_cast<std::uint64_t>(count));
+      for (int i = 0; i < count; ++i) {
+        state = state * 1103515245 + 12345;
+        if (static_cast<int>((state >> 16) % 100) < percent) {
+          bytes[static_cast<std::size_t>(i) * kRecord + 39] = 'X';
+        }
+        if (i % 7 == 3) bytes.replace(static_cast<std::size_t>(i) * kRecord, 92, 92, '\0');
+      }
+      for (int i = count - 1; i >= 0; --i) {
+        tally.add(static_cast<std::uint64_t>(i),
+                  selectionFrom(std::string_view(bytes).substr(i * kRecord, kRecord)));
+      }
+      EXPECT_EQ(tally.recognised(), !notRecordFileReason(bytes).has_value());
+    }
+  }
+  EXPECT_TRUE(RecognitionTally(0).recognised());
+}
+
 TEST_F(RecordFileRecognitionTest, AFileThatCannotBeReadIsNoRecordFile) {
   const std::string file = path();
   writeFile(file, records(2));
