@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -181,6 +182,30 @@ TEST_F(RecordFileRecognitionTest, ATallyOfTheRecordsWrittenForeseesTheVerdict) {
     }
   }
   EXPECT_TRUE(RecognitionTally(0).recognised());
+}
+
+// A sparse disk image of 1 GiB holds no video: a SUBMIT is refused and cuts nothing off it, and
+// judging it reads a few runs of it, not the whole.
+TEST_F(RecordFileRecognitionTest, ASparseImageOfZerosIsRefusedUncut) {
+  const std::string file = path();
+  const off_t size = off_t{1} << 30;  // 100 bytes after its last whole record
+  {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+  }
+  FileMgr<Selection> files;
+  files.setFileName(file.c_str());
+  EXPECT_EQ(thrown([&] { files.openWrite(); }), "OpenWriteError");
+  struct stat status;
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, size);
+  EXPECT_EQ(status.st_blocks, 0) << "not a byte written";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(notRecordFileReason(fd), "a file of nothing but zero bytes, which holds no video");
+  ::close(fd);
 }
 
 TEST_F(RecordFileRecognitionTest, AFileThatCannotBeReadIsNoRecordFile) {
