@@ -270,10 +270,9 @@ int main(int argc, char** argv) {
 
   CLI::App* undoing = addCommand(
       app, "undo",
-      "Puts FILE~, the file as it was before the last import, edit or delete, back in place of "
-      "FILE, and "
-      "keeps what FILE held as the new FILE~, in one step: an undo undoes itself. Refused, "
-      "changing nothing, when there is no FILE~ or it is no record file.");
+      "Puts FILE~, the file as it was before the last import, edit, delete or repair, back in "
+      "place of FILE, and keeps what FILE held as the new FILE~, in one step: an undo undoes "
+      "itself. Refused, changing nothing, when there is no FILE~ or it is no record file.");
   undoing->add_option("FILE", file, "The record file")->required();
 
   try {
