@@ -33,6 +33,7 @@
 #include "rules/collection_stats.h"
 #include "rules/display_text.h"
 #include "rules/entry_change_notes.h"
+#include "rules/record_fields.h"
 #include "rules/record_text.h"
 #include "storage/record_repair.h"
 
@@ -566,21 +567,42 @@ void CatalogueWindow::repair() {
     fail(tr("Nothing was repaired."), fromUtf8(failureText(repaired.failure())));
     return;
   }
-  QString said;
   if (repaired->records.empty()) {
-    said = tr("No damaged record in %1: nothing to repair").arg(QFileInfo(path_).fileName());
-  } else {
-    undoable_ = repaired->file;
-    undoText_ = tr("Repair");
-    reload();
-    const std::size_t count = repaired->records.size();
-    said = tr("%1 repaired; the file before is kept as %2")
-               .arg(count == 1 ? tr("1 damaged record") : tr("%1 damaged records").arg(count),
-                    QFileInfo(fromUtf8(repaired->backup)).fileName());
+    const QString said =
+        tr("No damaged record in %1: nothing to repair").arg(QFileInfo(path_).fileName());
+    statusBar()->showMessage(said);
+    announcer_->say(said);
+    return;
   }
-  statusBar()->showMessage(said);
-  announcer_->say(said);
+  undoable_ = repaired->file;
+  undoText_ = tr("Repair");
+  reload();
   updateActions();
+  const std::size_t count = repaired->records.size();
+  const QString said =
+      tr("%1 repaired; the file before is kept as %2")
+          .arg(count == 1 ? tr("1 damaged record") : tr("%1 damaged records").arg(count),
+               QFileInfo(fromUtf8(repaired->backup)).fileName());
+  statusBar()->showMessage(said);
+  // Every record changed, with its text before and after, as the companion's repair names them.
+  QStringList changed;
+  for (const RepairedRecord& record : repaired->records) {
+    for (const RepairedField& field : record.fields) {
+      const QString before = fromUtf8(displayText(field.before));
+      changed << (field.before == field.after
+                      ? tr("Video %1: the %2 \"%3\" kept, the end of its block made zero bytes")
+                            .arg(record.number)
+                            .arg(QString::fromLatin1(nameOf(field.field)), before)
+                      : tr("Video %1: the %2 \"%3\" is now \"%4\"")
+                            .arg(record.number)
+                            .arg(QString::fromLatin1(nameOf(field.field)), before,
+                                 fromUtf8(displayText(field.after))));
+    }
+  }
+  QMessageBox box(QMessageBox::Information, tr("Video Records Catalogue"), said + tr("."),
+                  QMessageBox::Ok, this);
+  box.setInformativeText(changed.join(QLatin1Char('\n')));
+  box.exec();
 }
 
 void CatalogueWindow::reload() {

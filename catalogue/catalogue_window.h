@@ -66,7 +66,7 @@ class CatalogueWindow : public QMainWindow {
   void addVideo();
   void undo();
   // Makes every damaged record whole (storage/record_repair.h), as a change: Undo brings the
-  // file before back.
+  // file before back. A message names each record changed, with its texts before and after.
   void repair();
   // Makes the change, says `done` ("Video N added" for new videos) with the entry rules'
   // `notes`; on failure says why. Returns the index of the first video added (the file's size

@@ -518,11 +518,17 @@ TEST_F(CatalogueTest, DamagedRecordsAreMarkedAndRepairMendsThem) {
     if (action->text() == "Re&pair") repair = action;
   }
   ASSERT_NE(repair, nullptr);
-  repair->trigger();
+  QString message;
+  ASSERT_TRUE(inModal([&] { repair->trigger(); },
+                      [&](QWidget* box) {
+                        message = said(box);
+                        box->close();
+                      }));
+  EXPECT_EQ(message,
+            "1 damaged record repaired; the file before is kept as videos.dat~.\n"
+            "Video 2: the title \"ALIEN\" kept, the end of its block made zero bytes");
   EXPECT_EQ(readFile(path()), fixture());
   EXPECT_EQ(readFile(path() + "~"), damaged);
-  EXPECT_EQ(window_->announcer()->lastSaid(),
-            "1 damaged record repaired; the file before is kept as videos.dat~");
   EXPECT_EQ(totals(), "4 videos, total length 7 hours, 21 minutes");
   EXPECT_TRUE(role(1, 0, Qt::DecorationRole).isNull());
 
