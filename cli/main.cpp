@@ -102,14 +102,19 @@ int runChange(const std::string& file, const char* command,
               const std::function<std::string(StopToken)>& change) {
   StopSignals stop;
   std::string report;
+  std::string unfinished;  // what failed once the change was made
   try {
     report = change(stop.token());
   } catch (const StopRequested& request) {
     std::cerr << "video-records-cli: " << file << ": " << command << " stopped by "
               << stopSignalName(request.signal) << "; nothing was changed\n";
     endBySignal(request.signal);
+  } catch (const ChangeNotFinished& made) {
+    report = made.report();
+    unfinished = made.what();
   }
   stop.workIsDone();
+  if (!unfinished.empty()) std::cerr << "video-records-cli: " << unfinished << '\n';
   Output out;
   out.write(report);
   try {
@@ -117,7 +122,7 @@ int runChange(const std::string& file, const char* command,
   } catch (const CliError&) {
     // Said nowhere, as a report into a closed pipe has no one to read it.
   }
-  return 0;
+  return unfinished.empty() ? 0 : kChangeMadeStatus;
 }
 
 }  // namespace
@@ -316,7 +321,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const CliError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
-    return kError;
+    return e.changeMade() ? kChangeMadeStatus : kError;
   } catch (const std::bad_alloc&) {
     std::cerr << "video-records-cli: out of memory\n";
     return kError;

@@ -80,11 +80,10 @@ TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
       std::chrono::steady_clock::now() - start);
   ASSERT_TRUE(sameBytes(readFile(file), changed));
 
-  long leftOld = 0, leftNew = 0, mostScratch = 0;
+  long leftOld = 0, leftNew = 0, betweenRenames = 0, mostScratch = 0;
   for (long round = 0; round < kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
-    // New files each time: a kill between the delete's two renames leaves both names on the old
-    // file.
+    // New files each time, so that each round starts from the same two.
     std::filesystem::remove(file);
     std::filesystem::remove(backup);
     writeFile(file, old);
@@ -101,28 +100,39 @@ TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
 
     const std::string now = readFile(file);
     ASSERT_TRUE(now == old || now == changed) << "a file of " << now.size() << " bytes";
+    // The backup changes only once the change is made, to the old file; a kill between the
+    // change and the backup's rename leaves the old file under its scratch name beside NAME~.
     const std::string kept = readFile(backup);
     if (now == old) {
       ++leftOld;
-      ASSERT_TRUE(kept == "EARLIER" || kept == old);
+      ASSERT_EQ(kept, "EARLIER");
     } else {
       ++leftNew;
-      ASSERT_EQ(kept, old);
+      if (kept != old) {
+        ASSERT_EQ(kept, "EARLIER");
+        ++betweenRenames;
+        ASSERT_TRUE(oldFileBeside(dir_, "videos.dat~", old));
+      }
     }
     mostScratch = std::max(mostScratch, scratchNamesBeside(dir_, "videos.dat"));
   }
   std::printf(
-      "%ld kills over %.1f ms: %ld left the old file, %ld the new one; %ld scratch names left\n",
-      kills, whole.count() / 1000.0, leftOld, leftNew, mostScratch);
+      "%ld kills over %.1f ms: %ld left the old file, %ld the new one (%ld of them before the "
+      "backup's rename); at most %ld scratch names left\n",
+      kills, whole.count() / 1000.0, leftOld, leftNew, betweenRenames, mostScratch);
 
-  // A delete left to finish takes the file as it is, adds no name beside it and removes none
-  // it did not make.
+  // A delete left to finish takes the file as it is and sweeps the scratch names the kills
+  // left, but for the old files that only their scratch name holds.
   const std::string last = readFile(file);
-  const long left = scratchNamesBeside(dir_, "videos.dat");
   ASSERT_EQ(exitCodeOf(startDeleteOfTheFirst(file)), 0);
   EXPECT_TRUE(sameBytes(readFile(file), last.substr(kRecord)));
   EXPECT_TRUE(sameBytes(readFile(backup), last));
-  EXPECT_EQ(scratchNamesBeside(dir_, "videos.dat"), left);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename();
+    if (!name.starts_with("videos.dat") || name.find(".tmp-") == std::string::npos) continue;
+    EXPECT_TRUE(name.starts_with("videos.dat~.tmp-")) << name;
+    EXPECT_TRUE(sameBytes(readFile(entry.path()), old)) << name;
+  }
 }
 
 // Stores one record through `store` in a thread of its own.
