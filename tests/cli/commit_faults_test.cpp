@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,9 @@ const char* const kCommitCalls =
 CliRun runTraced(const std::vector<std::string>& args, const std::string& inject,
                  const std::string& log) {
   return runCli({}, [&] {
+    // LeakSanitizer cannot run under ptrace; the other sanitizers can.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(), 1);
     std::vector<std::string> words = {
         "strace", "-f", "-qq", "-o", log, "-e", std::string("trace=") + kCommitCalls};
     if (!inject.empty()) {
