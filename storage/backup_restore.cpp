@@ -116,8 +116,12 @@ FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<C
                        compare);
   }
   const std::uint64_t records = rewrite->recordCount();
-  bool same =
-      note->device == current.device && note->inode == current.inode && records >= note->records;
+  if (note->device != current.device || note->inode != current.inode) {
+    return refusal(name, FileStep::recognition,
+                   "it is not the file that the change after " + backup +
+                       " put in place (another program or change replaced it since)" + compare);
+  }
+  bool same = records >= note->records;
   if (same && note->records > 0) {
     Selection last;
     same = rewrite->read(note->records - 1, &last) &&
@@ -125,10 +129,10 @@ FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<C
   }
   if (!same) {
     return refusal(name, FileStep::recognition,
-                   "it is no longer the file that change made (another program replaced or "
-                   "changed it since; it holds " +
-                       std::to_string(records) + " records, the change left " +
-                       std::to_string(note->records) + ")" + compare);
+                   "it was changed otherwise than by storing videos since the change after " +
+                       backup + " (it holds " + std::to_string(records) +
+                       " records, the change left " + std::to_string(note->records) + ")" +
+                       compare);
   }
   const std::uint64_t since = records - note->records;
   if (FileResult<void> brought =

@@ -209,15 +209,15 @@ TEST_F(BackupRestoreTest, WhatCannotBeBroughtBackLeavesBothNamesAsTheyWere) {
        [&] { writeFile(path("missing~"), records(1)); }, "missing"},
       {"the backup " + backup + " holds no note of the change that followed it (",
        [&] { writeFile(backup, records(1)); }},
-      {"it is no longer the file that change made (another program replaced or changed it "
-       "since; it holds 2 records, the change left 1)",
+      {"it was changed otherwise than by storing videos since the change after " + backup +
+           " (it holds 2 records, the change left 1)",
        [&] {
          writeFile(path(), records(1));
          change(path(), [](std::uint64_t) { return true; });
          writeFile(path(), records(2, "X"));  // in place: the change's last record is gone
        }},
-      {"it is no longer the file that change made (another program replaced or changed it "
-       "since; it holds 2 records, the change left 2)",
+      {"it is not the file that the change after " + backup +
+           " put in place (another program or change replaced it since)",
        [&] {
          change(path(), [](std::uint64_t) { return true; });
          writeFile(path("copy"), readFile(path()));
