@@ -77,6 +77,15 @@ FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<C
   if (!rewrite) return rewrite.failure();
   const RecordFileIdentity current = rewrite->oldFile();
   if (seen && !(current == seen->file)) {
+    const off_t grown = current.size - seen->file.size;
+    if (current.device == seen->file.device && current.inode == seen->file.inode && grown > 0) {
+      const auto since = static_cast<std::uint64_t>(grown) / sizeof(Selection);
+      return refusal(name, FileStep::recognition,
+                     std::to_string(since) + (since == 1 ? " video was" : " videos were") +
+                         " stored in it since, by another program; going back would take " +
+                         (since == 1 ? "it" : "them") +
+                         " out of the collection (video-records-cli undo keeps them)");
+    }
     return refusal(name, FileStep::recognition,
                    "it has been changed since, by another program or another change; going "
                    "back would lose that change");

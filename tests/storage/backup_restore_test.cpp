@@ -150,7 +150,9 @@ TEST_F(BackupRestoreTest, AChangeSeenThatIsNoLongerThereIsNotUndone) {
     std::function<void()> make;
     std::string error;
   } cases[] = {
-      {"a SUBMIT", [&] { submit(path(), records(1, "NEW")); }, changedSince},
+      {"a SUBMIT", [&] { submit(path(), records(1, "NEW")); },
+       "1 video was stored in it since, by another program; going back would take it out of the "
+       "collection (video-records-cli undo keeps them)"},
       {"another file at the name",
        [&] {
          writeFile(path("other"), records(2));
