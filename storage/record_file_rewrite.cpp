@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "storage/change_note.h"
@@ -99,6 +101,22 @@ bool attributeValue(int fd, const std::string& name, std::string& value) {
     value.resize(static_cast<std::size_t>(got));
     return true;
   }
+}
+
+// The extended attributes of the file open at `fd` that a change keeps, by name; empty when
+// they cannot be read.
+std::optional<std::vector<std::pair<std::string, std::string>>> keptAttributes(int fd) {
+  std::vector<std::string> names;
+  if (!attributeNames(fd, names)) return std::nullopt;
+  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const std::string& name : names) {
+    if (name == kChangeNoteAttribute) continue;
+    std::string value;
+    if (!attributeValue(fd, name, value)) return std::nullopt;
+    kept.emplace_back(name, value);
+  }
+  return kept;
 }
 
 // A scratch name of ours: BASE then ".tmp-" and six letters or digits (linkAtFreshName).
@@ -449,9 +467,20 @@ FileResult<void> RecordFileRewrite::bringBackBackup(int backupFd, const struct s
                                                     std::uint64_t storedSince) {
   const std::uint64_t backupRecords =
       static_cast<std::uint64_t>(backupStatus.st_size) / recordSize_;
-  if (storedSince > 0) {
-    // The backup's videos and, after them, those stored since the change: none leaves the
-    // collection.
+  // The exchange brings the backup back as it is, its owner, mode and attributes too: only when
+  // they are the file's own, so that an undo never widens who may read or write it.
+  const auto attributes = keptAttributes(fd_.get());
+  const auto backupAttributes = keptAttributes(backupFd);
+  if (!attributes || !backupAttributes) {
+    return failedCall(name_, FileStep::read,
+                      "cannot read the extended attributes of it or its backup", errno);
+  }
+  const bool sameProtection =
+      backupStatus.st_uid == status_.st_uid && backupStatus.st_gid == status_.st_gid &&
+      (backupStatus.st_mode & 07777) == (status_.st_mode & 07777) && attributes == backupAttributes;
+  if (storedSince > 0 || !sameProtection) {
+    // The backup's videos and, after them, those stored since the change (none leaves the
+    // collection), in a file with the file's owner, mode and attributes.
     FileResult<NewFile> created = createNewFile();
     if (!created) return created.failure();
     NewFile& file = *created;

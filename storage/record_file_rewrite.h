@@ -86,8 +86,9 @@ class RecordFileRewrite {
  public:
   // Opens the regular file `name` (links followed; it must exist and be readable and writable by
   // the user, as for an append), takes steps 1 and 2 above (storage/writer_start.h), waiting at
-  // most `wait` for the lock, and measures the file. A failure for a stop asked of `stop` (I5)
-  // is in errno EINTR's words.
+  // most `wait` for the lock, and measures the file; then removes the scratch names an earlier
+  // replace of it left (I2). A failure for a stop asked of `stop` (I5) is in errno EINTR's
+  // words.
   static FileResult<RecordFileRewrite> open(
       const char* name, std::size_t recordSize,
       std::chrono::milliseconds wait = record_file_io::kLockWait, StopToken stop = {});
@@ -124,8 +125,10 @@ class RecordFileRewrite {
   // The backup's restore (storage/backup_restore.h), once it has checked `backup` (open at
   // `backupFd`, with status `backupStatus`) against the note of the change and found that
   // `storedSince` records were stored at the name after the change's `changed` records. With
-  // none, NAME and NAME~ exchange names in one rename; otherwise a new file of the backup's
-  // whole records and those stored since is put in place, as replace() does. Either way the
+  // none, and the backup's owner, group, mode and attributes those of the file, NAME and NAME~
+  // exchange names in one rename; otherwise a new file of the backup's whole records and those
+  // stored since, with the file's owner, group, mode and attributes (I7), is put in place, as
+  // replace() does. Either way the
   // file that leaves the name becomes NAME~ with the note that brings it back. Fails with the
   // file and its backup as they were, unless changeMade says otherwise.
   FileResult<void> bringBackBackup(int backupFd, const struct stat& backupStatus,
@@ -134,7 +137,7 @@ class RecordFileRewrite {
   // Where the old file is kept once replace() or appendFrom() is done.
   const std::string& backupName() const { return backup_; }
   // Whether the new file is in place: after a failure, whether the change was made all the same
-  // (only its folder's sync failed).
+  // (only the backup's rename or the folder's sync failed: changeMade).
   bool replaced() const { return replaced_; }
   // The new file once it is in place, as it was then: for whoever later needs to know whether
   // the file at the name is still the one this wrote (another writer's append grows it, another

@@ -69,7 +69,8 @@ std::vector<std::string> callsIn(const std::string& log) {
     words >> pid >> call;
     const auto paren = call.find('(');
     if (paren == std::string::npos) continue;
-    calls.push_back(line.find("video-records.replaced-by") != std::string::npos
+    calls.push_back(call.starts_with("fsetxattr(") &&
+                            line.find("video-records.replaced-by") != std::string::npos
                         ? "note"
                         : call.substr(0, paren));
   }

@@ -129,6 +129,26 @@ TEST_F(BackupRestoreTest, VideosStoredSinceTheChangeStayInTheFileBroughtBack) {
   EXPECT_EQ(whatIsAt(path("videos.dat~")), restoredAt);
 }
 
+// The file's permissions narrowed after the change: the backup comes back with them, not with
+// its own wider ones, and undo again is the plain exchange.
+TEST_F(BackupRestoreTest, UndoNeverWidensWhoMayReadTheFile) {
+  const std::string before = records(3);
+  writeFile(path(), before);
+  ASSERT_EQ(::chmod(path().c_str(), 0644), 0);
+  change(path(), [](std::uint64_t index) { return index != 0; });
+  ASSERT_EQ(::chmod(path().c_str(), 0600), 0);
+  EXPECT_EQ(restoreError(path()), "");
+  EXPECT_TRUE(sameBytes(readFile(path()), before));
+  struct stat now;
+  ASSERT_EQ(::stat(path().c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode & 07777, 0600u);
+  EXPECT_TRUE(sameBytes(readFile(path("videos.dat~")), before.substr(kRecord)));
+  const std::string restoredAt = whatIsAt(path()), backupAt = whatIsAt(path("videos.dat~"));
+  EXPECT_EQ(restoreError(path()), "");
+  EXPECT_EQ(whatIsAt(path()), backupAt);
+  EXPECT_EQ(whatIsAt(path("videos.dat~")), restoredAt);
+}
+
 // The identity a front end saw of its own change: going back with it succeeds; a record appended
 // since, another file put at the name, or another change's backup at NAME~ (the companion's edit
 // and undo meanwhile) makes it another change, and nothing is undone.
