@@ -16,7 +16,6 @@
 #include "storage/record_file_recognition.h"
 #include "storage/record_file_rewrite.h"
 #include "storage/selection.h"
-#include "storage/writer_start.h"
 
 namespace io = record_file_io;
 
