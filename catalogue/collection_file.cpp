@@ -102,7 +102,7 @@ FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChan
                    "the videos left would be mostly damaged ones, which could not be told from "
                    "another program's file; nothing was changed (File, Repair first)");
   }
-  return ChangeDone{*rewrite->newFile(), rewrite->backupName()};
+  return ChangeDone{{*rewrite->newFile(), rewrite->oldFile()}, rewrite->backupName()};
 }
 
 std::string failureText(const FileFailure& failure) {

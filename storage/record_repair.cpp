@@ -32,8 +32,11 @@ FileResult<RepairDone> repairRecordFile(const std::string& name, StopToken stop)
     }
     return true;
   });
-  if (!replaced) return replaced.failure();
+  if (!replaced) {
+    if (!replaced.failure().changeMade) return replaced.failure();
+    done.unfinished = replaced.failure();
+  }
   done.backup = rewrite->backupName();
-  done.file = rewrite->newFile();
+  if (rewrite->newFile()) done.seen = ChangeSeen{*rewrite->newFile(), rewrite->oldFile()};
   return done;
 }
