@@ -1,23 +1,26 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The catalogue: one record file as a table to search, sort, change and count. Every change
-// puts a new file in the file's place and keeps the one before as NAME~, which Undo brings back
-// as long as no other program has changed the file since. A change made by another program
-// shows within a second, with the search and the selection kept.
+// The catalogue: one record file as a table to search, sort, change and count, over the open
+// collection (collection_document.h). Every change puts a new file in the file's place and keeps
+// the one before as NAME~; Undo and Redo go back and forth through the session's changes as long
+// as no other program has changed the file since. A change made by another program shows within
+// a second, with the search and the selection kept; a file that went away or can no longer be
+// read is said in a bar above the table.
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "catalogue/collection_document.h"
 #include "catalogue/collection_file.h"
-#include "storage/backup_restore.h"
 
 class Announcer;
 class QAction;
+class QActionGroup;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,15 +38,20 @@ class CatalogueWindow : public QMainWindow {
   bool openFile(const QString& path);
   // The standard file dialog, then openFile().
   void askForFile();
-  const QString& fileName() const { return path_; }
+  const QString& fileName() const { return document_->path(); }
   Announcer* announcer() const { return announcer_; }
+  CollectionDocument* document() const { return document_; }
 
   // How many recent files Open Recent lists.
   static constexpr int kRecentFiles = 8;
 
  private:
   void buildActions();
+  void buildViewMenu();
   QWidget* buildSearchBar();
+  QWidget* buildMessageBar();
+  // Shows `text` in the bar above the table and says it to a screen reader; empty hides the bar.
+  void showMessage(const QString& text);
   void rememberRecent(const QString& path);
   void fillRecentMenu();
 
@@ -65,39 +73,59 @@ class CatalogueWindow : public QMainWindow {
   void deleteSelected();
   void addVideo();
   void undo();
-  // Makes the change, says `done` ("Video N added" for new videos) with the entry rules'
-  // `notes`; on failure says why. Returns the index of the first video added (the file's size
-  // when none was), or nothing when the change failed.
-  std::optional<std::uint32_t> change(const CollectionChange& change, QString done,
-                                      const QString& notes);
+  void redo();
+  void goThroughHistory(bool forward);
+  void sortBy(int column, Qt::SortOrder order);
+  void sorted();
+  // Makes the change named `name` for the Edit menu (for new videos, empty: named by the number
+  // of the first), says `done` ("Video N added" for new videos) with the entry rules' `notes`.
+  // Returns the index of the first video added (the file's size when none was), or the failure's
+  // words.
+  struct Made {
+    std::optional<std::uint32_t> firstAdded;
+    QString failure;
+    QString notice;  // what the entry rules changed, for a message of its own
+  };
+  Made change(const CollectionChange& change, const QString& name, QString done,
+              const QString& notes);
+  // For a dialog that stays open on a failure: the failure's words, or nothing once done (the
+  // first video added then in lastAdded_, and what to tell in notice_ for tellNotice()).
+  std::optional<QString> changeFromDialog(const CollectionChange& change, const QString& name,
+                                          const QString& done, const QString& notes);
+  void tellNotice();
   void reload();
-  void watchFile();
   void checkFile();
+  void showFileState();
   void fail(const QString& what, const QString& why);
 
+  CollectionDocument* document_;
   RecordTableModel* model_;
   QTableView* table_;
+  QFrame* messageBar_ = nullptr;
+  QLabel* message_ = nullptr;
+  QLabel* readOnly_ = nullptr;
   QLineEdit* filter_;
   QSpinBox *yearFrom_, *yearTo_, *lengthFrom_, *lengthTo_;
   QLabel* totals_;
   Announcer* announcer_;
   QMenu* recentMenu_ = nullptr;
-  QAction *openAction_ = nullptr, *undoAction_ = nullptr, *changeAction_ = nullptr,
-          *deleteAction_ = nullptr, *addAction_ = nullptr, *findAction_ = nullptr,
-          *reloadAction_ = nullptr;
-  QTimer announceTimer_, checkTimer_;
-  QFileSystemWatcher watcher_;
+  QAction *openAction_ = nullptr, *undoAction_ = nullptr, *redoAction_ = nullptr,
+          *changeAction_ = nullptr, *deleteAction_ = nullptr, *addAction_ = nullptr,
+          *findAction_ = nullptr, *reloadAction_ = nullptr, *descendingAction_ = nullptr;
+  QActionGroup* sortGroup_ = nullptr;
+  QTimer announceTimer_;
 
-  QString path_;
-  RecordFileIdentity identity_;  // the file as it was last read
-  // The file the last change of this window put in place, while Undo may bring back the one
-  // before it (the file at the name is still that one), with what the change was.
-  std::optional<RecordFileIdentity> undoable_;
-  QString undoText_;
-  // Kept over a reset of the table's rows: the records selected and the current one.
+  // Kept over a reset of the table's rows: the records selected and the current one, with their
+  // bytes, by which they are found again when the file was read anew (numbers move when records
+  // before them are removed).
   std::vector<std::uint32_t> keptSelection_;
   std::optional<std::uint32_t> keptCurrent_;
+  std::vector<Selection> keptBytes_;  // of keptSelection_, then of keptCurrent_
   // The current row only stands in for the current video, which a search hides.
   bool standInCurrent_ = false;
-  bool restoring_ = false;  // the selection is being put back, not changed by the user
+  bool restoring_ = false;
+  bool selectionSaved_ = false;  // kept before the records were replaced
+  QString notice_;
+  std::uint32_t lastAdded_ = 0;  // the selection is being
+                                 // put back, not changed by the user
 };

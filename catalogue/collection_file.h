@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,21 @@ struct ChangeDone {
 // Makes `change`. On a failure the file is as it was; its step is FileStep::changed when a record
 // the change touches is no longer in the file as shown (another program changed it).
 FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change);
+
+// Puts a file of exactly `records` in place of `path`, as applyChange does, when the file at the
+// name is still `expected` once its lock is held; else nothing is changed and the failure's step
+// is FileStep::changed. Undo and redo go back and forth by it.
+FileResult<ChangeDone> replaceRecords(const std::string& path,
+                                      const std::vector<Selection>& records,
+                                      const RecordFileIdentity& expected);
+
+// `before` with `change` made, as applyChange makes it in the file (the records it touches must be
+// in `before` as shown); and `after` (the records once `change` was made) taken back to them.
+// Either is nothing when the records do not fit the change.
+std::optional<std::vector<Selection>> withChange(const std::vector<Selection>& before,
+                                                 const CollectionChange& change);
+std::optional<std::vector<Selection>> withoutChange(const std::vector<Selection>& after,
+                                                    const CollectionChange& change);
 
 // The catalogue's words for a failure of its file, naming it: "PATH: reason", or "PATH was
 // changed by another program since it was read; nothing was changed".

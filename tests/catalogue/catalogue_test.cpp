@@ -382,7 +382,7 @@ TEST_F(CatalogueTest, UndoLosesNoChangeAnotherProgramMadeSince) {
                         message = said(box);
                         box->close();
                       }));
-  EXPECT_TRUE(message.startsWith("The last change could not be undone; nothing was changed.\n"))
+  EXPECT_TRUE(message.startsWith("Delete of 1 video could not be undone; nothing was changed.\n"))
       << message.toStdString();
   EXPECT_EQ(readFile(path()), now);
 }
