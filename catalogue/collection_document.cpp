@@ -39,6 +39,7 @@ std::optional<QString> CollectionDocument::open(const QString& path) {
   if (absolute != before) {
     undo_.clear();
     redo_.clear();
+    written_.reset();
     emit historyChanged();
   }
   return std::nullopt;
@@ -69,14 +70,18 @@ CollectionDocument::FileState CollectionDocument::look() const {
 
 FileResult<CollectionDocument::Done> CollectionDocument::change(const CollectionChange& change,
                                                                 const QString& name) {
-  const FileResult<ChangeDone> changed = applyChange(path_.toStdString(), change);
+  const FileResult<ChangeDone> changed = applyChange(path_.toStdString(), change, written_);
   if (!changed) {
     if (changed.failure().step == FileStep::changed) reload();
     return changed.failure();
   }
   reload();
-  undo_.push_back({change, name, changed->file});
+  // Changed by another program since this document last wrote it: the earlier steps no longer
+  // find their records.
+  if (!changed->wasExpected) undo_.clear();
+  undo_.push_back({change, name});
   redo_.clear();
+  written_ = changed->file;
   emit historyChanged();
   const auto records = static_cast<std::uint64_t>(changed->file.size) / sizeof(Selection);
   return Done{static_cast<std::uint32_t>(records - change.additions.size()),
@@ -108,16 +113,16 @@ FileResult<CollectionDocument::Done> CollectionDocument::takeStep(std::vector<St
     return refusal(path_.toStdString(), FileStep::changed, "there is nothing to go back or on to");
   }
   Step& step = from.back();
-  // The records held are the file's only while it is the one the step left.
-  if (!(identity_ == step.file)) return refusedAsChanged();
+  // The records held are the file's only while it is the one this document last wrote.
+  if (!written_ || !(identity_ == *written_)) return refusedAsChanged();
   const std::optional<std::vector<Selection>> records =
       forward ? withChange(this->records(), step.change)
               : withoutChange(this->records(), step.change);
   if (!records) return refusedAsChanged();
-  const FileResult<ChangeDone> replaced = replaceRecords(path_.toStdString(), *records, step.file);
+  const FileResult<ChangeDone> replaced = replaceRecords(path_.toStdString(), *records, *written_);
   if (!replaced) return replaced.failure();
+  written_ = replaced->file;
   reload();
-  step.file = identity_;
   to.push_back(std::move(step));
   from.pop_back();
   emit historyChanged();

@@ -80,7 +80,6 @@ class CollectionDocument : public QObject {
   struct Step {
     CollectionChange change;
     QString name;
-    RecordFileIdentity file;  // the file as this document left it after the step (or its undo)
   };
   // Undoes (`forward` false) or redoes the last step of `from`, which then goes to `to`.
   FileResult<Done> takeStep(std::vector<Step>& from, std::vector<Step>& to, bool forward);
@@ -96,5 +95,8 @@ class CollectionDocument : public QObject {
   QString path_;
   RecordFileIdentity identity_;  // the file as it was last read
   bool readOnly_ = false;
+  // The steps hold while the file is the one this document last wrote: each step's records are
+  // found in the file by their places, which another program's change moves.
   std::vector<Step> undo_, redo_;
+  std::optional<RecordFileIdentity> written_;
 };

@@ -71,13 +71,16 @@ FileResult<LoadedCollection> loadCollection(const std::string& path) {
   return loaded;
 }
 
-FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change) {
+FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change,
+                                   const std::optional<RecordFileIdentity>& expected) {
   // What each touched index of the file must hold, and what becomes of it, in the file's order.
   const std::vector<TouchedIndex> touched = touchedIndices(change);
   const FileFailure changedMeanwhile{FileStep::changed, 0, path, kChangedMeanwhile};
   FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path.c_str(), sizeof(Selection));
   if (!rewrite) return rewrite.failure();
   if (!touched.empty() && touched.back().index >= rewrite->recordCount()) return changedMeanwhile;
+  const std::optional<RecordFileIdentity> before = identityOfFile(path.c_str());
+  const bool wasExpected = expected && before && *before == *expected;
   auto next = touched.begin();
   try {
     const FileResult<void> replaced = rewrite->replace(
@@ -94,7 +97,7 @@ FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChan
   } catch (const ChangedMeanwhile&) {
     return changedMeanwhile;
   }
-  return ChangeDone{*rewrite->newFile(), rewrite->backupName()};
+  return ChangeDone{*rewrite->newFile(), rewrite->backupName(), wasExpected};
 }
 
 FileResult<ChangeDone> replaceRecords(const std::string& path,

@@ -45,13 +45,16 @@ struct CollectionChange {
 };
 
 struct ChangeDone {
-  RecordFileIdentity file;  // the new file, as it was put in place
-  std::string backup;       // where the file as it was is kept
+  RecordFileIdentity file;   // the new file, as it was put in place
+  std::string backup;        // where the file as it was is kept
+  bool wasExpected = false;  // the file changed was the one expected, as its lock was taken
 };
 
 // Makes `change`. On a failure the file is as it was; its step is FileStep::changed when a record
-// the change touches is no longer in the file as shown (another program changed it).
-FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change);
+// the change touches is no longer in the file as shown (another program changed it). Whether the
+// file changed was `expected` is told, not required.
+FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change,
+                                   const std::optional<RecordFileIdentity>& expected = {});
 
 // Puts a file of exactly `records` in place of `path`, as applyChange does, when the file at the
 // name is still `expected` once its lock is held; else nothing is changed and the failure's step
