@@ -121,7 +121,12 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setAlternatingRowColors(true);
   table_->setWordWrap(false);
+  // Before the table's own sort: the rows put back after it are seen from the top.
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this] { fromTheTop_ = true; });
   table_->setSortingEnabled(true);
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          &CatalogueWindow::sorted);
   table_->sortByColumn(RecordTableModel::numberColumn, Qt::AscendingOrder);
   table_->verticalHeader()->hide();
   // Rows of one height: a large file is laid out without measuring each row.
@@ -171,8 +176,6 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
   statusBar()->addPermanentWidget(totals_);
   buildActions();
   buildViewMenu();
-  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-          &CatalogueWindow::sorted);
 
   announceTimer_.setSingleShot(true);
   announceTimer_.setInterval(kAnnounceDelayMs);
@@ -330,12 +333,17 @@ void CatalogueWindow::sortBy(int column, Qt::SortOrder order) {
 }
 
 void CatalogueWindow::sorted() {
-  // The menu says the order a header's click chose; the list is seen from its top.
+  // The menu says the order a header's click chose; the list is seen from its top, not from
+  // the selected video (the newest first shows the newest).
+  fromTheTop_ = false;
+  if (sortGroup_ == nullptr) return;  // the first order, set before the menu is built
   const QHeaderView* header = table_->horizontalHeader();
   const int column = header->sortIndicatorSection();
   for (QAction* by : sortGroup_->actions()) by->setChecked(by->data().toInt() == column);
   descendingAction_->setChecked(header->sortIndicatorOrder() == Qt::DescendingOrder);
   table_->scrollToTop();
+  // Again once the table has laid out its new rows, which scrolls to the current one.
+  QTimer::singleShot(0, table_, &QTableView::scrollToTop);
 }
 
 QWidget* CatalogueWindow::buildMessageBar() {
@@ -568,7 +576,7 @@ void CatalogueWindow::selectRecords(const std::vector<std::uint32_t>& records,
   if (currentRow >= 0) {
     model->setCurrentIndex(model_->index(currentRow, RecordTableModel::titleColumn),
                            QItemSelectionModel::NoUpdate);
-    table_->scrollTo(model->currentIndex());
+    if (!fromTheTop_) table_->scrollTo(model->currentIndex());
   }
   model->select(selection, QItemSelectionModel::ClearAndSelect);
   restoring_ = false;

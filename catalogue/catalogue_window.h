@@ -124,7 +124,8 @@ class CatalogueWindow : public QMainWindow {
   // The current row only stands in for the current video, which a search hides.
   bool standInCurrent_ = false;
   bool restoring_ = false;
-  bool selectionSaved_ = false;  // kept before the records were replaced
+  bool selectionSaved_ = false;
+  bool fromTheTop_ = false;  // a sort is under way  // kept before the records were replaced
   QString notice_;
   std::uint32_t lastAdded_ = 0;  // the selection is being
                                  // put back, not changed by the user

@@ -6,21 +6,29 @@
 // the bytes of the file and its backup.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -123,6 +131,12 @@ void setBox(QWidget* dialog, const char* name, const QString& text) {
   }
 }
 
+// Types the six boxes of a video's dialog: title, owner, year, hours, minutes, seconds.
+void typeVideo(QWidget* dialog, const std::array<QString, 6>& texts) {
+  const char* const boxes[] = {"title", "owner", "year", "hours", "minutes", "seconds"};
+  for (std::size_t i = 0; i < texts.size(); ++i) setBox(dialog, boxes[i], texts[i]);
+}
+
 class CatalogueTest : public RecordFileTest {
  protected:
   void SetUp() override {
@@ -191,6 +205,26 @@ class CatalogueTest : public RecordFileTest {
     ASSERT_NE(target, nullptr);
     const QKeyCombination combination = QKeySequence(key)[0];
     QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+  }
+
+  // The action of the menu bar whose text, without its '&', begins with `text`.
+  QAction* action(const QString& text) const {
+    for (QAction* top : window_->menuBar()->actions()) {
+      if (top->menu() == nullptr) continue;
+      for (QAction* item : top->menu()->actions()) {
+        if (item->menu() != nullptr) {
+          for (QAction* inner : item->menu()->actions()) {
+            if (inner->text().remove('&').startsWith(text)) return inner;
+          }
+        }
+        if (item->text().remove('&').startsWith(text)) return item;
+      }
+    }
+    return nullptr;
+  }
+  QString message() const {
+    auto* bar = window_->findChild<QWidget*>("messageBar");
+    return bar->isVisible() ? window_->findChild<QLabel*>("message")->text() : QString();
   }
 
   std::unique_ptr<CatalogueWindow> window_;
@@ -441,17 +475,13 @@ TEST_F(CatalogueTest, AVideoChangedMeanwhileByAnotherProgramIsNotDeleted) {
 
 TEST_F(CatalogueTest, AddStoresANewVideoByTheEntryRules) {
   ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
-  ASSERT_TRUE(inModal([&] { press(QKeySequence::New); },
-                      [&](QWidget* dialog) {
-                        EXPECT_EQ(dialog->windowTitle(), "Add Video");
-                        setBox(dialog, "title", QString::fromUtf8("Zoë's day"));
-                        setBox(dialog, "owner", "dan");
-                        setBox(dialog, "year", "2020");
-                        setBox(dialog, "hours", "1");
-                        setBox(dialog, "minutes", "5");
-                        setBox(dialog, "seconds", "9");
-                        clickButton(dialog, "&Add");
-                      }));
+  ASSERT_TRUE(
+      inModal([&] { press(QKeySequence::New); },
+              [&](QWidget* dialog) {
+                EXPECT_EQ(dialog->windowTitle(), "Add Video");
+                typeVideo(dialog, {QString::fromUtf8("Zoë's day"), "dan", "2020", "1", "5", "9"});
+                clickButton(dialog, "&Add");
+              }));
   EXPECT_EQ(readFile(path()), fixture() + recordBytes("ZO\xC3\xAB'S DAY", "DAN", 1, 5, 9, 2020));
   EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(selectedNumbers(), (std::vector<int>{5}));
@@ -487,6 +517,151 @@ TEST_F(CatalogueTest, AFileThatCannotBeOpenedIsSaidInWordsAndTheOneShownStays) {
     EXPECT_EQ(window_->windowTitle(), "videos.dat – Video Records Catalogue");
     EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4}));
   }
+}
+
+TEST_F(CatalogueTest, ChangeVideosSetsTheFieldsGivenOnEverySelectedOneAsOneStepToUndoAndRedo) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  select({1, 2, 4});
+  EXPECT_EQ(action("Change 3 Videos")->isEnabled(), true);
+  ASSERT_TRUE(inModal([&] { QTest::keyClick(table(), Qt::Key_Return); },
+                      [&](QWidget* dialog) {
+                        EXPECT_EQ(dialog->windowTitle(), "Change 3 Videos");
+                        EXPECT_EQ(dialog->findChild<QLineEdit*>("title")->text(), "");
+                        setBox(dialog, "owner", "zed");
+                        setBox(dialog, "year", "1999");
+                        clickButton(dialog, "&Change");
+                      }));
+  const std::string before = fixture();
+  const std::string changed = recordBytes("AM\xC3\xA9LIE", "ZED", 2, 2, 0, 1999) +
+                              recordBytes("ALIEN", "ZED", 1, 57, 0, 1999) + recordOf(before, 3) +
+                              recordBytes("BRAZIL", "ZED", 2, 22, 0, 1999);
+  EXPECT_EQ(readFile(path()), changed);
+  EXPECT_EQ(window_->announcer()->lastSaid(),
+            "3 videos changed; the file before is kept as videos.dat~");
+  // One step, named in the Edit menu both ways.
+  EXPECT_EQ(action("Undo")->text(), "&Undo Change of 3 videos");
+  EXPECT_FALSE(action("Redo")->isEnabled());
+  press(QKeySequence::Undo);
+  EXPECT_EQ(readFile(path()), before);
+  EXPECT_EQ(action("Redo")->text(), "&Redo Change of 3 videos");
+  EXPECT_FALSE(action("Undo")->isEnabled());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(readFile(path()), changed);
+  EXPECT_EQ(window_->announcer()->lastSaid(), "Change of 3 videos made again");
+  EXPECT_EQ(cell(rowOfNumber(4), 2), "ZED");
+}
+
+TEST_F(CatalogueTest, AFailedAddKeepsItsDialogWithWhatWasTyped) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  // A full disk, for the new file of five records: room for two.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 2 * kRecord;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString fault;
+  bool stillOpen = false;
+  ASSERT_TRUE(inModal([&] { press(QKeySequence::New); },
+                      [&](QWidget* dialog) {
+                        typeVideo(dialog, {"Dune", "dan", "1984", "2", "17", "0"});
+                        clickButton(dialog, "&Add");
+                        stillOpen = dialog->isVisible();
+                        fault = dialog->findChild<QLabel*>("fault")->text();
+                        EXPECT_EQ(dialog->findChild<QLineEdit*>("title")->text(), "Dune");
+                        ::setrlimit(RLIMIT_FSIZE, &before);
+                        clickButton(dialog, "&Add");  // room again: stored
+                      }));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(fault.startsWith("Nothing was changed: ")) << fault.toStdString();
+  EXPECT_NE(fault.indexOf("File too large"), -1) << fault.toStdString();
+  EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "DAN", 2, 17, 0, 1984));
+  EXPECT_EQ(action("Undo")->text(), "&Undo Add of Video 5");
+}
+
+TEST_F(CatalogueTest, ABarAboveTheTableSaysWhenTheFileWentOrCanNoLongerBeRead) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  EXPECT_EQ(message(), "");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    QString said;
+  };
+  const std::string moved = path("moved.dat");
+  const Case cases[] = {
+      {"moved away", [&] { ::rename(path().c_str(), moved.c_str()); }, "is no longer there"},
+      {"a FIFO", [&] { ::mkfifo(path().c_str(), 0600); }, "can no longer be read"},
+      {"a link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", path().c_str()), 0); },
+       "can no longer be read"},
+      {"a text", [&] { writeFile(path(), "Title,Owner\nAlien,Bob\n"); },
+       "not a video records file"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path());
+    if (std::filesystem::exists(moved)) std::filesystem::remove(moved);
+    writeFile(moved, fixture());
+    c.make();
+    EXPECT_TRUE(within(2000, [&] { return message().contains(c.said); }))
+        << c.what << ": " << message().toStdString();
+    EXPECT_EQ(window_->announcer()->lastSaid(), message()) << c.what;
+    EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4})) << c.what;
+  }
+  // Back as it was: the bar goes.
+  std::filesystem::remove(path());
+  ::rename(moved.c_str(), path().c_str());
+  EXPECT_TRUE(within(2000, [&] { return message().isEmpty(); })) << message().toStdString();
+}
+
+TEST_F(CatalogueTest, AReadOnlyCollectionIsMarkedAndItsChangesAreNotOffered) {
+  // Immutable even to root; else, for another user, without leave to write.
+  const std::string immutable = "chattr +i '" + path() + "' 2>/dev/null";
+  const bool madeImmutable = std::system(immutable.c_str()) == 0;
+  if (!madeImmutable) ::chmod(path().c_str(), 0444);
+  ASSERT_NE(::access(path().c_str(), W_OK), 0);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  EXPECT_EQ(window_->windowTitle(), "videos.dat (read-only) – Video Records Catalogue");
+  EXPECT_TRUE(window_->findChild<QLabel*>("readOnly")->isVisible());
+  EXPECT_EQ(message(),
+            "videos.dat is read-only: its videos can be searched and shown, not changed.");
+  for (const char* name : {"Add Video", "Change Video", "Delete Videos", "Undo", "Redo"}) {
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+  }
+  select({1});
+  QTest::keyClick(table(), Qt::Key_Delete);  // nothing is asked, nothing changes
+  EXPECT_EQ(readFile(path()), fixture());
+  if (madeImmutable) {
+    EXPECT_EQ(std::system(("chattr -i '" + path() + "'").c_str()), 0);
+  }
+}
+
+TEST_F(CatalogueTest, SortByFromTheMenuShowsTheTopOfTheListAndTheKeysGoBetweenSearchAndTable) {
+  std::string many;
+  for (int year = 1950; year < 2030; ++year) many += recordBytes("FILM", "ANNA", 1, 30, 0, year);
+  writeFile(path(), many);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  window_->resize(600, 300);
+  select({1});
+  action("Descending")->trigger();
+  EXPECT_EQ(numbers().front(), 80);
+  action("Year")->trigger();
+  EXPECT_TRUE(action("Year")->isChecked());
+  EXPECT_EQ(cell(0, 4), "2029");
+  // The newest in view, not the selected one, also once the table has laid out its rows.
+  QTest::qWait(50);
+  EXPECT_EQ(table()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(selectedNumbers(), (std::vector<int>{1}));
+  QTest::keyClick(table(), Qt::Key_3, Qt::ControlModifier);  // by owner
+  EXPECT_TRUE(action("Owner")->isChecked());
+  EXPECT_TRUE(action("Descending")->isChecked());
+
+  press(QKeySequence::Find);
+  QTest::keyClicks(findBox(), "film");
+  QTest::keyClick(findBox(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), table());
+  EXPECT_EQ(findBox()->text(), "film");
+  QTest::keyClick(table(), Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), findBox());
 }
 
 }  // namespace
