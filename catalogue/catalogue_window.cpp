@@ -19,6 +19,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -34,6 +37,7 @@
 
 #include "catalogue/announcer.h"
 #include "catalogue/record_table_model.h"
+#include "catalogue/table_print.h"
 #include "catalogue/video_dialog.h"
 #include "rules/collection_stats.h"
 #include "rules/display_text.h"
@@ -246,6 +250,12 @@ void CatalogueWindow::buildActions() {
   reloadAction_ = file->addAction(tr("Re&load"), this, &CatalogueWindow::reload);
   reloadAction_->setShortcut(QKeySequence::Refresh);
   file->addSeparator();
+  exportAction_ = file->addAction(tr("&Export..."), this, &CatalogueWindow::askForExport);
+  exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  printAction_ = file->addAction(tr("&Print..."), this, &CatalogueWindow::print);
+  printAction_->setShortcut(QKeySequence::Print);
+  previewAction_ = file->addAction(tr("Print Pre&view..."), this, &CatalogueWindow::printPreview);
+  file->addSeparator();
   QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
 
@@ -429,6 +439,105 @@ void CatalogueWindow::fillRecentMenu() {
   if (recent.isEmpty()) recentMenu_->addAction(tr("No recent files"))->setEnabled(false);
 }
 
+std::vector<std::uint32_t> CatalogueWindow::shownRows() const {
+  std::vector<std::uint32_t> rows;
+  rows.reserve(static_cast<std::size_t>(model_->rowCount()));
+  for (int row = 0; row < model_->rowCount(); ++row) rows.push_back(model_->recordAt(row));
+  return rows;
+}
+
+QString CatalogueWindow::printTitle() const {
+  const QString name = QFileInfo(document_->path()).fileName();
+  const QString text = filter_->text();
+  return text.isEmpty() ? name : tr("%1, found by \u201C%2\u201D").arg(name, text);
+}
+
+bool CatalogueWindow::exportTo(const QString& path, bool whole, std::optional<ExportKind> kind) {
+  if (!document_->isOpen()) return false;
+  if (const std::optional<ExportKind> named = exportKindOf(path)) kind = named;
+  if (!kind) {
+    fail(tr("Nothing was exported."),
+         tr("%1: name it .csv, .json, .xlsx or .pdf").arg(QFileInfo(path).fileName()));
+    return false;
+  }
+  std::vector<std::uint32_t> rows;
+  if (whole) {
+    rows.resize(model_->records().size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint32_t>(i);
+  } else {
+    rows = shownRows();
+  }
+  LengthTotal total;
+  for (const std::uint32_t row : rows) total.add(model_->records()[row]);
+  const QString totals = tr("%1, total length %2")
+                             .arg(videosText(total.videos), fromUtf8(lengthInWords(total.seconds)));
+  const QString title = whole ? QFileInfo(document_->path()).fileName() : printTitle();
+  if (const std::optional<QString> failure =
+          exportRows({model_->records(), rows, title, totals}, path, *kind)) {
+    fail(tr("Nothing was exported."), tr("%1: %2").arg(path, *failure));
+    return false;
+  }
+  const QString said =
+      tr("%1 exported to %2").arg(videosText(rows.size()), QFileInfo(path).fileName());
+  statusBar()->showMessage(said);
+  announcer_->say(said);
+  return true;
+}
+
+void CatalogueWindow::askForExport() {
+  if (!document_->isOpen()) return;
+  bool whole = true;
+  const std::size_t shown = static_cast<std::size_t>(model_->rowCount());
+  const std::size_t all = model_->records().size();
+  if (shown != all) {
+    QMessageBox which(QMessageBox::Question, tr("Export"),
+                      tr("Export the %1 shown or the whole collection of %2?")
+                          .arg(videosText(shown), videosText(all)),
+                      QMessageBox::Cancel, this);
+    QPushButton* shownButton = which.addButton(tr("&Shown"), QMessageBox::AcceptRole);
+    QPushButton* allButton = which.addButton(tr("&All"), QMessageBox::AcceptRole);
+    which.setDefaultButton(shownButton);
+    which.exec();
+    if (which.clickedButton() != shownButton && which.clickedButton() != allButton) return;
+    whole = which.clickedButton() == allButton;
+  }
+  const QStringList filters = {tr("CSV (*.csv)"), tr("JSON (*.json)"),
+                               tr("Excel workbook (*.xlsx)"), tr("PDF (*.pdf)")};
+  const ExportKind kinds[] = {ExportKind::csv, ExportKind::json, ExportKind::xlsx, ExportKind::pdf};
+  const QFileInfo file(document_->path());
+  QString filter = filters.front();
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, tr("Export Videos"),
+      file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".csv"),
+      filters.join(QStringLiteral(";;")), &filter);
+  if (chosen.isEmpty()) return;
+  exportTo(chosen, whole, kinds[std::max<qsizetype>(0, filters.indexOf(filter))]);
+}
+
+void CatalogueWindow::print() {
+  if (!document_->isOpen()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(printTitle());
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::vector<std::uint32_t> rows = shownRows();
+  if (!printTable({model_->records(), rows, printTitle(), totals_->text()}, printer)) {
+    fail(tr("Nothing was printed."), tr("The printer could not be used."));
+  }
+}
+
+void CatalogueWindow::printPreview() {
+  if (!document_->isOpen()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(printTitle());
+  QPrintPreviewDialog preview(&printer, this);
+  const std::vector<std::uint32_t> rows = shownRows();
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
+    printTable({model_->records(), rows, printTitle(), totals_->text()}, *device);
+  });
+  preview.exec();
+}
+
 void CatalogueWindow::search() {
   CollectionQuery query;
   query.text = filter_->text().toStdString();
@@ -470,6 +579,7 @@ void CatalogueWindow::updateActions() {
   const std::size_t selected = open ? table_->selectionModel()->selectedRows().size() : 0;
   addAction_->setEnabled(writable);
   reloadAction_->setEnabled(open);
+  for (QAction* out : {exportAction_, printAction_, previewAction_}) out->setEnabled(open);
   changeAction_->setEnabled(writable && (selected > 0 || table_->currentIndex().isValid()));
   changeAction_->setText(selected > 1 ? tr("&Change %1 Videos...").arg(selected)
                                       : tr("&Change Video..."));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue/collection_document.h"
+#include "catalogue/collection_export.h"
 #include "catalogue/collection_file.h"
 
 class Announcer;
@@ -42,6 +43,15 @@ class CatalogueWindow : public QMainWindow {
   Announcer* announcer() const { return announcer_; }
   CollectionDocument* document() const { return document_; }
 
+  // Writes the videos shown, in their order (or, `whole`, every video in the file's order), to
+  // `path` as its extension asks (else as `kind`); says what was done or why not. Returns
+  // whether it was written.
+  bool exportTo(const QString& path, bool whole, std::optional<ExportKind> kind = std::nullopt);
+  // The standard save dialog with a filter for each kind, then exportTo().
+  void askForExport();
+  void print();
+  void printPreview();
+
   // How many recent files Open Recent lists.
   static constexpr int kRecentFiles = 8;
 
@@ -55,6 +65,8 @@ class CatalogueWindow : public QMainWindow {
   void rememberRecent(const QString& path);
   void fillRecentMenu();
 
+  std::vector<std::uint32_t> shownRows() const;
+  QString printTitle() const;
   void search();
   void announceTotals();
   void showTotals();
@@ -111,7 +123,8 @@ class CatalogueWindow : public QMainWindow {
   QMenu* recentMenu_ = nullptr;
   QAction *openAction_ = nullptr, *undoAction_ = nullptr, *redoAction_ = nullptr,
           *changeAction_ = nullptr, *deleteAction_ = nullptr, *addAction_ = nullptr,
-          *findAction_ = nullptr, *reloadAction_ = nullptr, *descendingAction_ = nullptr;
+          *findAction_ = nullptr, *reloadAction_ = nullptr, *exportAction_ = nullptr,
+          *printAction_ = nullptr, *previewAction_ = nullptr, *descendingAction_ = nullptr;
   QActionGroup* sortGroup_ = nullptr;
   QTimer announceTimer_;
 

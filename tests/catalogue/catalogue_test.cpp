@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +40,7 @@
 
 #include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
+#include "cli/csv_import.h"
 #include "storage/record_file_rewrite.h"
 #include "tests/storage/record_files.h"
 
@@ -662,6 +666,95 @@ TEST_F(CatalogueTest, SortByFromTheMenuShowsTheTopOfTheListAndTheKeysGoBetweenSe
   EXPECT_EQ(findBox()->text(), "film");
   QTest::keyClick(table(), Qt::Key_Escape);
   EXPECT_EQ(QApplication::focusWidget(), findBox());
+}
+
+// The records an exported sheet (CSV or workbook) imports back to, through the companion's import.
+std::string importedBack(const std::string& sheet, const std::string& records) {
+  writeFile(records, "");
+  const FileResult<ImportResult> imported = importCsv(sheet, records);
+  EXPECT_TRUE(imported) << sheet;
+  return readFile(records);
+}
+
+// The text of a PDF, by pdftotext.
+std::string pdfText(const std::string& pdf) {
+  const std::string text = pdf + ".txt";
+  EXPECT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
+  return readFile(text);
+}
+
+TEST_F(CatalogueTest, ExportWritesTheShownRowsInTheirOrderOrTheWholeCollectionInEachFormat) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  findBox()->setText("anna");
+  action("Descending")->trigger();
+  action("Title")->trigger();
+  ASSERT_EQ(numbers(), (std::vector<int>{4, 1}));
+  // As the import's entry rules store them: "anna" in capitals.
+  const std::string shown = recordBytes("BRAZIL", "ANNA", 2, 22, 0, 1985) + recordOf(fixture(), 1);
+  const auto exported = [&](const char* name, bool whole) {
+    EXPECT_TRUE(window_->exportTo(QString::fromStdString(path(name)), whole)) << name;
+    return path(name);
+  };
+  EXPECT_EQ(importedBack(exported("shown.csv", false), path("csv.dat")), shown);
+  EXPECT_EQ(window_->announcer()->lastSaid(), "2 videos exported to shown.csv");
+  EXPECT_EQ(importedBack(exported("shown.XLSX", false), path("xlsx.dat")), shown);
+  // The whole collection in the file's order; a Latin-1 text comes back in UTF-8.
+  const std::string whole = importedBack(exported("all.xlsx", true), path("all.dat"));
+  EXPECT_EQ(whole.substr(0, 2 * kRecord), fixture().substr(0, 2 * kRecord));
+  EXPECT_EQ(whole.size(), 4 * kRecord);
+
+  const QJsonArray json =
+      QJsonDocument::fromJson(QByteArray::fromStdString(readFile(exported("shown.json", false))))
+          .array();
+  ASSERT_EQ(json.size(), 2);
+  EXPECT_EQ(json[0].toObject()["title"].toString(), "BRAZIL");
+  EXPECT_EQ(json[1].toObject()["owner"].toString(), "ANNA");
+
+  const std::string pdf = pdfText(exported("shown.pdf", false));
+  for (const char* text :
+       {"videos.dat, found by \u201Canna\u201D", "No.", "Title", "BRAZIL", "anna", "2:22:00",
+        "AMéLIE", "2001", "Page 1 of 1", "2 videos, total length 4 hours, 24 minutes"}) {
+    EXPECT_NE(pdf.find(text), std::string::npos) << text << " in:\n" << pdf;
+  }
+  EXPECT_EQ(pdf.find("ALIEN"), std::string::npos);
+}
+
+TEST_F(CatalogueTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  writeFile(path("kept.csv"), "what was there\n");
+  struct Case {
+    std::string path;
+    QString reason;
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  const Case cases[] = {
+      {path("missing/videos.csv"), "missing/videos.csv"},
+      {path("videos.txt"), "name it .csv, .json, .xlsx or .pdf"},
+  };
+  for (const Case& c : cases) {
+    QString message;
+    ASSERT_TRUE(
+        inModal([&] { EXPECT_FALSE(window_->exportTo(QString::fromStdString(c.path), true)); },
+                [&](QWidget* box) {
+                  message = said(box);
+                  box->close();
+                }));
+    EXPECT_TRUE(message.startsWith("Nothing was exported.\n")) << message.toStdString();
+    EXPECT_NE(message.indexOf(c.reason), -1) << message.toStdString();
+    EXPECT_FALSE(exists(c.path));
+  }
+  // A full disk part way: what was at the name stays.
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written =
+      inModal([&] { window_->exportTo(QString::fromStdString(path("kept.csv")), true); },
+              [](QWidget* box) { box->close(); });
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(readFile(path("kept.csv")), "what was there\n");
 }
 
 }  // namespace
