@@ -37,6 +37,7 @@
 
 #include "catalogue/announcer.h"
 #include "catalogue/record_table_model.h"
+#include "catalogue/statistics_window.h"
 #include "catalogue/table_print.h"
 #include "catalogue/video_dialog.h"
 #include "rules/collection_stats.h"
@@ -314,6 +315,10 @@ void CatalogueWindow::buildActions() {
 
 void CatalogueWindow::buildViewMenu() {
   QMenu* view = menuBar()->addMenu(tr("&View"));
+  QAction* statistics =
+      view->addAction(tr("S&tatistics..."), this, &CatalogueWindow::showStatistics);
+  statistics->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  view->addSeparator();
   QMenu* sortMenu = view->addMenu(tr("&Sort by"));
   sortGroup_ = new QActionGroup(this);
   const char* const names[] = {QT_TR_NOOP("&Number"), QT_TR_NOOP("&Title"), QT_TR_NOOP("&Owner"),
@@ -336,6 +341,16 @@ void CatalogueWindow::buildViewMenu() {
     sortBy(table_->horizontalHeader()->sortIndicatorSection(),
            descending ? Qt::DescendingOrder : Qt::AscendingOrder);
   });
+}
+
+void CatalogueWindow::showStatistics() {
+  if (statistics_ == nullptr) statistics_ = new StatisticsWindow(model_, this);
+  statistics_->setWindowTitle(
+      tr("Statistics of %1").arg(document_->isOpen() ? printTitle() : tr("no file")));
+  statistics_->recount();
+  statistics_->show();
+  statistics_->raise();
+  statistics_->activateWindow();
 }
 
 void CatalogueWindow::sortBy(int column, Qt::SortOrder order) {

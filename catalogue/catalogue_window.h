@@ -28,6 +28,7 @@ class QMenu;
 class QSpinBox;
 class QTableView;
 class RecordTableModel;
+class StatisticsWindow;
 
 class CatalogueWindow : public QMainWindow {
   Q_OBJECT
@@ -51,6 +52,8 @@ class CatalogueWindow : public QMainWindow {
   void askForExport();
   void print();
   void printPreview();
+  // View > Statistics: the window of the numbers of the videos shown, made on first use.
+  void showStatistics();
 
   // How many recent files Open Recent lists.
   static constexpr int kRecentFiles = 8;
@@ -116,6 +119,7 @@ class CatalogueWindow : public QMainWindow {
   QFrame* messageBar_ = nullptr;
   QLabel* message_ = nullptr;
   QLabel* readOnly_ = nullptr;
+  StatisticsWindow* statistics_ = nullptr;
   QLineEdit* filter_;
   QSpinBox *yearFrom_, *yearTo_, *lengthFrom_, *lengthTo_;
   QLabel* totals_;

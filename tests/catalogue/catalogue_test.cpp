@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -40,6 +41,7 @@
 
 #include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
+#include "catalogue/statistics_window.h"
 #include "cli/csv_import.h"
 #include "storage/record_file_rewrite.h"
 #include "tests/storage/record_files.h"
@@ -755,6 +757,50 @@ TEST_F(CatalogueTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
   ::setrlimit(RLIMIT_FSIZE, &before);
   EXPECT_TRUE(written);
   EXPECT_EQ(readFile(path("kept.csv")), "what was there\n");
+}
+
+TEST_F(CatalogueTest, StatisticsShowTheShownVideosAsChartsAndAsTextAndATable) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  EXPECT_EQ(action("Statistics")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+  action("Statistics")->trigger();
+  auto* statistics = window_->findChild<StatisticsWindow*>("statistics");
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_TRUE(statistics->isVisible());
+  EXPECT_EQ(statistics->windowTitle(), "Statistics of videos.dat");
+  EXPECT_EQ(statistics->findChild<QLabel*>("summary")->text(),
+            "All 4 videos of the collection, total length 7 hours, 21 minutes (7:21:05), on "
+            "average 1:50:16. Longest: 4 BRAZIL (anna), 2:22:00. Shortest: 3 AMéLIE (CHLOé), "
+            "1:00:05.");
+  const auto rowsOf = [&] {
+    auto* table = statistics->findChild<QTableWidget*>("numbers");
+    std::vector<QString> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < table->columnCount(); ++column)
+        cells << table->item(row, column)->text();
+      rows.push_back(cells.join(" | "));
+    }
+    return rows;
+  };
+  EXPECT_EQ(rowsOf(),
+            (std::vector<QString>{
+                "1970s | 2 | 2:57:05 | 50.0 %", "1980s | 1 | 2:22:00 | 25.0 %",
+                "2000s | 1 | 2:02:00 | 25.0 %", "Owner ANNA | 2 | 4:24:00 | 50.0 %",
+                "Owner BOB | 1 | 1:57:00 | 25.0 %", "Owner CHLOé | 1 | 1:00:05 | 25.0 %"}));
+  // The charts hold the same numbers, and say them to a screen reader.
+  auto* decades = statistics->findChild<BarChart*>("decades");
+  ASSERT_EQ(decades->bars().size(), 3u);
+  EXPECT_EQ(decades->bars()[0].value, 2);
+  EXPECT_EQ(decades->accessibleDescription(),
+            "1970s: 2 videos, 2:57:05; 1980s: 1 video, 2:22:00; 2000s: 1 video, 2:02:00");
+  EXPECT_EQ(statistics->findChild<BarChart*>("owners")->bars()[0].name, "ANNA");
+  // A search shows in them at once.
+  findBox()->setText("amelie");
+  EXPECT_EQ(rowsOf(),
+            (std::vector<QString>{"1970s | 1 | 1:00:05 | 50.0 %", "2000s | 1 | 2:02:00 | 50.0 %",
+                                  "Owner ANNA | 1 | 2:02:00 | 50.0 %",
+                                  "Owner CHLOé | 1 | 1:00:05 | 50.0 %"}));
+  EXPECT_TRUE(statistics->findChild<QLabel*>("summary")->text().startsWith("2 videos shown of 4"));
 }
 
 }  // namespace
