@@ -2,9 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/catalogue_window.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -19,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -29,13 +36,16 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "catalogue/announcer.h"
+#include "catalogue/import_dialog.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/statistics_window.h"
 #include "catalogue/table_print.h"
@@ -117,6 +127,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
       table_(new QTableView(this)),
       announcer_(new Announcer(this)) {
   setWindowTitle(tr("Video Records Catalogue"));
+  setAcceptDrops(true);
 
   table_->setModel(model_);
   table_->setObjectName(QStringLiteral("videos"));
@@ -244,6 +255,7 @@ QWidget* CatalogueWindow::buildSearchBar() {
 
 void CatalogueWindow::buildActions() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->addAction(tr("&New Collection..."), this, &CatalogueWindow::askForNewCollection);
   openAction_ = file->addAction(tr("&Open..."), this, &CatalogueWindow::askForFile);
   openAction_->setShortcut(QKeySequence::Open);
   recentMenu_ = file->addMenu(tr("Open &Recent"));
@@ -251,11 +263,14 @@ void CatalogueWindow::buildActions() {
   reloadAction_ = file->addAction(tr("Re&load"), this, &CatalogueWindow::reload);
   reloadAction_->setShortcut(QKeySequence::Refresh);
   file->addSeparator();
+  importAction_ = file->addAction(tr("&Import..."), this, &CatalogueWindow::askForImport);
+  importAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   exportAction_ = file->addAction(tr("&Export..."), this, &CatalogueWindow::askForExport);
   exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   printAction_ = file->addAction(tr("&Print..."), this, &CatalogueWindow::print);
   printAction_->setShortcut(QKeySequence::Print);
   previewAction_ = file->addAction(tr("Print Pre&view..."), this, &CatalogueWindow::printPreview);
+  // The damaged collection's repair goes here, between the files' ways out and Quit.
   file->addSeparator();
   QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
@@ -406,7 +421,14 @@ void CatalogueWindow::showMessage(const QString& text) {
 bool CatalogueWindow::openFile(const QString& path) {
   const bool sameFile = QFileInfo(path).absoluteFilePath() == document_->path();
   if (const std::optional<QString> failure = document_->open(path)) {
-    fail(tr("The file could not be opened."), *failure);
+    QString why = *failure;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (QStringList{"csv", "tsv", "txt", "xlsx", "ods"}.contains(suffix)) {
+      why +=
+          tr(". To bring the rows of a sheet into a collection, open the collection and use "
+             "File > Import.");
+    }
+    fail(tr("The file could not be opened."), why);
     return false;
   }
   if (!sameFile) {
@@ -423,6 +445,66 @@ bool CatalogueWindow::openFile(const QString& path) {
   }
   table_->setFocus();
   return true;
+}
+
+void CatalogueWindow::askForNewCollection() {
+  const QString& path = document_->path();
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, tr("New Collection"),
+      path.isEmpty() ? QStringLiteral("videos.dat")
+                     : QFileInfo(path).absolutePath() + "/videos.dat",
+      tr("Record files (*.dat);;All files (*)"), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (!chosen.isEmpty()) newCollection(chosen);
+}
+
+bool CatalogueWindow::newCollection(const QString& path) {
+  // Never in place of a file that is there: that one is opened (and refused if no collection).
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno != EEXIST) {
+    fail(tr("No collection was made."),
+         tr("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
+  }
+  if (fd >= 0) ::close(fd);
+  return openFile(path);
+}
+
+void CatalogueWindow::askForImport() {
+  if (!document_->isOpen()) return;
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, tr("Import Videos"), QFileInfo(document_->path()).absolutePath(),
+      tr("Sheets (*.csv *.tsv *.txt *.xlsx *.ods);;All files (*)"));
+  if (!chosen.isEmpty()) importFrom(chosen);
+}
+
+void CatalogueWindow::importFrom(const QString& sheet) {
+  if (!document_->isOpen() || document_->isReadOnly()) return;
+  ImportDialog preview(sheet, document_->path(), this);
+  if (preview.exec() != QDialog::Accepted || preview.records().empty()) return;
+  CollectionChange addition;
+  addition.additions = preview.records();
+  const QString what = preview.summary();
+  const Made made = change(addition, tr("Import of %1").arg(what), tr("%1 imported").arg(what), {});
+  if (!made.firstAdded) fail(tr("Nothing was imported."), made.failure);
+}
+
+void CatalogueWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void CatalogueWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  const QString file = urls.front().toLocalFile();
+  // A collection is opened; any other file is taken for a sheet to import.
+  if (loadCollection(file.toStdString()) || !document_->isOpen()) {
+    openFile(file);
+  } else {
+    importFrom(file);
+  }
 }
 
 void CatalogueWindow::askForFile() {
@@ -593,6 +675,7 @@ void CatalogueWindow::updateActions() {
   const bool writable = open && !document_->isReadOnly();
   const std::size_t selected = open ? table_->selectionModel()->selectedRows().size() : 0;
   addAction_->setEnabled(writable);
+  importAction_->setEnabled(writable);
   reloadAction_->setEnabled(open);
   for (QAction* out : {exportAction_, printAction_, previewAction_}) out->setEnabled(open);
   changeAction_->setEnabled(writable && (selected > 0 || table_->currentIndex().isValid()));
@@ -817,11 +900,12 @@ CatalogueWindow::Made CatalogueWindow::change(const CollectionChange& change, co
     return {std::nullopt, why, QString()};
   }
   const CollectionDocument::Done& made = *changed;
-  if (!change.additions.empty()) {
+  if (name.isEmpty()) {
+    // A new video's number is known once it is stored: another program may have stored videos
+    // meanwhile.
     const QString number = QString::number(made.firstAdded + std::uint64_t{1});
     done = tr("Video %1 added").arg(number);
-    // Its number is known once it is stored: another program may have stored videos meanwhile.
-    if (name.isEmpty()) document_->nameLastChange(tr("Add of Video %1").arg(number));
+    document_->nameLastChange(tr("Add of Video %1").arg(number));
   }
   const QString said = tr("%1%2; the file before is kept as %3")
                            .arg(done, notes.isEmpty() ? QString() : tr(" (%1)").arg(notes),

@@ -21,6 +21,8 @@
 class Announcer;
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,16 @@ class CatalogueWindow : public QMainWindow {
   Announcer* announcer() const { return announcer_; }
   CollectionDocument* document() const { return document_; }
 
+  // Shows what importing `sheet` (a CSV or a workbook) would store, and stores it all, or
+  // nothing, once the user says so: one change, which Undo takes back whole.
+  void importFrom(const QString& sheet);
+  // The standard file dialog for a sheet, then importFrom().
+  void askForImport();
+  // A save dialog for a new, empty record file, then openFile().
+  void askForNewCollection();
+  // Makes `path` an empty record file and opens it; a file there already is opened as it is.
+  bool newCollection(const QString& path);
+
   // Writes the videos shown, in their order (or, `whole`, every video in the file's order), to
   // `path` as its extension asks (else as `kind`); says what was done or why not. Returns
   // whether it was written.
@@ -59,6 +71,9 @@ class CatalogueWindow : public QMainWindow {
   static constexpr int kRecentFiles = 8;
 
  private:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
   void buildActions();
   void buildViewMenu();
   QWidget* buildSearchBar();
@@ -92,8 +107,8 @@ class CatalogueWindow : public QMainWindow {
   void goThroughHistory(bool forward);
   void sortBy(int column, Qt::SortOrder order);
   void sorted();
-  // Makes the change named `name` for the Edit menu (for new videos, empty: named by the number
-  // of the first), says `done` ("Video N added" for new videos) with the entry rules' `notes`.
+  // Makes the change named `name` for the Edit menu and says `done` with the entry rules'
+  // `notes`; a new video's (empty `name`) are named by its number once it is stored.
   // Returns the index of the first video added (the file's size when none was), or the failure's
   // words.
   struct Made {
@@ -127,8 +142,9 @@ class CatalogueWindow : public QMainWindow {
   QMenu* recentMenu_ = nullptr;
   QAction *openAction_ = nullptr, *undoAction_ = nullptr, *redoAction_ = nullptr,
           *changeAction_ = nullptr, *deleteAction_ = nullptr, *addAction_ = nullptr,
-          *findAction_ = nullptr, *reloadAction_ = nullptr, *exportAction_ = nullptr,
-          *printAction_ = nullptr, *previewAction_ = nullptr, *descendingAction_ = nullptr;
+          *findAction_ = nullptr, *reloadAction_ = nullptr, *importAction_ = nullptr,
+          *exportAction_ = nullptr, *printAction_ = nullptr, *previewAction_ = nullptr,
+          *descendingAction_ = nullptr;
   QActionGroup* sortGroup_ = nullptr;
   QTimer announceTimer_;
 

@@ -27,15 +27,14 @@ QString tr(const char* text) {
   return QCoreApplication::translate("TablePrint", text);
 }
 
-std::array<QString, 5> cellsOf(const Selection& record, std::uint32_t index) {
-  return {QString::number(index + std::uint64_t{1}),
-          QString::fromStdString(displayText(record.titleText())),
+}  // namespace
+
+std::array<QString, 5> recordCells(const Selection& record, std::uint64_t index) {
+  return {QString::number(index + 1), QString::fromStdString(displayText(record.titleText())),
           QString::fromStdString(displayText(record.ownerText())),
           QString::fromStdString(lengthText(record.getLength())),
           QString::number(record.getYear())};
 }
-
-}  // namespace
 
 bool printTable(const PrintedTable& table, QPagedPaintDevice& device) {
   QPainter painter;
@@ -85,7 +84,7 @@ bool printTable(const PrintedTable& table, QPagedPaintDevice& device) {
     int y = top;
     for (int row = 0; row < perPage && next < count; ++row, ++next) {
       const std::uint32_t index = table.rows[next];
-      const std::array<QString, 5> cells = cellsOf(table.records[index], index);
+      const std::array<QString, 5> cells = recordCells(table.records[index], index);
       for (int column = 0; column < 5; ++column)
         cell(column, y, cells[static_cast<std::size_t>(column)]);
       y += line;

@@ -5,12 +5,16 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "storage/selection.h"
 
 class QPagedPaintDevice;
+
+// A video's cells as the table shows them: number (`index` + 1), title, owner, length, year.
+std::array<QString, 5> recordCells(const Selection& record, std::uint64_t index);
 
 struct PrintedTable {
   const std::vector<Selection>& records;

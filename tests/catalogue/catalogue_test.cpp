@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -19,6 +21,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -801,6 +804,179 @@ TEST_F(CatalogueTest, StatisticsShowTheShownVideosAsChartsAndAsTextAndATable) {
                                   "Owner ANNA | 1 | 2:02:00 | 50.0 %",
                                   "Owner CHLOé | 1 | 1:00:05 | 50.0 %"}));
   EXPECT_TRUE(statistics->findChild<QLabel*>("summary")->text().startsWith("2 videos shown of 4"));
+}
+
+std::string sheet(const char* name) {
+  return std::string(VR_CSV_FIXTURES) + "/" + name;
+}
+
+// What the import's preview shows: the result, the columns and their fields, the first rows'
+// titles, the notes.
+struct Preview {
+  QString result;
+  std::vector<QString> columns;
+  std::vector<QString> titles;
+  QStringList notes;
+};
+Preview previewOf(QWidget* dialog) {
+  Preview seen;
+  seen.result = dialog->findChild<QLabel*>("result")->text();
+  auto* columns = dialog->findChild<QTableWidget*>("columns");
+  for (int row = 0; row < columns->rowCount(); ++row)
+    seen.columns.push_back(columns->item(row, 0)->text());
+  auto* rows = dialog->findChild<QTableWidget*>("rows");
+  for (int row = 0; row < rows->rowCount(); ++row)
+    seen.titles.push_back(rows->item(row, 1)->text());
+  auto* notes = dialog->findChild<QListWidget*>("notes");
+  for (int row = 0; row < notes->count(); ++row) seen.notes << notes->item(row)->text();
+  return seen;
+}
+
+TEST_F(CatalogueTest, TheImportPreviewShowsWhatRealSheetsWouldStoreAndStoresNothing) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  struct Case {
+    const char* sheet;
+    std::vector<QString> columns;
+    QString firstTitle;
+    QString note;
+    QString result;
+  };
+  const Case cases[] = {
+      {"libreoffice-en-us.csv",
+       {"Title", "Owner", "Length", "Year"},
+       "ALIEN",
+       "line 3: not UTF-8, so the whole file is read as Windows-1252",
+       "6 videos will be stored in videos.dat."},
+      {"libreoffice-sheet.ods",
+       {"Title", "Owner", "Length", "Year"},
+       "ALIEN",
+       "row 6, column length: empty, stored as 0:00:00",
+       "6 videos will be stored in videos.dat."},
+      {"libreoffice-sheet.xlsx",
+       {"Title", "Owner", "Length", "Year"},
+       "ALIEN",
+       "",
+       "6 videos will be stored in videos.dat."},
+      {"german-sheet.csv",
+       {"Titel", "Besitzer", "Länge", "Jahr", "Notizen"},
+       "METROPOLIS",
+       "left out: \"Notizen\"",
+       "3 videos will be stored in videos.dat."},
+      {"film-site-ratings.csv", {}, "", "", "Nothing can be imported as it is: "},
+  };
+  for (const Case& c : cases) {
+    Preview seen;
+    ASSERT_TRUE(inModal([&] { window_->importFrom(QString::fromStdString(sheet(c.sheet))); },
+                        [&](QWidget* dialog) {
+                          seen = previewOf(dialog);
+                          clickButton(dialog, "Cancel");
+                        }))
+        << c.sheet;
+    EXPECT_TRUE(seen.result.startsWith(c.result)) << c.sheet << ": " << seen.result.toStdString();
+    if (!c.columns.empty()) {
+      EXPECT_EQ(seen.columns, c.columns) << c.sheet;
+    }
+    if (!c.firstTitle.isEmpty()) {
+      ASSERT_FALSE(seen.titles.empty()) << c.sheet;
+      EXPECT_EQ(seen.titles.front(), c.firstTitle) << c.sheet;
+    }
+    if (!c.note.isEmpty()) {
+      EXPECT_NE(seen.notes.join("\n").indexOf(c.note), -1) << c.sheet << ":\n"
+                                                           << seen.notes.join("\n").toStdString();
+    }
+  }
+  EXPECT_EQ(readFile(path()), fixture());
+}
+
+TEST_F(CatalogueTest, TheImportsChoicesRunTheDryRunAgainAndTheImportIsOneStepToUndo) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  // The film site's export has no owner: one for every row makes it importable; its Title Type
+  // column may become the title instead of Title.
+  Preview before, withOwner, retitled;
+  bool importable = false;
+  ASSERT_TRUE(
+      inModal([&] { window_->importFrom(QString::fromStdString(sheet("film-site-ratings.csv"))); },
+              [&](QWidget* dialog) {
+                before = previewOf(dialog);
+                auto* owner = dialog->findChild<QLineEdit*>("owner");
+                owner->setText("Anna");
+                emit owner->editingFinished();
+                withOwner = previewOf(dialog);
+                auto* columns = dialog->findChild<QTableWidget*>("columns");
+                for (int row = 0; row < columns->rowCount(); ++row) {
+                  if (columns->item(row, 0)->text() == "Title Type") {
+                    qobject_cast<QComboBox*>(columns->cellWidget(row, 1))->setCurrentText("title");
+                  }
+                }
+                retitled = previewOf(dialog);
+                auto* import = dialog->findChild<QPushButton*>();
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                  if (button->text() == "&Import") import = button;
+                }
+                importable = import->isEnabled();
+                clickButton(dialog, "&Import");
+              }));
+  EXPECT_NE(before.result.indexOf("no column for the owner"), -1) << before.result.toStdString();
+  EXPECT_TRUE(withOwner.result.startsWith("7 videos will be stored"))
+      << withOwner.result.toStdString();
+  ASSERT_FALSE(retitled.titles.empty());
+  EXPECT_EQ(retitled.titles.front(), "MOVIE");
+  EXPECT_TRUE(importable);
+  const std::string stored = readFile(path());
+  ASSERT_EQ(stored.size(), 11 * kRecord);
+  EXPECT_EQ(stored.substr(4 * kRecord, kRecord).substr(0, 5), "MOVIE");
+  EXPECT_EQ(numbers().size(), 11u);
+  EXPECT_EQ(action("Undo")->text(), "&Undo Import of 7 videos from film-site-ratings.csv");
+  press(QKeySequence::Undo);
+  EXPECT_EQ(readFile(path()), fixture());
+  EXPECT_EQ(numbers().size(), 4u);
+}
+
+TEST_F(CatalogueTest, AnImportWithBadRowsStoresNothingUnlessTheyAreSkipped) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  writeFile(path("typed.csv"),
+            "Title,Owner,Length,Year\nDune,Dan,2:17:00,1984\nBrazil,Bob,x,1985\nAlien,Bob,1:57:00,"
+            "1979\n");
+  Preview bad, skipped;
+  ASSERT_TRUE(inModal([&] { window_->importFrom(QString::fromStdString(path("typed.csv"))); },
+                      [&](QWidget* dialog) {
+                        bad = previewOf(dialog);
+                        clickButton(dialog, "&Import");  // not to be had: nothing happens
+                        EXPECT_TRUE(dialog->isVisible());
+                        dialog->findChild<QCheckBox*>("skipBad")->setChecked(true);
+                        dialog->findChild<QCheckBox*>("skipCopies")->setChecked(true);
+                        skipped = previewOf(dialog);
+                        clickButton(dialog, "&Import");
+                      }));
+  EXPECT_TRUE(bad.result.startsWith("Nothing can be imported as it is: "))
+      << bad.result.toStdString();
+  EXPECT_NE(bad.notes.join("\n").indexOf("line 3"), -1) << bad.notes.join("\n").toStdString();
+  EXPECT_EQ(skipped.result,
+            "1 video will be stored in videos.dat. 1 bad rows are skipped. 1 copies of videos "
+            "already there are left out.");
+  EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "DAN", 2, 17, 0, 1984));
+  EXPECT_EQ(window_->announcer()->lastSaid(),
+            "1 video from typed.csv imported; the file before is kept as videos.dat~");
+}
+
+TEST_F(CatalogueTest, NewCollectionMakesAnEmptyFileAndNeverReplacesOne) {
+  ASSERT_TRUE(window_->newCollection(QString::fromStdString(path("new.dat"))));
+  EXPECT_EQ(readFile(path("new.dat")), "");
+  EXPECT_EQ(window_->windowTitle(), "new.dat – Video Records Catalogue");
+  EXPECT_TRUE(action("Import")->isEnabled());
+  // A name that is there opens the file as it is, or refuses it.
+  ASSERT_TRUE(window_->newCollection(QString::fromStdString(path())));
+  EXPECT_EQ(readFile(path()), fixture());
+  writeFile(path("notes.csv"), "Title,Owner\n");
+  QString message;
+  ASSERT_TRUE(inModal(
+      [&] { EXPECT_FALSE(window_->newCollection(QString::fromStdString(path("notes.csv")))); },
+      [&](QWidget* box) {
+        message = said(box);
+        box->close();
+      }));
+  EXPECT_EQ(readFile(path("notes.csv")), "Title,Owner\n");
+  EXPECT_NE(message.indexOf("use File > Import"), -1) << message.toStdString();
 }
 
 }  // namespace
