@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -58,6 +60,8 @@
 namespace {
 
 const char* const kRecentKey = "recentFiles";
+const char* const kGeometryKey = "window/geometry";
+const char* const kColumnsKey = "window/columns";
 constexpr int kNamedInConfirmation = 10;
 // The search waits for a pause in the typing before the totals are said.
 constexpr int kAnnounceDelayMs = 700;
@@ -202,6 +206,37 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
   showTotals();
   updateActions();
   resize(900, 600);
+  restoreLayout();
+}
+
+void CatalogueWindow::restoreLayout() {
+  const QSettings settings;
+  restoreGeometry(settings.value(kGeometryKey).toByteArray());
+  QHeaderView* header = table_->horizontalHeader();
+  if (header->restoreState(settings.value(kColumnsKey).toByteArray())) {
+    // The title column takes the room left over, whatever was remembered.
+    header->setSectionResizeMode(RecordTableModel::titleColumn, QHeaderView::Stretch);
+    table_->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  }
+}
+
+void CatalogueWindow::closeEvent(QCloseEvent* event) {
+  QSettings settings;
+  settings.setValue(kGeometryKey, saveGeometry());
+  settings.setValue(kColumnsKey, table_->horizontalHeader()->saveState());
+  QMainWindow::closeEvent(event);
+}
+
+void CatalogueWindow::about() {
+  QMessageBox::about(
+      this, tr("About Video Records Catalogue"),
+      tr("<p><b>Video Records Catalogue</b> %1</p>"
+         "<p>The videos of a record file as a table to search, sort, change, import, export, "
+         "print and count.</p>"
+         "<p>Free software under the MIT licence. Copyright: The Video Records authors.</p>"
+         "<p>The manual: <tt>man video-records-catalogue</tt>, and the README of Video "
+         "Records.</p>")
+          .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
 }
 
 QWidget* CatalogueWindow::buildSearchBar() {
@@ -350,6 +385,8 @@ void CatalogueWindow::buildViewMenu() {
   }
   sortGroup_->actions().front()->setChecked(true);
   sortMenu->addSeparator();
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&About Video Records Catalogue"), this, &CatalogueWindow::about);
   descendingAction_ = sortMenu->addAction(tr("&Descending"));
   descendingAction_->setCheckable(true);
   connect(descendingAction_, &QAction::triggered, this, [this](bool descending) {

@@ -21,6 +21,7 @@
 class Announcer;
 class QAction;
 class QActionGroup;
+class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
@@ -71,6 +72,10 @@ class CatalogueWindow : public QMainWindow {
   static constexpr int kRecentFiles = 8;
 
  private:
+  // Remembers the window's size, the columns' widths and the sort for the next start.
+  void closeEvent(QCloseEvent* event) override;
+  void restoreLayout();
+  void about();
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

@@ -979,6 +979,31 @@ TEST_F(CatalogueTest, NewCollectionMakesAnEmptyFileAndNeverReplacesOne) {
   EXPECT_NE(message.indexOf("use File > Import"), -1) << message.toStdString();
 }
 
+TEST_F(CatalogueTest, TheWindowsSizeTheColumnsAndTheSortAreThereAtTheNextStart) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  window_->resize(700, 450);
+  table()->horizontalHeader()->resizeSection(2, 211);
+  action("Descending")->trigger();
+  action("Length")->trigger();
+  window_->close();
+  window_ = std::make_unique<CatalogueWindow>();
+  window_->show();
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  EXPECT_EQ(window_->size(), QSize(700, 450));
+  EXPECT_EQ(table()->horizontalHeader()->sectionSize(2), 211);
+  EXPECT_EQ(numbers(), (std::vector<int>{4, 1, 2, 3}));
+  EXPECT_TRUE(action("Length")->isChecked());
+  EXPECT_TRUE(action("Descending")->isChecked());
+  QString about;
+  ASSERT_TRUE(inModal([&] { action("About")->trigger(); },
+                      [&](QWidget* box) {
+                        about = said(box);
+                        box->close();
+                      }));
+  EXPECT_NE(about.indexOf("MIT licence"), -1);
+  EXPECT_NE(about.indexOf("man video-records-catalogue"), -1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
