@@ -144,6 +144,8 @@ ImportDialog::ImportDialog(const QString& sheet, const QString& records, QWidget
 
   readHeader();
   preview();
+  // What the import would do is the first thing read out.
+  result_->setFocus();
   connect(owner_, &QLineEdit::editingFinished, this, &ImportDialog::preview);
   connect(separator_, &QComboBox::currentIndexChanged, this, [this] {
     readHeader();
