@@ -78,6 +78,7 @@ std::optional<QString> exportRows(const ExportedRows& what, const QString& path,
     pdf.setCreator(QStringLiteral("video-records-catalogue"));
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setResolution(300);
+    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     if (!printTable({what.records, what.rows, what.title, what.totals}, pdf)) {
       out.cancelWriting();
       return QObject::tr("the PDF could not be written");

@@ -92,7 +92,8 @@ void BarChart::paintEvent(QPaintEvent*) {
     saidWidth = std::max(saidWidth, metrics.horizontalAdvance(bar.said));
     most = std::max(most, bar.value);
   }
-  nameWidth = std::min(nameWidth, width() / 3);
+  // A little over the widest name: a text given just its own width may be elided.
+  nameWidth = std::min(nameWidth + metrics.averageCharWidth(), width() / 3);
   const int left = nameWidth + kGap;
   const int room = std::max(10, width() - left - saidWidth - 2 * kGap);
   const QColor fill = palette().color(QPalette::Highlight);
