@@ -449,6 +449,7 @@ QWidget* CatalogueWindow::buildMessageBar() {
 }
 
 void CatalogueWindow::showMessage(const QString& text) {
+  fileTrouble_ = false;
   message_->setText(text);
   message_->setAccessibleName(text);
   messageBar_->setVisible(!text.isEmpty());
@@ -986,6 +987,7 @@ void CatalogueWindow::reload() {
     showMessage(tr("%1 could not be read again: %2. The videos shown are as they were read "
                    "last.")
                     .arg(QFileInfo(document_->path()).fileName(), *failure));
+    fileTrouble_ = true;
     return;
   }
   showFileState();
@@ -995,11 +997,14 @@ void CatalogueWindow::checkFile() {
   if (!document_->isOpen()) return;
   switch (document_->look()) {
     case CollectionDocument::FileState::same:
+      // The very file read last is back (renamed back, say).
+      if (fileTrouble_) showMessage({});
       return;
     case CollectionDocument::FileState::gone:
       showMessage(tr("%1 is no longer there: it was moved, renamed or deleted. The videos shown "
                      "are as they were read last.")
                       .arg(document_->path()));
+      fileTrouble_ = true;
       return;
     case CollectionDocument::FileState::changed:
       break;
@@ -1008,9 +1013,10 @@ void CatalogueWindow::checkFile() {
     showMessage(tr("%1 was replaced or changed and can no longer be read: %2. The videos shown "
                    "are as they were read last.")
                     .arg(QFileInfo(document_->path()).fileName(), *failure));
+    fileTrouble_ = true;
     return;
   }
-  if (!messageBar_->isHidden()) showMessage({});  // it is back
+  if (fileTrouble_) showMessage({});  // it is back
   showFileState();
   announcer_->say(tr("The file was changed by another program. %1").arg(totals_->text()));
 }

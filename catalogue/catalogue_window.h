@@ -163,7 +163,9 @@ class CatalogueWindow : public QMainWindow {
   bool standInCurrent_ = false;
   bool restoring_ = false;
   bool selectionSaved_ = false;
-  bool fromTheTop_ = false;  // a sort is under way  // kept before the records were replaced
+  bool fromTheTop_ = false;   // a sort is under way
+  bool fileTrouble_ = false;  // the bar says the file went or cannot be read  // kept before the
+                              // records were replaced
   QString notice_;
   std::uint32_t lastAdded_ = 0;  // the selection is being
                                  // put back, not changed by the user

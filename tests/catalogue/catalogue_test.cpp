@@ -25,12 +25,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <array>
@@ -616,8 +618,12 @@ TEST_F(CatalogueTest, ABarAboveTheTableSaysWhenTheFileWentOrCanNoLongerBeRead) {
     EXPECT_EQ(window_->announcer()->lastSaid(), message()) << c.what;
     EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4})) << c.what;
   }
-  // Back as it was: the bar goes.
+  // Back as it was: the bar goes; also for the very file read last, renamed back.
   std::filesystem::remove(path());
+  ::rename(moved.c_str(), path().c_str());
+  EXPECT_TRUE(within(2000, [&] { return message().isEmpty(); })) << message().toStdString();
+  ::rename(path().c_str(), moved.c_str());
+  EXPECT_TRUE(within(2000, [&] { return message().contains("is no longer there"); }));
   ::rename(moved.c_str(), path().c_str());
   EXPECT_TRUE(within(2000, [&] { return message().isEmpty(); })) << message().toStdString();
 }
@@ -1002,6 +1008,31 @@ TEST_F(CatalogueTest, TheWindowsSizeTheColumnsAndTheSortAreThereAtTheNextStart) 
                       }));
   EXPECT_NE(about.indexOf("MIT licence"), -1);
   EXPECT_NE(about.indexOf("man video-records-catalogue"), -1);
+}
+
+TEST_F(CatalogueTest, ASheetDroppedOnTheWindowOpensTheImportAndACollectionOpens) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  const auto drop = [&](const std::string& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint at = window_->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &dropped);
+  };
+  QString title;
+  ASSERT_TRUE(inModal([&] { drop(sheet("libreoffice-sheet.xlsx")); },
+                      [&](QWidget* dialog) {
+                        title = dialog->windowTitle();
+                        clickButton(dialog, "Cancel");
+                      }));
+  EXPECT_EQ(title, "Import libreoffice-sheet.xlsx");
+  EXPECT_EQ(readFile(path()), fixture());
+  writeFile(path("other.dat"), recordBytes("DUNE", "DAN"));
+  drop(path("other.dat"));
+  EXPECT_EQ(window_->windowTitle(), "other.dat – Video Records Catalogue");
 }
 
 }  // namespace
