@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -1033,6 +1034,29 @@ TEST_F(CatalogueTest, ASheetDroppedOnTheWindowOpensTheImportAndACollectionOpens)
   writeFile(path("other.dat"), recordBytes("DUNE", "DAN"));
   drop(path("other.dat"));
   EXPECT_EQ(window_->windowTitle(), "other.dat – Video Records Catalogue");
+}
+
+TEST_F(CatalogueTest, PrintPreviewShowsTheShownTableOnItsPagesAndAPdfNumbersThem) {
+  std::string many;
+  for (int i = 0; i < 300; ++i)
+    many += recordBytes("FILM " + std::to_string(i), "ANNA", 1, 30, 0, 1990);
+  writeFile(path(), many);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  int pages = 0;
+  ASSERT_TRUE(inModal([&] { action("Print Preview")->trigger(); },
+                      [&](QWidget* preview) {
+                        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+                        ASSERT_NE(widget, nullptr);
+                        within(2000, [&] { return widget->pageCount() > 0; });
+                        pages = widget->pageCount();
+                        preview->close();
+                      }));
+  EXPECT_GE(pages, 4);  // 300 rows and the totals, about 60 to a page
+  ASSERT_TRUE(window_->exportTo(QString::fromStdString(path("all.pdf")), true));
+  const std::string text = pdfText(path("all.pdf"));
+  EXPECT_NE(text.find("Page 1 of "), std::string::npos);
+  EXPECT_NE(text.find("FILM 299"), std::string::npos);
+  EXPECT_NE(text.find("300 videos, total length 18 days, 18 hours"), std::string::npos) << text;
 }
 
 }  // namespace
