@@ -932,6 +932,13 @@ void CatalogueWindow::tellNotice() {
 CatalogueWindow::Made CatalogueWindow::change(const CollectionChange& change, const QString& name,
                                               QString done, const QString& notes) {
   const FileResult<CollectionDocument::Done> changed = document_->change(change, name);
+  if (!changed && changed.failure().changeMade) {
+    // In place all the same: nothing is left to retry, and the file is shown as it is now.
+    fail(tr("The change is made, but not every step after it."),
+         fromUtf8(failureText(changed.failure())));
+    return {static_cast<std::uint32_t>(model_->records().size() - change.additions.size()),
+            QString(), QString()};
+  }
   if (!changed) {
     QString why = fromUtf8(failureText(changed.failure()));
     if (changed.failure().step == FileStep::changed) why += tr(". It is shown again as it is now.");
@@ -969,7 +976,12 @@ void CatalogueWindow::goThroughHistory(bool forward) {
   if (document_->isReadOnly() || !(forward ? document_->canRedo() : document_->canUndo())) return;
   const QString name = forward ? document_->redoName() : document_->undoName();
   const auto done = forward ? document_->redo() : document_->undo();
-  if (!done) {
+  if (!done && done.failure().changeMade) {
+    fail((forward ? tr("%1 is made again, but not every step after it.")
+                  : tr("%1 is undone, but not every step after it."))
+             .arg(name),
+         fromUtf8(failureText(done.failure())));
+  } else if (!done) {
     fail((forward ? tr("%1 could not be made again; nothing was changed.")
                   : tr("%1 could not be undone; nothing was changed."))
              .arg(name),

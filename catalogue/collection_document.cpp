@@ -36,12 +36,7 @@ std::optional<QString> CollectionDocument::open(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   const QString before = path_;
   if (std::optional<QString> failure = read(absolute)) return failure;
-  if (absolute != before) {
-    undo_.clear();
-    redo_.clear();
-    written_.reset();
-    emit historyChanged();
-  }
+  if (absolute != before) forgetHistory();
   return std::nullopt;
 }
 
@@ -72,7 +67,8 @@ FileResult<CollectionDocument::Done> CollectionDocument::change(const Collection
                                                                 const QString& name) {
   const FileResult<ChangeDone> changed = applyChange(path_.toStdString(), change, written_);
   if (!changed) {
-    if (changed.failure().step == FileStep::changed) reload();
+    if (changed.failure().changeMade) forgetHistory();
+    if (changed.failure().changeMade || changed.failure().step == FileStep::changed) reload();
     return changed.failure();
   }
   reload();
@@ -120,7 +116,13 @@ FileResult<CollectionDocument::Done> CollectionDocument::takeStep(std::vector<St
               : withoutChange(this->records(), step.change);
   if (!records) return refusedAsChanged();
   const FileResult<ChangeDone> replaced = replaceRecords(path_.toStdString(), *records, *written_);
-  if (!replaced) return replaced.failure();
+  if (!replaced) {
+    if (replaced.failure().changeMade) {
+      forgetHistory();
+      reload();
+    }
+    return replaced.failure();
+  }
   written_ = replaced->file;
   reload();
   to.push_back(std::move(step));
@@ -128,6 +130,13 @@ FileResult<CollectionDocument::Done> CollectionDocument::takeStep(std::vector<St
   emit historyChanged();
   return Done{static_cast<std::uint32_t>(records->size()),
               QString::fromStdString(replaced->backup)};
+}
+
+void CollectionDocument::forgetHistory() {
+  undo_.clear();
+  redo_.clear();
+  written_.reset();
+  emit historyChanged();
 }
 
 void CollectionDocument::watch() {

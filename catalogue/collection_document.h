@@ -51,8 +51,9 @@ class CollectionDocument : public QObject {
     QString backup;            // where the file as it was is kept
   };
   // Makes `change`, named `name` for the Edit menu ("Change of Video 2"); on success it is the one
-  // to undo, and the redo is forgotten. The file is read again either way when the failure is
-  // that another program changed a record the change touches.
+  // to undo, and the redo is forgotten. A failure with changeMade (the change is made, a step
+  // after it failed) forgets the history; so does one of an undo or a redo. The file is read again
+  // either way when the failure is that another program changed a record the change touches.
   FileResult<Done> change(const CollectionChange& change, const QString& name);
 
   // Names the change last made anew, once what it did is known.
@@ -86,6 +87,9 @@ class CollectionDocument : public QObject {
   // Reads `path` (absolute) and shows it; the failure's words, or nothing.
   std::optional<QString> read(const QString& path);
   FileResult<Done> refusedAsChanged() const;
+  // A change made, though a step after it failed, leaves a file of unknown identity: the history
+  // no longer holds.
+  void forgetHistory();
   void watch();
   void updateReadOnly();
 
