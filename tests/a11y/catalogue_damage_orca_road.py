@@ -34,7 +34,7 @@ def road(orca, step, start):
     step("Escape: back to the table", lambda: keys("Escape"), "Videos")
     step("Down and Left: the damaged video's number says so", lambda: keys("Down", "Left"),
          "2, damaged")
-    step("Alt+F, then P: Repair, and what it did to which video", lambda: keys("alt+f", "p"),
+    step("Alt+F, then A: Repair, and what it did to which video", lambda: keys("alt+f", "a"),
          "1 damaged record repaired; the file before is kept as videos.dat~",
          "Video 2: the title \"ALIEN\" kept")
     step("Return: the message closes", lambda: keys("Return"), TITLE)
