@@ -75,6 +75,10 @@ void ImportRows::noteDuplicate(std::uint64_t line, std::uint64_t first) {
         (options_.skipDuplicates ? " (left out)" : " (--skip-duplicates leaves it out)"));
 }
 
+void ImportRows::noteOf(NoteKind kind, const std::string& text) {
+  if (++noted_[static_cast<std::size_t>(kind)] <= kNamedMost || options_.verbose) note_(text);
+}
+
 const Selection* ImportRows::take(const CsvRow& row) {
   if (!columns_) {
     header(row);
@@ -98,11 +102,14 @@ const Selection* ImportRows::take(const CsvRow& row) {
     return nullptr;
   }
   if (texts_->takeYearFromDate()) {
-    note_(texts_->where(row, EntryField::year) + ": a date; the year of each date is stored");
+    noteOf(NoteKind::date,
+           texts_->where(row, EntryField::year) + ": a date; the year of each date is stored");
   }
-  noteChanges(row, *texts_, entry_, note_);
+  noteChanges(row, *texts_, entry_,
+              [this](NoteKind kind, const std::string& text) { noteOf(kind, text); });
   if (texts_->emptyLength()) {
-    note_(texts_->where(row, EntryField::hours) + ": empty, stored as 0:00:00");
+    noteOf(NoteKind::emptyLength,
+           texts_->where(row, EntryField::hours) + ": empty, stored as 0:00:00");
   }
   if (!ownerCutSaid_ && texts_->fromOption(EntryField::owner) &&
       entry_.changes[EntryField::owner]) {
@@ -118,6 +125,11 @@ const Selection* ImportRows::take(const CsvRow& row) {
 }
 
 std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const Replay& rowsTaken) {
+  for (std::size_t kind = 0; kind < kNoteKinds; ++kind) {
+    if (!options_.verbose && noted_[kind] > kNamedMost) {
+      note_(source_ + ": " + moreNotes(static_cast<NoteKind>(kind), noted_[kind] - kNamedMost));
+    }
+  }
   // The first rows that are second copies, by their position among the rows taken, with their
   // lines and the places of their firsts (each pass finds those of its share of the videos, in
   // order); of the rest only the positions, and only when they are to be left out.
