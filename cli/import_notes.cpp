@@ -25,14 +25,16 @@ void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& en
                  const KindNote& note) {
   if (!entry.changes.any()) return;
   const Selection& record = entry.record;
-  const auto say = [&](NoteKind kind, EntryField field, const std::string& what) {
-    note(kind, texts.where(row, field) + ": " + what);
+  const auto say = [&](NoteKind kind, EntryField field, const auto& what) {
+    if (note.named(kind)) note.note(texts.where(row, field) + ": " + what());
   };
   if (entry.changes[EntryField::title]) {
-    say(NoteKind::title, EntryField::title, cutText(texts.texts().title, record.titleText()));
+    say(NoteKind::title, EntryField::title,
+        [&] { return cutText(texts.texts().title, record.titleText()); });
   }
   if (entry.changes[EntryField::owner] && !texts.fromOption(EntryField::owner)) {
-    say(NoteKind::owner, EntryField::owner, cutText(texts.texts().owner, record.ownerText()));
+    say(NoteKind::owner, EntryField::owner,
+        [&] { return cutText(texts.texts().owner, record.ownerText()); });
   }
 
   const EntryChanges& changes = entry.changes;
@@ -42,11 +44,12 @@ void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& en
       const auto typed = [&](EntryField part) {
         return static_cast<std::int32_t>(changes.beforeOf(part));
       };
-      say(NoteKind::length, EntryField::hours,
-          "'" + messageText(texts.givenLength()) + "' is " +
-              lengthText(typed(EntryField::hours), typed(EntryField::minutes),
-                         typed(EntryField::seconds)) +
-              ", stored as " + lengthText(record.getLength()) + " (" + rules + ")");
+      say(NoteKind::length, EntryField::hours, [&] {
+        return "'" + messageText(texts.givenLength()) + "' is " +
+               lengthText(typed(EntryField::hours), typed(EntryField::minutes),
+                          typed(EntryField::seconds)) +
+               ", stored as " + lengthText(record.getLength()) + " (" + rules + ")";
+      });
     }
     return;
   }
@@ -55,9 +58,10 @@ void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& en
       const NoteKind kind = part == EntryField::hours     ? NoteKind::hours
                             : part == EntryField::minutes ? NoteKind::minutes
                                                           : NoteKind::seconds;
-      say(kind, part,
-          "'" + messageText(texts.texts()[part]) + "' stored as " +
-              std::to_string(changes.afterOf(part)) + " (" + clampRule(part) + ")");
+      say(kind, part, [&] {
+        return "'" + messageText(texts.texts()[part]) + "' stored as " +
+               std::to_string(changes.afterOf(part)) + " (" + clampRule(part) + ")";
+      });
     }
   }
 }

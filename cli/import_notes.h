@@ -21,8 +21,12 @@ using ImportNote = std::function<void(const std::string&)>;
 // The kinds of note a row may give, each of which a large sheet may give for many rows.
 enum class NoteKind { date, title, owner, length, hours, minutes, seconds, emptyLength };
 inline constexpr std::size_t kNoteKinds = 8;
-// Takes a note of one kind.
-using KindNote = std::function<void(NoteKind, const std::string&)>;
+// Takes the notes of the kinds above: `named` counts each and says whether it is to be named (its
+// text is made only then), `note` takes those named.
+struct KindNote {
+  std::function<bool(NoteKind)> named;
+  ImportNote note;
+};
 
 // Names on `note`, one line each, every value of `texts` (taken from `row`) that `entry` (the
 // rules' result for them) marks as changed. The owner given by --owner is left out: the caller

@@ -27,6 +27,7 @@ ImportRows::ImportRows(std::string source, const char* rowWord, const ImportOpti
       rowWord_(rowWord),
       options_(options),
       note_(std::move(note)),
+      notes_{[this](NoteKind kind) { return named(kind); }, note_},
       decoder_(options.encoding),
       copies_(expectedVideos, preferLargePages) {}
 
@@ -75,8 +76,8 @@ void ImportRows::noteDuplicate(std::uint64_t line, std::uint64_t first) {
         (options_.skipDuplicates ? " (left out)" : " (--skip-duplicates leaves it out)"));
 }
 
-void ImportRows::noteOf(NoteKind kind, const std::string& text) {
-  if (++noted_[static_cast<std::size_t>(kind)] <= kNamedMost || options_.verbose) note_(text);
+bool ImportRows::named(NoteKind kind) {
+  return ++noted_[static_cast<std::size_t>(kind)] <= kNamedMost || options_.verbose;
 }
 
 const Selection* ImportRows::take(const CsvRow& row) {
@@ -102,14 +103,13 @@ const Selection* ImportRows::take(const CsvRow& row) {
     return nullptr;
   }
   if (texts_->takeYearFromDate()) {
-    noteOf(NoteKind::date,
-           texts_->where(row, EntryField::year) + ": a date; the year of each date is stored");
+    if (named(NoteKind::date)) {
+      note_(texts_->where(row, EntryField::year) + ": a date; the year of each date is stored");
+    }
   }
-  noteChanges(row, *texts_, entry_,
-              [this](NoteKind kind, const std::string& text) { noteOf(kind, text); });
-  if (texts_->emptyLength()) {
-    noteOf(NoteKind::emptyLength,
-           texts_->where(row, EntryField::hours) + ": empty, stored as 0:00:00");
+  noteChanges(row, *texts_, entry_, notes_);
+  if (texts_->emptyLength() && named(NoteKind::emptyLength)) {
+    note_(texts_->where(row, EntryField::hours) + ": empty, stored as 0:00:00");
   }
   if (!ownerCutSaid_ && texts_->fromOption(EntryField::owner) &&
       entry_.changes[EntryField::owner]) {

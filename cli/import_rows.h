@@ -65,14 +65,15 @@ class ImportRows {
   void noteFallback(const CsvRow& row);
   void bad(const std::string& message);
   void noteDuplicate(std::uint64_t line, std::uint64_t first);
-  // A note of a kind a row may give: named while fewer than kNamedMost of its kind were (or
-  // always, with --verbose), else counted for finish() to sum up.
-  void noteOf(NoteKind kind, const std::string& text);
+  // Counts a note of a kind a row may give; true when it is to be named: while fewer than
+  // kNamedMost of its kind were (or always, with --verbose), else finish() sums it up.
+  bool named(NoteKind kind);
 
   std::string source_;
   const char* rowWord_;
   const ImportOptions& options_;
   ImportNote note_;
+  KindNote notes_;  // note_, for the notes of a kind
   CsvDecoder decoder_;
   std::optional<ImportColumns> columns_;
   std::optional<RowTexts> texts_;

@@ -88,9 +88,14 @@ class TwoByteKeys {
       text.foldCase();
       const icu::UnicodeString decomposed =
           U_SUCCESS(status) ? decompose->normalize(text, status) : text;
+      std::string key;
+      appendFoldedByIcu(key, utf8);
+      // Keys of up to four bytes are kept (all but a few ligatures'); the others go by ICU.
       alone_[c] = U_SUCCESS(status) && u_getCombiningClass(c) == 0 &&
-                  (decomposed.isEmpty() || u_getCombiningClass(decomposed.char32At(0)) == 0);
-      appendFoldedByIcu(keys_[c], utf8);
+                  (decomposed.isEmpty() || u_getCombiningClass(decomposed.char32At(0)) == 0) &&
+                  key.size() <= 4;
+      sizes_[c] = static_cast<unsigned char>(std::min<std::size_t>(key.size(), 4));
+      std::memcpy(keys_[c], key.data(), sizes_[c]);
     }
   }
 
@@ -98,26 +103,35 @@ class TwoByteKeys {
   // alone; else false, `out` as it was.
   bool append(std::string& out, std::string_view bytes) const {
     const std::size_t start = out.size();
-    for (std::size_t i = 0; i < bytes.size();) {
-      const auto lead = static_cast<unsigned char>(bytes[i]);
+    // A character's key is at most twice its bytes: 1 for 1, up to 4 for 2.
+    out.resize(start + 2 * bytes.size());
+    char* at = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+      const unsigned char lead = *p;
       if (lead < 0x80) {
-        out += lowerAscii(bytes[i++]);
+        *at++ = lowerAscii(static_cast<char>(lead));
+        ++p;
         continue;
       }
-      const auto next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-      const UChar32 c = ((lead & 0x1F) << 6) | (next & 0x3F);
+      const unsigned char next = p + 1 < end ? p[1] : 0;
+      const auto c = static_cast<std::size_t>(((lead & 0x1F) << 6) | (next & 0x3F));
       if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80 || !alone_[c]) {
         out.resize(start);
         return false;
       }
-      out += keys_[c];
-      i += 2;
+      std::memcpy(at, keys_[c], 4);
+      at += sizes_[c];
+      p += 2;
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return true;
   }
 
  private:
-  std::string keys_[0x800];
+  char keys_[0x800][4] = {};
+  unsigned char sizes_[0x800] = {};
   bool alone_[0x800] = {};
 };
 
