@@ -74,27 +74,49 @@ CollectionOrder::Column& CollectionOrder::made(SortColumn which) {
     }
   };
   // Texts: by their keys' first bytes, and only where those are alike by the whole keys.
+  // Texts: by their keys' first 16 bytes, and only where those are alike by the whole keys.
   const auto byText = [&](auto keyOf) {
     struct Keyed {
-      std::uint64_t prefix;
-      std::string_view key;
+      std::uint64_t first, second;  // keyPrefix of the key and of the key past its first 8 bytes
       std::uint32_t place;
     };
     std::vector<Keyed> keyed(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::string_view key = keyOf(i);
-      keyed[i] = {keyPrefix(key), key, i};
+      keyed[i] = {keyPrefix(key), keyPrefix(key.substr(std::min<std::size_t>(8, key.size()))), i};
     }
+    // By the first 16 bytes and the place, without a look at the keys; then each run alike in
+    // those (often the same title) by the rest of its keys, kept in place order where they tie.
     // std::string_view compares its bytes as unsigned, as std::string does.
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      if (const int c = a.key.compare(b.key); c != 0) return c < 0;
+      if (a.first != b.first) return a.first < b.first;
+      if (a.second != b.second) return a.second < b.second;
       return a.place < b.place;
     });
+    const auto rest = [&](const Keyed& k) {
+      const std::string_view key = keyOf(k.place);
+      return key.substr(std::min<std::size_t>(16, key.size()));
+    };
+    for (std::uint32_t begin = 0; begin < count;) {
+      std::uint32_t end = begin + 1;
+      while (end < count && keyed[end].first == keyed[begin].first &&
+             keyed[end].second == keyed[begin].second) {
+        ++end;
+      }
+      if (end - begin > 1) {
+        std::stable_sort(keyed.begin() + begin, keyed.begin() + end,
+                         [&](const Keyed& a, const Keyed& b) { return rest(a) < rest(b); });
+      }
+      begin = end;
+    }
+    const auto compare = [&](const Keyed& a, const Keyed& b) {
+      if (a.first != b.first) return a.first < b.first ? -1 : 1;
+      if (a.second != b.second) return a.second < b.second ? -1 : 1;
+      return rest(a).compare(rest(b));
+    };
     std::uint32_t distinct = 0;
     for (std::uint32_t at = 0; at < count; ++at) {
-      if (at == 0 || keyed[at].prefix != keyed[at - 1].prefix ||
-          keyed[at].key != keyed[at - 1].key) {
+      if (at == 0 || compare(keyed[at], keyed[at - 1]) != 0) {
         if (at > 0) ++distinct;
         begins(at);
       }

@@ -84,7 +84,7 @@ TEST(TextFolding, EveryTwoByteCharacterFoldsAsIcuFoldsTheWholeText) {
 }
 
 // Records with few distinct keys, so that many tie: titles and owners of a few words alike but
-// for case and accents.
+// for case and accents, a third of the titles after the same long start.
 std::vector<Selection> manyVideos(std::size_t count) {
   const char* const words[] = {"AM\xC3\xA9LIE",
                                "AMELIE",
@@ -102,6 +102,8 @@ std::vector<Selection> manyVideos(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     std::string title = words[random() % 10];
     if (random() % 2) title += std::string(" ") + words[random() % 10];
+    // Many alike in their first 16 bytes and more, which sort by the rest.
+    if (random() % 3 == 0) title = "THE SAME LONG START, " + title;
     records.push_back(video(title, words[random() % 10], static_cast<int>(random() % 3),
                             static_cast<int>(random() % 3), 0,
                             1990 + static_cast<int>(random() % 4)));
