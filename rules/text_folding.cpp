@@ -171,6 +171,31 @@ bool keyHolds(std::string_view key, std::string_view needle) {
   return false;
 }
 
+namespace {
+
+bool asciiHolds(std::string_view ascii, std::string_view needle) {
+  if (needle.empty()) return true;
+  if (ascii.size() < needle.size() || !isAscii(needle)) return false;
+  const char first = needle.front(), final = needle.back();
+  const std::size_t n = needle.size(), last = ascii.size() - n;
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (lowerAscii(ascii[at]) != first || lowerAscii(ascii[at + n - 1]) != final) continue;
+    std::size_t i = 1;
+    while (i + 1 < n && lowerAscii(ascii[at + i]) == needle[i]) ++i;
+    if (i + 1 >= n) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool foldedHolds(std::string_view bytes, std::string_view needle, std::string& scratch) {
+  if (isAscii(bytes)) return asciiHolds(bytes, needle);
+  scratch.clear();
+  appendFolded(scratch, bytes);
+  return keyHolds(scratch, needle);
+}
+
 void CollectionKeys::clear() {
   keys_.clear();
   starts_.assign(1, 0);

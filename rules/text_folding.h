@@ -20,6 +20,9 @@ std::string foldedText(std::string_view bytes);
 
 // True when `key` holds `needle`, both keys (an empty needle is in every key).
 bool keyHolds(std::string_view key, std::string_view needle);
+// True when the key of `bytes` holds `needle` (a key); the key is made in `scratch` only when
+// `bytes` are not ASCII, whose key is their lower case, compared as it is read.
+bool foldedHolds(std::string_view bytes, std::string_view needle, std::string& scratch);
 
 // The keys of a collection's titles and owners, made once and kept one record after another in
 // one block, so that a search looks through a few bytes a record, in order, and a sort compares
