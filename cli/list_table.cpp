@@ -12,6 +12,7 @@
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
 #include "rules/record_text.h"
+#include "rules/utf8_text.h"
 #include "storage/record_reader.h"
 
 namespace {
@@ -34,8 +35,22 @@ struct Shown {
   std::size_t width;
 };
 
+// A control character of UTF-8: a byte below 0x20, DEL, or one of C2 80 to C2 9F (U+0080 to
+// U+009F).
+bool holdsControl(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)
+      return true;
+  }
+  return false;
+}
+
 Shown shown(std::string_view field, std::string& scratch) {
   if (printableAscii(field)) return {field, field.size()};
+  // UTF-8 without a control character is its terminal text as it is.
+  if (isUtf8(field) && !holdsControl(field)) return {field, displayWidth(field)};
   scratch = terminalText(field);
   return {scratch, displayWidth(scratch)};
 }

@@ -96,7 +96,9 @@ TEST_F(CliRunTest, ListShowsAnAlignedTableOfTheWholeRecords) {
                         recordBytes("M\xC3\x84"
                                     "DCHEN",
                                     "CAF\xC9", 0, 5, 9, -1) +
-                        recordBytes("TAB\tHERE", "X", 24, -1, 0, 2000) + "TORN");
+                        recordBytes("TAB\tHERE", "X", 24, -1, 0, 2000) +
+                        // A no-break space is shown as it is; U+0085, a control, is not.
+                        recordBytes("\xC2\xA0NB", "N\xC2\x85L", 1, 0, 0, 1999) + "TORN");
   const CliRun run = runCli({"list", path()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -104,7 +106,8 @@ TEST_F(CliRunTest, ListShowsAnAlignedTableOfTheWholeRecords) {
             "  1  ALIEN     RIDLEY   1:57:00  1979\n"
             "  2  M\xC3\x84"
             "DCHEN   CAF\xC3\x89     0:05:09    -1\n"
-            "  3  TAB\xEF\xBF\xBDHERE  X       24:-1:00  2000\n");
+            "  3  TAB\xEF\xBF\xBDHERE  X       24:-1:00  2000\n"
+            "  4  \xC2\xA0NB       N\xEF\xBF\xBDL      1:00:00  1999\n");
 }
 
 TEST_F(CliRunTest, CheckReportsWithExitStatus0Or1AndNeverWrites) {
