@@ -3,8 +3,8 @@
 // The companion's find, list, list --sort and import on 1,000,000 realistic videos (titles of 2 to
 // 6 words, some beyond ASCII, some with quotes and commas, about one in seven longer than the
 // record's 38 bytes), each against its baseline in the same run:
-//   import       of a CSV of those rows, with its notes on standard error to a file, against a
-//                single pass written here in C (fields split, texts upper-cased and cut as the
+//   import       of a CSV of those rows, with its notes on standard error to a file, against the
+//                single pass of single_pass.h (fields split, texts upper-cased and cut as the
 //                entry rules cut them, one write and one sync) that must give the same bytes;
 //   find         a text in the title or the owner, ignoring case and accents, against SQLite's
 //                LIKE on the same rows (which ignores the case of ASCII letters only);
@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/cli/bench_records.h"
+#include "bench/cli/single_pass.h"
 #include "storage/duration.h"
 #include "storage/selection.h"
 
@@ -80,95 +81,6 @@ void makeCsv(const std::string& name, int rows) {
   std::FILE* out = std::fopen(name.c_str(), "wb");
   if (out == nullptr || std::fwrite(csv.data(), 1, csv.size(), out) != csv.size()) std::exit(2);
   std::fclose(out);
-}
-
-// The import's least cost: one pass over the CSV's bytes, as sqlite_bench's, cutting a text at a
-// character's start as the entry rules do.
-double singlePass(const std::string& csv, const std::string& out) {
-  const auto start = std::chrono::steady_clock::now();
-  const int in = ::open(csv.c_str(), O_RDONLY);
-  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char> chunk(1 << 16);
-  std::vector<Selection> records;
-  records.reserve(8192);
-  char field[256];
-  std::size_t used = 0, column = 0;
-  bool quoted = false, afterQuote = false, header = true;
-  char title[Selection::kTitleMax + 1] = {}, owner[Selection::kOwnerMax + 1] = {};
-  std::int32_t numbers[4] = {};
-  const auto text = [&](char* into, std::size_t most) {
-    std::size_t kept = std::min(used, most);
-    while (kept > 0 && kept < used && (static_cast<unsigned char>(field[kept]) & 0xC0) == 0x80)
-      --kept;
-    for (std::size_t i = 0; i < kept; ++i) {
-      const char c = field[i];
-      into[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    }
-    into[kept] = '\0';
-  };
-  const auto endField = [&] {
-    if (!header) {
-      if (column == 0) {
-        text(title, Selection::kTitleMax);
-      } else if (column == 1) {
-        text(owner, Selection::kOwnerMax);
-      } else {
-        std::int32_t value = 0;
-        for (std::size_t i = 0; i < used; ++i) value = value * 10 + (field[i] - '0');
-        numbers[column - 2] = value;
-      }
-    }
-    used = 0;
-    ++column;
-  };
-  const auto flush = [&] {
-    const std::size_t bytes = records.size() * sizeof(Selection);
-    if (::write(fd, records.data(), bytes) != static_cast<ssize_t>(bytes)) std::exit(2);
-    records.clear();
-  };
-  ssize_t got;
-  while ((got = ::read(in, chunk.data(), chunk.size())) > 0) {
-    for (ssize_t i = 0; i < got; ++i) {
-      const char c = chunk[i];
-      if (quoted) {
-        if (c == '"') {
-          quoted = false;
-          afterQuote = true;
-        } else {
-          field[used++ & 255] = c;
-        }
-        continue;
-      }
-      if (c == '"') {
-        if (afterQuote) field[used++ & 255] = '"';
-        quoted = true;
-        afterQuote = false;
-        continue;
-      }
-      afterQuote = false;
-      if (c == ',' || c == '\n') {
-        endField();
-        if (c == '\n') {
-          if (!header) {
-            Selection record;
-            record.set(std::string_view(title), std::string_view(owner),
-                       Duration(numbers[0], numbers[1], numbers[2]), numbers[3]);
-            records.push_back(record);
-            if (records.size() == 8192) flush();
-          }
-          header = false;
-          column = 0;
-        }
-      } else {
-        field[used++ & 255] = c;
-      }
-    }
-  }
-  flush();
-  ::fsync(fd);
-  ::close(fd);
-  ::close(in);
-  return secondsSince(start);
 }
 
 // Columns a text takes, as the companion counts them: a byte each for printable ASCII, else the
