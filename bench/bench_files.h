@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,70 @@ void writeRecordFile(const std::string& path, long count, RecordAt recordAt) {
     std::perror(path.c_str());
     std::exit(2);
   }
+}
+
+// Titles and owners as a collection's are: titles of 2 to 6 words, upper case as stored, some
+// with letters beyond ASCII, some with quotes and commas, about one in seven longer than a
+// record's 38 bytes (cut when it is stored); owners of one or two names.
+class RealisticTexts {
+ public:
+  explicit RealisticTexts(unsigned seed) : random_(seed) {}
+
+  std::string title() {
+    static const char* const kWords[] = {
+        "THE",      "OF",      "A",       "AND",        "NIGHT",   "AMéLIE",     "ALIEN",
+        "BRAZIL",   "DUNE",    "FARGO",   "HEAT",       "JAWS",    "LéON",       "SOLARIS",
+        "STALKER",  "VERTIGO", "ZOë",     "METROPOLIS", "PERSONA", "CASABLANCA", "\"BEST\"",
+        "PART",     "II",      "RETURN",  "KING",       "SCHNEE",  "MäDCHEN",    "STRASSE",
+        "CITY",     "LOST",    "HIGHWAY", "WINTER",     "SUMMER",  "ÇA",         "GARçON",
+        "ΟΔΥΣΣΕΙΑ", "ЗЕРКАЛО", "AKIRA",   "HOLIDAY",    "DIARY,",  "ROAD"};
+    constexpr std::size_t kCount = sizeof kWords / sizeof *kWords;
+    std::string text;
+    if (random_() % 7 == 0) {
+      // Long: seven to nine words, well past the field.
+      for (unsigned words = 7 + random_() % 3; words > 0; --words) {
+        if (!text.empty()) text += ' ';
+        text += kWords[random_() % kCount];
+      }
+      while (text.size() <= 38) text += " EDITION";
+      return text;
+    }
+    for (unsigned words = 2 + random_() % 5; words > 0; --words) {
+      const std::string word = kWords[random_() % kCount];
+      if (text.size() + word.size() + 1 > 38) break;
+      if (!text.empty()) text += ' ';
+      text += word;
+    }
+    return text;
+  }
+
+  std::string owner() {
+    static const char* const kNames[] = {"ANNA",  "BOB",   "CHLOé", "DMITRI", "éMILE",
+                                         "FARAH", "GRETA", "HIRO",  "INèS",   "JOSé"};
+    std::string text = kNames[random_() % 10];
+    if (random_() % 3 == 0) text += std::string(" ") + kNames[random_() % 10];
+    return text;
+  }
+
+  std::mt19937& random() { return random_; }
+
+ private:
+  std::mt19937 random_;
+};
+
+// A record file of `count` videos with RealisticTexts, the titles cut to their field as the
+// entry window cuts them.
+inline void writeRealisticFile(const std::string& path, long count, unsigned seed = 7) {
+  RealisticTexts texts(seed);
+  writeRecordFile(path, count, [&](long) {
+    const std::string title = texts.title();
+    const std::string owner = texts.owner();
+    Selection record;
+    const int minutes = 70 + static_cast<int>(texts.random()() % 130);
+    record.set(title.data(), owner.data(), Duration(minutes / 60, minutes % 60, 0),
+               1920 + static_cast<int>(texts.random()() % 105));
+    return record;
+  });
 }
 
 }  // namespace bench_files

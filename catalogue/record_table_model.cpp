@@ -102,13 +102,29 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 void RecordTableModel::sort(int column, Qt::SortOrder order) {
   sort_ = sortColumnOf(column);
   descending_ = order == Qt::DescendingOrder;
-  choose();
+  beginResetModel();
+  order_.sort(rows_, sort_, descending_);
+  show();
 }
 
 void RecordTableModel::setRecords(std::vector<Selection> records) {
   records_ = std::move(records);
-  damaged_ = static_cast<std::size_t>(std::count_if(
-      records_.begin(), records_.end(), [](const Selection& record) { return isDamaged(record); }));
+  keys_.clear();
+  std::size_t textBytes = 0;
+  damaged_ = 0;
+  for (const Selection& record : records_) {
+    textBytes += record.titleText().size() + record.ownerText().size();
+    damaged_ += isDamaged(record);
+  }
+  keys_.reserve(records_.size(), textBytes);
+  seconds_.clear();
+  seconds_.reserve(records_.size());
+  for (const Selection& record : records_) {
+    keys_.add(record.titleText(), record.ownerText());
+    seconds_.push_back(secondsOf(record.getLength()));
+  }
+  keys_.shrinkToFit();
+  order_.reset(records_, keys_);
   choose();
 }
 
@@ -124,16 +140,17 @@ std::optional<int> RecordTableModel::rowOf(std::uint32_t record) const {
 
 void RecordTableModel::choose() {
   beginResetModel();
-  const RecordMatcher matcher(query_);
   rows_.clear();
+  RecordMatcher(query_).findIn(records_, keys_, rows_);
+  // Added up in the file's order, which reads the lengths in order.
   shown_ = {};
-  for (std::uint32_t i = 0; i < records_.size(); ++i) {
-    if (matcher.matches(records_[i])) {
-      rows_.push_back(i);
-      shown_.add(records_[i]);
-    }
-  }
-  if (sort_ != SortColumn::number || descending_) sortRows(rows_, records_, sort_, descending_);
+  shown_.videos = rows_.size();
+  for (const std::uint32_t i : rows_) shown_.seconds += seconds_[i];
+  if (sort_ != SortColumn::number || descending_) order_.sort(rows_, sort_, descending_);
+  show();
+}
+
+void RecordTableModel::show() {
   rowOfRecord_.assign(records_.size(), -1);
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     rowOfRecord_[rows_[row]] = static_cast<std::int32_t>(row);

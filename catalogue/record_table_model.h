@@ -4,9 +4,12 @@
 // owner, length as H:MM:SS and year. The records are held once, as read; the rows shown are a
 // list of indices into them, chosen by the search and ordered by the sort column (the
 // collection's rules, rules/collection_query.h and rules/collection_order.h), so that a
-// large file costs its own size and a few bytes a row. A damaged record (rules/record_shape.h)
-// is shown as far as it can be read, its row marked: a warning sign by its number, the damage in
-// words as its tool tip, and "damaged" in what a screen reader reads of its number.
+// large file costs its own size and a few bytes a row. The folded keys of the titles and owners
+// are made once when a file is read, and each column's order the first time it is sorted by, so
+// that a key typed or a click on a header costs a look at each record, not a folding or a sort.
+// A damaged record (rules/record_shape.h) is shown as far as it can be read, its row marked: a
+// warning sign by its number, the damage in words as its tool tip, and "damaged" in what a
+// screen reader reads of its number.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -53,9 +56,14 @@ class RecordTableModel : public QAbstractTableModel {
   void rowsChosen();
 
  private:
+  // Searches every record, sorts what it found and shows it.
   void choose();
+  void show();
 
   std::vector<Selection> records_;
+  CollectionKeys keys_;                // made once a file is read
+  std::vector<std::int64_t> seconds_;  // each record's length, for the totals shown
+  CollectionOrder order_;
   std::vector<std::uint32_t> rows_;
   std::vector<std::int32_t> rowOfRecord_;  // -1 for a record not shown
   CollectionQuery query_;

@@ -6,6 +6,7 @@
 #include "cli/terminal_text.h"
 #include "rules/entry_change_notes.h"
 #include "rules/entry_rules.h"
+#include "rules/record_fields.h"
 #include "rules/record_text.h"
 
 namespace {
@@ -21,17 +22,19 @@ std::string cutText(std::string_view text, std::string_view stored) {
 }
 
 void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& entry,
-                 const ImportNote& note) {
+                 const KindNote& note) {
   if (!entry.changes.any()) return;
   const Selection& record = entry.record;
-  const auto say = [&](EntryField field, const std::string& what) {
-    note(texts.where(row, field) + ": " + what);
+  const auto say = [&](NoteKind kind, EntryField field, const auto& what) {
+    if (note.named(kind)) note.note(texts.where(row, field) + ": " + what());
   };
   if (entry.changes[EntryField::title]) {
-    say(EntryField::title, cutText(texts.texts().title, record.titleText()));
+    say(NoteKind::title, EntryField::title,
+        [&] { return cutText(texts.texts().title, record.titleText()); });
   }
   if (entry.changes[EntryField::owner] && !texts.fromOption(EntryField::owner)) {
-    say(EntryField::owner, cutText(texts.texts().owner, record.ownerText()));
+    say(NoteKind::owner, EntryField::owner,
+        [&] { return cutText(texts.texts().owner, record.ownerText()); });
   }
 
   const EntryChanges& changes = entry.changes;
@@ -41,18 +44,58 @@ void noteChanges(const CsvRow& row, const RowTexts& texts, const EntryResult& en
       const auto typed = [&](EntryField part) {
         return static_cast<std::int32_t>(changes.beforeOf(part));
       };
-      say(EntryField::hours, "'" + messageText(texts.givenLength()) + "' is " +
-                                 lengthText(typed(EntryField::hours), typed(EntryField::minutes),
-                                            typed(EntryField::seconds)) +
-                                 ", stored as " + lengthText(record.getLength()) + " (" + rules +
-                                 ")");
+      say(NoteKind::length, EntryField::hours, [&] {
+        return "'" + messageText(texts.givenLength()) + "' is " +
+               lengthText(typed(EntryField::hours), typed(EntryField::minutes),
+                          typed(EntryField::seconds)) +
+               ", stored as " + lengthText(record.getLength()) + " (" + rules + ")";
+      });
     }
     return;
   }
   for (const EntryField part : kLengthParts) {
     if (changes[part]) {
-      say(part, "'" + messageText(texts.texts()[part]) + "' stored as " +
-                    std::to_string(changes.afterOf(part)) + " (" + clampRule(part) + ")");
+      const NoteKind kind = part == EntryField::hours     ? NoteKind::hours
+                            : part == EntryField::minutes ? NoteKind::minutes
+                                                          : NoteKind::seconds;
+      say(kind, part, [&] {
+        return "'" + messageText(texts.texts()[part]) + "' stored as " +
+               std::to_string(changes.afterOf(part)) + " (" + clampRule(part) + ")";
+      });
     }
   }
+}
+
+namespace {
+
+// 153818 as "153,818".
+std::string withCommas(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+}  // namespace
+
+std::string moreNotes(NoteKind kind, std::uint64_t more) {
+  const std::string count = withCommas(more) + " more ";
+  switch (kind) {
+    case NoteKind::date:
+      return count + "dates; the year of each date is stored";
+    case NoteKind::title:
+      return count + "titles " + cutRule(EntryField::title);
+    case NoteKind::owner:
+      return count + "owners " + cutRule(EntryField::owner);
+    case NoteKind::length:
+      return count + "lengths with a part above its range, stored with 0 for it";
+    case NoteKind::hours:
+      return count + "hours stored as 0 (" + clampRule(EntryField::hours) + ")";
+    case NoteKind::minutes:
+      return count + "minutes stored as 0 (" + clampRule(EntryField::minutes) + ")";
+    case NoteKind::seconds:
+      return count + "seconds stored as 0 (" + clampRule(EntryField::seconds) + ")";
+    case NoteKind::emptyLength:
+      return count + "empty lengths stored as 0:00:00";
+  }
+  return count + "notes";
 }

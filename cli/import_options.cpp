@@ -39,5 +39,6 @@ ImportOptions importOptionsFrom(const ImportOptionTexts& texts) {
   options.skipBadRows = texts.skipBadRows;
   options.skipDuplicates = texts.skipDuplicates;
   options.dryRun = texts.dryRun;
+  options.verbose = texts.verbose;
   return options;
 }

@@ -24,6 +24,7 @@ struct ImportOptions {
   bool skipBadRows = false;              // store the good rows and name the others
   bool skipDuplicates = false;  // leave out a row that is a video the file or an earlier row has
   bool dryRun = false;          // everything but the write
+  bool verbose = false;         // every note named, none counted in a sum
 };
 
 // The options as typed, each given or not. Throws CliError naming the option that cannot be
@@ -31,7 +32,8 @@ struct ImportOptions {
 struct ImportOptionTexts {
   std::vector<std::string> columns;
   std::optional<std::string> owner, delimiter, encoding, sheet;
-  bool spreadsheet = false, skipBadRows = false, skipDuplicates = false, dryRun = false;
+  bool spreadsheet = false, skipBadRows = false, skipDuplicates = false, dryRun = false,
+       verbose = false;
 };
 ImportOptions importOptionsFrom(const ImportOptionTexts& texts);
 

@@ -27,6 +27,7 @@ ImportRows::ImportRows(std::string source, const char* rowWord, const ImportOpti
       rowWord_(rowWord),
       options_(options),
       note_(std::move(note)),
+      notes_{[this](NoteKind kind) { return named(kind); }, note_},
       decoder_(options.encoding),
       copies_(expectedVideos, preferLargePages) {}
 
@@ -75,6 +76,10 @@ void ImportRows::noteDuplicate(std::uint64_t line, std::uint64_t first) {
         (options_.skipDuplicates ? " (left out)" : " (--skip-duplicates leaves it out)"));
 }
 
+bool ImportRows::named(NoteKind kind) {
+  return ++noted_[static_cast<std::size_t>(kind)] <= kNamedMost || options_.verbose;
+}
+
 const Selection* ImportRows::take(const CsvRow& row) {
   if (!columns_) {
     header(row);
@@ -98,10 +103,12 @@ const Selection* ImportRows::take(const CsvRow& row) {
     return nullptr;
   }
   if (texts_->takeYearFromDate()) {
-    note_(texts_->where(row, EntryField::year) + ": a date; the year of each date is stored");
+    if (named(NoteKind::date)) {
+      note_(texts_->where(row, EntryField::year) + ": a date; the year of each date is stored");
+    }
   }
-  noteChanges(row, *texts_, entry_, note_);
-  if (texts_->emptyLength()) {
+  noteChanges(row, *texts_, entry_, notes_);
+  if (texts_->emptyLength() && named(NoteKind::emptyLength)) {
     note_(texts_->where(row, EntryField::hours) + ": empty, stored as 0:00:00");
   }
   if (!ownerCutSaid_ && texts_->fromOption(EntryField::owner) &&
@@ -118,6 +125,11 @@ const Selection* ImportRows::take(const CsvRow& row) {
 }
 
 std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const Replay& rowsTaken) {
+  for (std::size_t kind = 0; kind < kNoteKinds; ++kind) {
+    if (!options_.verbose && noted_[kind] > kNamedMost) {
+      note_(source_ + ": " + moreNotes(static_cast<NoteKind>(kind), noted_[kind] - kNamedMost));
+    }
+  }
   // The first rows that are second copies, by their position among the rows taken, with their
   // lines and the places of their firsts (each pass finds those of its share of the videos, in
   // order); of the rest only the positions, and only when they are to be left out.

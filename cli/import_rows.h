@@ -7,6 +7,7 @@
 // second copy of a video. Nothing here writes: the caller stores the records it hands out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -52,9 +53,10 @@ class ImportRows {
   std::uint64_t duplicates() const { return duplicates_; }
   // Rows that gave a record; once finish() is done, less those it leaves out.
   std::uint64_t taken() const { return taken_; }
-  // Once every row is taken: names the second copies, found by going over the record file's
-  // videos and the records take() gave once more (`videosThere`, `rowsTaken`), then how many bad
-  // rows and second copies were not named one by one. With --skip-duplicates, the positions
+  // Once every row is taken: sums up the notes of each kind not named one by one, names the
+  // second copies, found by going over the record file's videos and the records take() gave once
+  // more (`videosThere`, `rowsTaken`), then how many bad rows and second copies were not named
+  // one by one. With --skip-duplicates, the positions
   // among the records take() gave (counted from 0, ascending) of those to leave out.
   std::vector<std::uint64_t> finish(const Replay& videosThere, const Replay& rowsTaken);
 
@@ -63,11 +65,15 @@ class ImportRows {
   void noteFallback(const CsvRow& row);
   void bad(const std::string& message);
   void noteDuplicate(std::uint64_t line, std::uint64_t first);
+  // Counts a note of a kind a row may give; true when it is to be named: while fewer than
+  // kNamedMost of its kind were (or always, with --verbose), else finish() sums it up.
+  bool named(NoteKind kind);
 
   std::string source_;
   const char* rowWord_;
   const ImportOptions& options_;
   ImportNote note_;
+  KindNote notes_;  // note_, for the notes of a kind
   CsvDecoder decoder_;
   std::optional<ImportColumns> columns_;
   std::optional<RowTexts> texts_;
@@ -79,4 +85,5 @@ class ImportRows {
   std::string recordName_;
   std::uint64_t bad_ = 0, duplicates_ = 0, taken_ = 0;
   bool ownerCutSaid_ = false;
+  std::array<std::uint64_t, kNoteKinds> noted_{};
 };

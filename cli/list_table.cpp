@@ -12,6 +12,7 @@
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
 #include "rules/record_text.h"
+#include "rules/utf8_text.h"
 #include "storage/record_reader.h"
 
 namespace {
@@ -34,8 +35,22 @@ struct Shown {
   std::size_t width;
 };
 
+// A control character of UTF-8: a byte below 0x20, DEL, or one of C2 80 to C2 9F (U+0080 to
+// U+009F).
+bool holdsControl(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)
+      return true;
+  }
+  return false;
+}
+
 Shown shown(std::string_view field, std::string& scratch) {
   if (printableAscii(field)) return {field, field.size()};
+  // UTF-8 without a control character is its terminal text as it is.
+  if (isUtf8(field) && !holdsControl(field)) return {field, displayWidth(field)};
   scratch = terminalText(field);
   return {scratch, displayWidth(scratch)};
 }
@@ -158,28 +173,37 @@ std::uint64_t listRecords(RecordReader& records, Output& out, const ListChoice& 
       choice.query ? std::optional<RecordMatcher>(*choice.query) : std::nullopt;
   Progress progress("listing", records.recordCount());
   std::vector<Selection> chosen;
+  // Without a search every record is chosen, and its number is its place.
   std::vector<std::uint64_t> numbers;
+  if (!matcher) chosen.reserve(records.recordCount());
   while (const Selection* record = checked(records.next())) {
     if (!matcher || matcher->matches(*record)) {
       chosen.push_back(*record);
-      numbers.push_back(records.delivered());
+      if (matcher) numbers.push_back(records.delivered());
     }
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }
   if (chosen.size() > UINT32_MAX) throw CliError("too many records to sort in memory");
+  const auto numberOf = [&](std::uint32_t row) {
+    return matcher ? numbers[row] : std::uint64_t{row} + 1;
+  };
+  // The widths in the file's order, which reads the records in order.
+  Table table;
+  for (std::uint32_t row = 0; row < chosen.size(); ++row) table.fit(numberOf(row), chosen[row]);
   std::vector<std::uint32_t> rows(chosen.size());
   for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
   sortRows(rows, chosen, choice.sort, choice.descending);
   progress.clear();
 
-  Table table;
-  for (const std::uint32_t row : rows) table.fit(numbers[row], chosen[row]);
   std::string line;
   table.header(line);
   out.write(line);
-  for (const std::uint32_t row : rows) {
+  // The records are read out of order: each asked for a few rows ahead.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i + kAhead < rows.size()) __builtin_prefetch(&chosen[rows[i + kAhead]]);
     line.clear();
-    table.append(line, numbers[row], chosen[row]);
+    table.append(line, numberOf(rows[i]), chosen[rows[i]]);
     out.write(line);
   }
   out.flush();

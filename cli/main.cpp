@@ -61,6 +61,38 @@ std::string importReport(const ImportResult& result, const std::string& file,
   return report + (more.empty() ? "" : "; " + more) + "\n";
 }
 
+// The import's notes on standard error, each a line of its own after the program's name, in one
+// write each: buffered when standard error is a file or a pipe (a large sheet may give many), a
+// line at a time on a terminal, where they share the screen with the progress line. A note that
+// cannot be written is lost, as the import goes on.
+class NoteLines {
+ public:
+  NoteLines() : terminal_(::isatty(2) == 1) {}
+  NoteLines(const NoteLines&) = delete;
+  NoteLines& operator=(const NoteLines&) = delete;
+  ~NoteLines() { flush(); }
+
+  void add(const std::string& note) {
+    try {
+      out_.write("video-records-cli: ");
+      out_.write(note);
+      out_.write("\n");
+      if (terminal_) out_.flush();
+    } catch (const CliError&) {
+    }
+  }
+  void flush() {
+    try {
+      out_.flush();
+    } catch (const CliError&) {
+    }
+  }
+
+ private:
+  bool terminal_;
+  Output out_{2, "standard error"};
+};
+
 CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
   CLI::App* command = app.add_subcommand(name, description);
   command->set_version_flag("--version", "video-records-cli " VR_VERSION);
@@ -72,12 +104,13 @@ CLI::App* addCommand(CLI::App& app, const char* name, const char* description) {
 int runImport(const std::string& csv, const std::string& file, const ImportOptions& options) {
   StopSignals stop;
   ImportResult result;
+  NoteLines notes;
   try {
     result = checked(importCsv(
-        csv, file, options,
-        [](const std::string& note) { std::cerr << "video-records-cli: " << note << '\n'; },
-        stop.token()));
+        csv, file, options, [&](const std::string& note) { notes.add(note); }, stop.token()));
+    notes.flush();
   } catch (const StopRequested& request) {
+    notes.flush();
     std::cerr << "video-records-cli: " << file << ": import stopped by "
               << stopSignalName(request.signal) << "; nothing was stored\n";
     endBySignal(request.signal);
@@ -217,6 +250,9 @@ int main(int argc, char** argv) {
   importing->add_flag("--skip-duplicates", given.skipDuplicates,
                       "Leaves out a row whose title, owner, length and year are a video the file "
                       "or an earlier row has already");
+  importing->add_flag("--verbose", given.verbose,
+                      "Names every value the rules change; else the first 50 of each kind, and "
+                      "how many more");
   importing->add_flag("--dry-run", given.dryRun,
                       "Reads and checks everything and shows the table of what would be stored, "
                       "with every note, but stores nothing");

@@ -35,10 +35,33 @@ std::string terminalText(std::string_view field) {
   return shown;
 }
 
+namespace {
+
+// The C library's widths of the characters of one and two UTF-8 bytes, asked for once: most
+// characters of a title are among them.
+struct NarrowWidths {
+  NarrowWidths() {
+    const bool widths = haveUtf8Widths();
+    for (char32_t code = 0; code < kCount; ++code) {
+      const int width = widths ? ::wcwidth(static_cast<wchar_t>(code)) : 1;
+      columns[code] = static_cast<unsigned char>(width > 0 ? width : 0);
+    }
+  }
+  static constexpr char32_t kCount = 0x800;
+  unsigned char columns[kCount];
+};
+
+}  // namespace
+
 std::size_t displayWidth(std::string_view utf8) {
+  static const NarrowWidths narrow;
   const bool widths = haveUtf8Widths();
   std::size_t columns = 0;
   forEachCodePoint(utf8, [&](char32_t code, std::string_view) {
+    if (code < NarrowWidths::kCount) {
+      columns += narrow.columns[code];
+      return;
+    }
     const int width = widths ? ::wcwidth(static_cast<wchar_t>(code)) : 1;
     columns += width > 0 ? static_cast<std::size_t>(width) : 0;
   });

@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "rules/collection_query.h"
 
+#include <algorithm>
+
 #include "rules/text_folding.h"
+#include "rules/utf8_text.h"
 #include "storage/selection.h"
 
 RecordMatcher::RecordMatcher(const CollectionQuery& query)
@@ -11,16 +14,52 @@ RecordMatcher::RecordMatcher(const CollectionQuery& query)
       years_(query.years),
       lengths_(query.lengths) {}
 
+bool RecordMatcher::ranges(const Selection& record) const {
+  return years_.contains(record.getYear()) && lengths_.contains(secondsOf(record.getLength()));
+}
+
 bool RecordMatcher::matches(const Selection& record) const {
-  if (!years_.contains(record.getYear()) || !lengths_.contains(secondsOf(record.getLength()))) {
-    return false;
-  }
+  if (!ranges(record)) return false;
   if (text_.empty() && owner_.empty()) return true;
-  storedOwner_.clear();
-  appendFolded(storedOwner_, record.ownerText());
-  if (storedOwner_.find(owner_) == std::string::npos) return false;
-  if (text_.empty() || storedOwner_.find(text_) != std::string::npos) return true;
-  title_.clear();
-  appendFolded(title_, record.titleText());
-  return title_.find(text_) != std::string::npos;
+  // The title's key is made only when the owner's does not settle it, and neither for ASCII.
+  const std::string_view owner = record.ownerText();
+  if (isAscii(owner)) {
+    if (!foldedHolds(owner, owner_, storedOwner_)) return false;
+    if (foldedHolds(owner, text_, storedOwner_)) return true;
+  } else {
+    storedOwner_.clear();
+    appendFolded(storedOwner_, owner);
+    if (!keyHolds(storedOwner_, owner_)) return false;
+    if (keyHolds(storedOwner_, text_)) return true;
+  }
+  return foldedHolds(record.titleText(), text_, title_);
+}
+
+bool RecordMatcher::matches(const Selection& record, std::string_view title,
+                            std::string_view owner) const {
+  return ranges(record) && keyHolds(owner, owner_) &&
+         (keyHolds(owner, text_) || keyHolds(title, text_));
+}
+
+void RecordMatcher::findIn(std::span<const Selection> records, const CollectionKeys& keys,
+                           std::vector<std::uint32_t>& out) const {
+  const auto count = static_cast<std::uint32_t>(records.size());
+  if (findsEverything()) {
+    for (std::uint32_t i = 0; i < count; ++i) out.push_back(i);
+    return;
+  }
+  if (owner_.empty() && !text_.empty()) {
+    // The keys are searched as one block; the ranges are looked at only where the text is.
+    const std::size_t from = out.size();
+    keys.holding(text_, out);
+    if (!years_.open() || !lengths_.open()) {
+      const auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                                       [&](std::uint32_t i) { return !ranges(records[i]); });
+      out.erase(kept, out.end());
+    }
+    return;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (matches(records[i], keys.title(i), keys.owner(i))) out.push_back(i);
+  }
 }

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "rules/text_folding.h"
 #include "storage/duration.h"
 
 class Selection;
@@ -41,6 +44,12 @@ class RecordMatcher {
   explicit RecordMatcher(const CollectionQuery& query);
 
   bool matches(const Selection& record) const;
+  // The same, with the keys of its title and owner already made (CollectionKeys).
+  bool matches(const Selection& record, std::string_view title, std::string_view owner) const;
+  // Appends to `out`, in order, the index of each of `records` it finds; `keys` holds their
+  // keys.
+  void findIn(std::span<const Selection> records, const CollectionKeys& keys,
+              std::vector<std::uint32_t>& out) const;
   // True when no video can fail it: nothing to search for.
   bool findsEverything() const {
     return text_.empty() && owner_.empty() && years_.open() && lengths_.open();
@@ -49,5 +58,7 @@ class RecordMatcher {
  private:
   std::string text_, owner_;  // folded
   ValueRange years_, lengths_;
+  bool ranges(const Selection& record) const;
+
   mutable std::string title_, storedOwner_;  // folding scratch, kept for their capacity
 };

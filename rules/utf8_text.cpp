@@ -19,6 +19,15 @@ Utf8Scan scanUtf8(std::string_view bytes) {
     return Utf8Scan{static_cast<std::size_t>(p - start), cutShort};
   };
   while (p != end) {
+    // Eight ASCII bytes at a time: most of a text is ASCII.
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if ((word & utf8_words::kHigh) == 0) {
+        p += 8;
+        continue;
+      }
+    }
     const unsigned char lead = *p;
     if (lead < 0x80) {
       ++p;

@@ -9,9 +9,20 @@
 //                item model sorting by its texts;
 //   searching    "amelie" into the search box letter by letter, against the proxy's fixed-string
 //                filter on the same keys (which folds case only).
+// Then the same window on 10,000 and on 1,000,000 videos of realistic titles (bench_files.h), to
+// show that a large collection answers as a small one does:
+//   a key       the slowest key of "amelie" typed into the search box;
+//   a sort      the slowest column's sort, once its keys are made (the first click on a column
+//               makes them, and is shown apart), both orders taken in turn;
+//   reversed    the second click on the title column (the other order), against the second click
+//               on the number column, which only turns the order round;
+//   memory      the heap the open window holds, against the file's size.
 // Prints a table and the ratios, and exits 1 when the window takes a second or more to open or
 // to answer a key, holds more than 2 times the file's size, or sorts or searches more than 2 times
-// slower than the proxy. The file lives in $VR_BENCH_DIR, else in a new folder under /var/tmp.
+// slower than the proxy; or when at 1,000,000 videos a key costs more than 10 times what it costs
+// at 10,000, a sort more than 25 times, the reversed order more than 2 times the turned one, or
+// the heap more than 2 times the file. The files live in $VR_BENCH_DIR, else in a new folder
+// under /var/tmp.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -59,7 +70,9 @@ double best(const std::function<void()>& work) {
 }
 
 std::size_t heapInUse() {
-  return mallinfo2().uordblks;
+  // Large blocks (a vector of a million records) are mapped apart from the heap's arena.
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 // Titles of one to three words, some with accents, as a collection's are.
@@ -112,6 +125,70 @@ std::unique_ptr<QStandardItemModel> itemModelOf(const std::string& bytes) {
     }
   }
   return model;
+}
+
+struct ScaleFigures {
+  double open = 0, memory = 0, fileBytes = 0, firstSort = 0, sort = 0, reversed = 0, turned = 0,
+         key = 0;
+  int found = 0;
+};
+
+// The window on `count` realistic videos: each figure the best of kRounds.
+ScaleFigures atScale(const std::string& dir, long count) {
+  const std::string path = dir + "/scale-" + std::to_string(count) + ".dat";
+  bench_files::writeRealisticFile(path, count);
+  ScaleFigures figures;
+  figures.fileBytes = static_cast<double>(count) * sizeof(Selection);
+  const std::size_t before = heapInUse();
+  CatalogueWindow window;
+  window.show();
+  figures.open = secondsOf([&] {
+    window.openFile(QString::fromStdString(path));
+    QApplication::processEvents();
+  });
+  figures.memory = static_cast<double>(heapInUse() - before);
+  auto* table = window.findChild<QTableView*>("videos");
+  auto* search = window.findChild<QLineEdit*>("find");
+  const auto click = [&](int column, Qt::SortOrder order) {
+    return secondsOf([&] {
+      table->sortByColumn(column, order);
+      QApplication::processEvents();
+    });
+  };
+  figures.firstSort = click(1, Qt::AscendingOrder);
+  for (int column = 2; column <= 4; ++column) click(column, Qt::AscendingOrder);
+  for (int column = 1; column <= 4; ++column) {
+    double fastest = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+      fastest =
+          std::min(fastest, click(column, round % 2 ? Qt::DescendingOrder : Qt::AscendingOrder));
+    }
+    figures.sort = std::max(figures.sort, fastest);
+  }
+  figures.reversed = figures.turned = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    click(1, Qt::AscendingOrder);
+    figures.reversed = std::min(figures.reversed, click(1, Qt::DescendingOrder));
+    click(0, Qt::AscendingOrder);
+    figures.turned = std::min(figures.turned, click(0, Qt::DescendingOrder));
+  }
+  click(0, Qt::AscendingOrder);
+  figures.key = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    search->clear();
+    QApplication::processEvents();
+    double slowest = 0;
+    for (const QChar c : QString("amelie")) {
+      slowest = std::max(slowest, secondsOf([&] {
+                           search->insert(c);
+                           QApplication::processEvents();
+                         }));
+    }
+    figures.key = std::min(figures.key, slowest);
+  }
+  figures.found = table->model()->rowCount();
+  std::remove(path.c_str());
+  return figures;
 }
 
 }  // namespace
@@ -215,9 +292,35 @@ int main(int argc, char** argv) {
       "memory / item model: %.2f\nsort / proxy: %.2f   search / proxy: %.2f\n",
       open / raw, open / items, memory / fileBytes, memory / itemMemory, sort / proxySort,
       typing / proxyTyping);
+
+  const ScaleFigures small = atScale(dir, 10000);
+  const ScaleFigures large = atScale(dir, 1000000);
+  std::printf("\n%-46s %12s %12s\n", "realistic titles, best of 5", "10,000", "1,000,000");
+  const auto line = [](const char* what, double a, double b, const char* unit, double scale) {
+    std::printf("%-46s %9.2f %s %9.2f %s\n", what, a * scale, unit, b * scale, unit);
+  };
+  line("the catalogue opens the file", small.open, large.open, "ms", 1e3);
+  line("heap held by the open catalogue", small.memory, large.memory, "MB", 1e-6);
+  line("first sort by title (its keys made)", small.firstSort, large.firstSort, "ms", 1e3);
+  line("sort, slowest column", small.sort, large.sort, "ms", 1e3);
+  line("title's second click (the other order)", small.reversed, large.reversed, "ms", 1e3);
+  line("number's second click (order turned round)", small.turned, large.turned, "ms", 1e3);
+  line("search 'amelie', slowest key", small.key, large.key, "ms", 1e3);
+  std::printf("%-46s %12d %12d\n", "  videos found", small.found, large.found);
+  const double keyRatio = large.key / small.key, sortRatio = large.sort / small.sort,
+               reversedRatio = large.reversed / large.turned,
+               largeMemory = large.memory / large.fileBytes;
+  std::printf(
+      "\n1,000,000 against 10,000: key %.1f (goal at most 10)   sort %.1f (goal at most 25)\n"
+      "reversed / turned at 1,000,000: %.2f (goal at most 2)   memory / file: %.2f (goal at most "
+      "2)\n",
+      keyRatio, sortRatio, reversedRatio, largeMemory);
+  const bool scales = keyRatio <= 10 && sortRatio <= 25 && reversedRatio <= 2 && largeMemory <= 2;
+  if (!scales) std::printf("a bound at 1,000,000 videos is missed\n");
+
   bench_files::doneWithBenchFolder(dir);
   const bool ok = open < 1.0 && slowestKey < 1.0 && memory < 2 * fileBytes &&
-                  sort < 2 * proxySort && typing < 2 * proxyTyping;
+                  sort < 2 * proxySort && typing < 2 * proxyTyping && scales;
   if (!ok) std::printf("out of bounds\n");
   return ok ? 0 : 1;
 }

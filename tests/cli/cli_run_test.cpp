@@ -96,7 +96,9 @@ TEST_F(CliRunTest, ListShowsAnAlignedTableOfTheWholeRecords) {
                         recordBytes("M\xC3\x84"
                                     "DCHEN",
                                     "CAF\xC9", 0, 5, 9, -1) +
-                        recordBytes("TAB\tHERE", "X", 24, -1, 0, 2000) + "TORN");
+                        recordBytes("TAB\tHERE", "X", 24, -1, 0, 2000) +
+                        // A no-break space is shown as it is; U+0085, a control, is not.
+                        recordBytes("\xC2\xA0NB", "N\xC2\x85L", 1, 0, 0, 1999) + "TORN");
   const CliRun run = runCli({"list", path()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
@@ -104,7 +106,8 @@ TEST_F(CliRunTest, ListShowsAnAlignedTableOfTheWholeRecords) {
             "  1  ALIEN     RIDLEY   1:57:00  1979\n"
             "  2  M\xC3\x84"
             "DCHEN   CAF\xC3\x89     0:05:09    -1\n"
-            "  3  TAB\xEF\xBF\xBDHERE  X       24:-1:00  2000\n");
+            "  3  TAB\xEF\xBF\xBDHERE  X       24:-1:00  2000\n"
+            "  4  \xC2\xA0NB       N\xEF\xBF\xBDL      1:00:00  1999\n");
 }
 
 TEST_F(CliRunTest, CheckReportsWithExitStatus0Or1AndNeverWrites) {
@@ -222,6 +225,47 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
   EXPECT_EQ(skipped.status, 0);
   EXPECT_EQ(skipped.out, "1 record stored in " + path() + "; 1 bad row skipped\n");
   EXPECT_EQ(readFile(path()), recordBytes("A", "B") + recordBytes("A", "B", 1, 2, 3, 4));
+}
+
+// A large sheet's notes: the first 50 of each kind named, in the order of the rows, the rest of
+// each kind summed up in one line; --verbose names them all.
+TEST_F(CliRunTest, PastFiftyNotesOfAKindTheRestAreSummedUpUnlessVerbose) {
+  std::string csv = "title,owner,hours,minutes,seconds,year\n";
+  for (int i = 0; i < 1200; ++i) {
+    csv += "\"NUMBER " + std::to_string(i) + ", A TITLE LONGER THAN A RECORD HOLDS\",B,1," +
+           (i % 20 == 0 ? "70" : "5") + ",0,2000\n";
+  }
+  writeFile(path("in.csv"), csv);
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> all;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      all.push_back(text.substr(at, end - at));
+    return all;
+  };
+  const std::string where = "video-records-cli: " + path("in.csv") + ": ";
+  const CliRun run = runCli({"import", path("in.csv"), path()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> err = lines(run.err);
+  // 50 titles cut and the 50 minutes of rows 0, 20, ..., 980 among them, then one line of each.
+  ASSERT_EQ(err.size(), 50 + 50 + 2);
+  EXPECT_EQ(err[0], where +
+                        "line 2, column title: 'NUMBER 0, A TITLE LONGER THAN A RECORD HOLDS' "
+                        "cut to 38 bytes, stored as 'NUMBER 0, A TITLE LONGER THAN A RECORD'");
+  EXPECT_EQ(err[1],
+            where + "line 2, column minutes: '70' stored as 0 (a minute above 59 becomes 0)");
+  const auto begins = [](const std::string& line, const std::string& start) {
+    return line.compare(0, start.size(), start) == 0;
+  };
+  EXPECT_TRUE(begins(err[2], where + "line 3, column title: 'NUMBER 1,")) << err[2];
+  EXPECT_EQ(err[100], where + "1,150 more titles cut to 38 bytes");
+  EXPECT_EQ(err[101], where + "10 more minutes stored as 0 (a minute above 59 becomes 0)");
+  EXPECT_EQ(readFile(path()).size(), 1200 * sizeof(Selection));
+
+  const CliRun verbose = runCli({"import", "--verbose", path("in.csv"), path("all.dat")});
+  ASSERT_EQ(verbose.status, 0) << verbose.err;
+  const std::vector<std::string> all = lines(verbose.err);
+  ASSERT_EQ(all.size(), 1200 + 60);
+  EXPECT_TRUE(begins(all.back(), where + "line 1201, column title: 'NUMBER 1199,")) << all.back();
 }
 
 // A dry run shows what would be stored and every note, and writes nothing.

@@ -5,8 +5,13 @@
 // the format's bytes: texts as the entry rules store them (ASCII upper-cased, other letters as
 // typed) and as other writers left them (Latin-1).
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "rules/collection_query.h"
 #include "rules/collection_stats.h"
 #include "rules/text_folding.h"
+#include "rules/utf8_text.h"
 #include "tests/storage/record_files.h"
 
 namespace {
@@ -45,6 +51,138 @@ TEST(TextFolding, CaseAndAccentsFoldAwayOnBothSides) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(foldedText(c.text), c.folded) << c.text;
+}
+
+// The folding of a whole text by ICU alone: folded, unfolded, its combining marks dropped.
+std::string foldedByIcu(std::string_view utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+  text.foldCase();
+  const icu::UnicodeString decomposed =
+      icu::Normalizer2::getNFKDInstance(status)->normalize(text, status);
+  icu::UnicodeString bare;
+  for (int32_t i = 0; i < decomposed.length(); i += U16_LENGTH(decomposed.char32At(i))) {
+    if (u_charType(decomposed.char32At(i)) != U_NON_SPACING_MARK)
+      bare.append(decomposed.char32At(i));
+  }
+  std::string out;
+  bare.toUTF8String(out);
+  return out;
+}
+
+TEST(TextFolding, EveryTwoByteCharacterFoldsAsIcuFoldsTheWholeText) {
+  for (char32_t code = 0x80; code < 0x800; ++code) {
+    std::string c;
+    appendUtf8(c, code);
+    // Alone, between letters, twice, and before and after a combining mark, whose place ICU may
+    // change.
+    for (const std::string& text :
+         {c, "A" + c + "B", c + c, c + "\xCC\x81", "E\xCC\x81" + c, c + "\xCC\xA3\xCC\x81"}) {
+      ASSERT_EQ(foldedText(text), foldedByIcu(text)) << "U+" << std::hex << std::uint32_t{code};
+    }
+  }
+}
+
+// Records with few distinct keys, so that many tie: titles and owners of a few words alike but
+// for case and accents, a third of the titles after the same long start.
+std::vector<Selection> manyVideos(std::size_t count) {
+  const char* const words[] = {"AM\xC3\xA9LIE",
+                               "AMELIE",
+                               "amélie",
+                               "ALIEN",
+                               "\xC3\x89TOILE",
+                               "ETOILE",
+                               "STRA\xC3\x9F"
+                               "E",
+                               "STRASSE",
+                               "B",
+                               "AM\xE9LIE"};
+  std::mt19937 random(3);
+  std::vector<Selection> records;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string title = words[random() % 10];
+    if (random() % 2) title += std::string(" ") + words[random() % 10];
+    // Many alike in their first 16 bytes and more, which sort by the rest.
+    if (random() % 3 == 0) title = "THE SAME LONG START, " + title;
+    records.push_back(video(title, words[random() % 10], static_cast<int>(random() % 3),
+                            static_cast<int>(random() % 3), 0,
+                            1990 + static_cast<int>(random() % 4)));
+  }
+  return records;
+}
+
+TEST(CollectionOrder, AnyRowsInTheOrderOfAStableSortByTheKeyBothWays) {
+  const std::vector<Selection> records = manyVideos(640);
+  CollectionKeys keys;
+  for (const Selection& record : records) keys.add(record.titleText(), record.ownerText());
+  CollectionOrder order;
+  order.reset(records, keys);
+  const auto keyOf = [&](SortColumn column, std::uint32_t i) -> std::string {
+    const Selection& r = records[i];
+    switch (column) {
+      case SortColumn::title:
+        return foldedText(r.titleText());
+      case SortColumn::owner:
+        return foldedText(r.ownerText());
+      case SortColumn::length:
+        return std::to_string(100000 + secondsOf(r.getLength()));
+      case SortColumn::year:
+        return std::to_string(r.getYear());
+      case SortColumn::number:
+        break;
+    }
+    return std::to_string(1000 + i);
+  };
+  std::mt19937 random(5);
+  // Every row, and a few (which sort by their ranks, not through the whole order).
+  for (const std::size_t shown : {std::size_t{640}, std::size_t{300}, std::size_t{12}}) {
+    std::vector<std::uint32_t> rows(records.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    std::shuffle(rows.begin(), rows.end(), random);
+    rows.resize(shown);
+    for (const SortColumn column : {SortColumn::number, SortColumn::title, SortColumn::owner,
+                                    SortColumn::length, SortColumn::year}) {
+      for (const bool descending : {false, true}) {
+        std::vector<std::uint32_t> expected = rows;
+        std::sort(expected.begin(), expected.end());
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+          return descending ? keyOf(column, b) < keyOf(column, a)
+                            : keyOf(column, a) < keyOf(column, b);
+        });
+        std::vector<std::uint32_t> sorted = rows;
+        order.sort(sorted, column, descending);
+        EXPECT_EQ(sorted, expected)
+            << static_cast<int>(column) << " " << descending << " " << shown;
+      }
+    }
+  }
+}
+
+TEST(RecordMatcher, FindsInKeptKeysWhatItFindsInEachRecord) {
+  const std::vector<Selection> records = manyVideos(400);
+  CollectionKeys keys;
+  for (const Selection& record : records) keys.add(record.titleText(), record.ownerText());
+  const auto query = [](std::string text, std::string owner = "",
+                        std::optional<std::int64_t> fromYear = std::nullopt) {
+    CollectionQuery q;
+    q.text = std::move(text);
+    q.owner = std::move(owner);
+    q.years.least = fromYear;
+    return q;
+  };
+  for (const CollectionQuery& q :
+       {query(""), query("amelie"), query("e a"), query("\xC3\x89toile"), query("ss"),
+        query("strasse", "", 1992), query("", "", 1993), query("lie", "alien"), query("zz"),
+        query("b"), query("e\xC3\xA9")}) {
+    const RecordMatcher matcher(q);
+    std::vector<std::uint32_t> each;
+    for (std::uint32_t i = 0; i < records.size(); ++i) {
+      if (matcher.matches(records[i])) each.push_back(i);
+    }
+    std::vector<std::uint32_t> kept;
+    matcher.findIn(records, keys, kept);
+    EXPECT_EQ(kept, each) << q.text << " / " << q.owner;
+  }
 }
 
 TEST(RecordMatcher, FindsByTitleOrOwnerIgnoringCaseAndAccentsWithinTheRanges) {
