@@ -115,12 +115,15 @@ class RowSource {
       if (options.sheet) throw CliError("--sheet: " + name + " is a CSV, not a workbook");
       csv_.emplace(name, stop);
       csv_->setDelimiter(options.delimiter);
+      csv_->setEncoding(options.encoding);
     }
   }
   const char* rowWord() const { return sheet_ ? "row" : "line"; }
   std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_->size(); }
   // The separator found, once reading has begun, when none was given; 0 for a sheet.
   char delimiter() const { return csv_ ? csv_->delimiter() : 0; }
+  // "UTF-16LE" or "UTF-16BE" for a CSV found to be UTF-16, once reading has begun.
+  const char* utf16Found() const { return csv_ ? csv_->utf16Found() : nullptr; }
   void read(const std::function<void(const CsvRow&)>& each,
             const std::function<void(std::uint64_t)>& progress) {
     if (sheet_) {
@@ -187,6 +190,9 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
             if (const char* name = delimiterName(source.delimiter());
                 !options.delimiter && source.delimiter() != ',' && name != nullptr) {
               say(csvName + ": columns separated by " + name);
+            }
+            if (const char* utf16 = source.utf16Found(); utf16 != nullptr && !options.encoding) {
+              say(csvName + ": read as " + utf16 + " (as its first bytes say)");
             }
             rows.take(row);
             if (!options.dryRun) {

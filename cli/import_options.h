@@ -18,7 +18,9 @@ struct ImportOptions {
   std::vector<ColumnChoice> columns;     // --column, in the order given
   std::optional<std::string> owner;      // --owner: the owner of every row
   std::optional<char> delimiter;         // --delimiter; else the header line's
-  std::optional<TextEncoding> encoding;  // --encoding; else UTF-8 or Windows-1252
+  std::optional<TextEncoding> encoding;  // --encoding; else UTF-16, UTF-8 or Windows-1252
+  bool noLength = false;                 // --no-length: every length 0:00:00, on purpose
+  bool allKinds = false;                 // --all-kinds: a film site's series and episodes too
   bool spreadsheet = false;              // take off the guards an export for spreadsheets adds
   std::optional<std::string> sheet;      // --sheet: a workbook's sheet by name; else its first
   bool skipBadRows = false;              // store the good rows and name the others
@@ -32,6 +34,7 @@ struct ImportOptionTexts {
   std::vector<std::string> columns;
   std::optional<std::string> owner, delimiter, encoding, sheet;
   bool spreadsheet = false, skipBadRows = false, skipDuplicates = false, dryRun = false;
+  bool noLength = false, allKinds = false;
 };
 ImportOptions importOptionsFrom(const ImportOptionTexts& texts);
 

@@ -197,9 +197,12 @@ int main(int argc, char** argv) {
   CLI::Option* encodingOption =
       importing
           ->add_option("--encoding", encoding,
-                       "The CSV's character set: utf-8, windows-1252 or latin-1 (else UTF-8, or "
-                       "Windows-1252 for a file that is not UTF-8)")
-          ->check(CLI::IsMember({"utf-8", "windows-1252", "latin-1"}, CLI::ignore_case));
+                       std::string("The CSV's character set: ") + kEncodingNames +
+                           " (else UTF-16 for a file that begins as one, UTF-8, or Windows-1252 "
+                           "for a file that is not UTF-8)")
+          ->check(
+              CLI::IsMember({"utf-8", "windows-1252", "latin-1", "utf-16", "utf-16le", "utf-16be"},
+                            CLI::ignore_case));
   CLI::Option* sheetOption = importing->add_option(
       "--sheet", sheet, "The sheet of a workbook to import, by name (else its first)");
   importing->add_flag("--spreadsheet", given.spreadsheet,
@@ -209,6 +212,12 @@ int main(int argc, char** argv) {
   importing->add_flag("--skip-duplicates", given.skipDuplicates,
                       "Leaves out a row whose title, owner, length and year are a video the file "
                       "or an earlier row has already");
+  importing->add_flag("--no-length", given.noLength,
+                      "Stores 0:00:00 as every length, for a file whose lengths are not wanted "
+                      "or not there");
+  importing->add_flag("--all-kinds", given.allKinds,
+                      "Takes a film site's series, episodes and games too, which are left out "
+                      "and counted");
   importing->add_flag("--dry-run", given.dryRun,
                       "Reads and checks everything and shows the table of what would be stored, "
                       "with every note, but stores nothing");

@@ -282,8 +282,8 @@ TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
       runCli({"import", "--owner", "Anna", fixtures + "/film-site-ratings.csv", path("site.dat")});
   EXPECT_EQ(site.status, 0) << site.err;
   EXPECT_EQ(site.out, "7 records stored in " + path("site.dat") + "\n");
-  EXPECT_NE(site.err.find(": line 1: columns \"Title\" -> title, \"Runtime (mins)\" -> length, "
-                          "\"Year\" -> year; left out: \"Const\""),
+  EXPECT_NE(site.err.find(": line 1: columns \"Title\" -> title, \"Title Type\" -> kind, "
+                          "\"Runtime (mins)\" -> length, \"Year\" -> year; left out: \"Const\""),
             std::string::npos)
       << site.err;
   EXPECT_NE(site.err.find(": line 6, column \"Runtime (mins)\" (length): '5220' is 87:00:00"),
@@ -325,7 +325,7 @@ TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {
       {"an unknown field", {"--column", "rating=Stars"}, "--column rating=Stars: no field"},
       {"two bytes between fields", {"--delimiter", ";;"}, "--delimiter ;;: not one byte"},
       {"a quote between fields", {"--delimiter", "\""}, "--delimiter \": not one byte"},
-      {"an unknown character set", {"--encoding", "utf-16"}, "utf-16 not in"},
+      {"an unknown character set", {"--encoding", "utf-32"}, "utf-32 not in"},
       {"an empty owner", {"--owner", ""}, "--owner: empty"},
       {"an owner beside the owner column", {"--owner", "X"}, "and --owner: give one of them"},
   };

@@ -37,7 +37,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
             "-1,\"quoted, \"\"x\"\"\nsecond line\",zo\xC3\xAB,60,90,24\n"
             "+7," +
                 std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
-                "0, padded ,x,59,59,23");
+                "0, padded ,\" x \" ,59,59,23");
 
   EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 4u);
 
@@ -46,7 +46,8 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
                 recordBytes("QUOTED, \"X\"\nSECOND LINE", "ZO\xC3\xAB", 0, 0, 0, -1) +
                 // cut before the two-byte letter that would cross the 38th byte
                 recordBytes(std::string(37, 'A'), std::string(49, 'O'), -2, -1, -5, 7) +
-                recordBytes(" PADDED ", "X", 23, 59, 59, 0));
+                // blanks around a text are no part of it, unless it is quoted
+                recordBytes("PADDED", " X ", 23, 59, 59, 0));
 }
 
 TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {
@@ -70,13 +71,13 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
       {"quote left open", kHeader + good + "\"A,B,1,2,3,4\n",
        "line 3: a quoted field is never closed"},
       {"quote inside an unquoted field", kHeader + "A\"B,C,1,2,3,4\n", "line 2: a quote inside"},
-      {"text after a closing quote", kHeader + "\"A\" ,C,1,2,3,4\n", "line 2: a quote inside"},
+      {"text after a closing quote", kHeader + "\"A\" x,C,1,2,3,4\n", "line 2: a quote inside"},
       {"too few fields", kHeader + good + "A,B,1,2,3\n", "line 3: 5 fields where the header has 6"},
       {"too many fields", kHeader + "A,B,1,2,3,4,5\n", "line 2: 7 fields where the header has 6"},
       {"not a number", kHeader + good + "A,B,1,x2,3,4\n",
        "line 3, column minutes: 'x2' is not a valid integer value"},
-      {"blank before a number", kHeader + "A,B,1,2,3, 1979\n",
-       "line 2, column year: ' 1979' is not a valid integer value"},
+      {"blank inside a number", kHeader + "A,B,1,2,3, 19 79\n",
+       "line 2, column year: '19 79' is not a valid integer value"},
       {"out of the 32-bit range", kHeader + "A,B,1,2,3,2147483648\n",
        "line 2, column year: '2147483648' is not"},
       {"a million fields in a row", kHeader + std::string(1000000, ',') + "\n",
@@ -409,6 +410,8 @@ TEST_F(CsvImportTest, TheSeparatorAndTheCharacterSetAreFoundAndSaid) {
   EXPECT_EQ(notesOf(csv, path(), {}),
             (std::vector<std::string>{
                 csv + ": columns separated by ';'",
+                csv + ": line 1: no length column, so every length is stored as 0:00:00 "
+                      "(--column length=HEADER takes one; --no-length says it is meant)",
                 csv + ": line 2: not UTF-8, so the whole file is read as Windows-1252 (--encoding "
                       "names another character set)"}));
   EXPECT_EQ(readFile(path()), recordBytes("A;B", "JOS\xC3\xA9", 0, 0, 0, 1979));

@@ -119,14 +119,22 @@ TEST_F(ImportFromOtherProgramsTest, AFilmSitesAndAFilmDiarysExportsWithOnlyAnOwn
                 recordBytes("2001: A SPACE ODYSSEY", "ANNA", 2, 29, 0, 1968));
 
   options.owner = "the family";
-  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 1u);
+  // No length column: said once.
+  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")),
+            (std::vector<std::string>{
+                fixture("film-diary.csv") +
+                    ": line 1: columns \"Name\" -> title, \"Year\" -> year; left out: \"Date\", "
+                    "\"Letterboxd URI\", \"Rating\", \"Rewatch\", \"Tags\", \"Watched Date\"",
+                fixture("film-diary.csv") +
+                    ": line 1: no length column, so every length is stored as 0:00:00 (--column "
+                    "length=HEADER takes one; --no-length says it is meant)"}));
   EXPECT_EQ(
       readFile(path("diary.dat")),
       recordBytes("PARIS\xE2\x80\x89\xE2\x80\x93\xE2\x80\x89TEXAS", "THE FAMILY", 0, 0, 0, 1984) +
           recordBytes("SYNECDOCHE, NEW YORK", "THE FAMILY", 0, 0, 0, 2008) +
           recordBytes("=SUM(A1:A2)", "THE FAMILY", 0, 0, 0, 2019));
   // The same diary again: every film is named as there already, and may be left out.
-  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 4u);
+  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 5u);
   options.skipDuplicates = true;
   import(fixture("film-diary.csv"), options, path("diary.dat"));
   EXPECT_EQ(readFile(path("diary.dat")).size(), 6 * kRecord);
@@ -186,6 +194,8 @@ TEST_F(ImportFromOtherProgramsTest, RowsAnOpenDocumentSheetWritesOnceAreEachARow
   const std::string ods = fixture("rows-written-once.ods");
   EXPECT_EQ(import(ods, {}, path()),
             (std::vector<std::string>{
+                ods + ": row 1: no length column, so every length is stored as 0:00:00 (--column "
+                      "length=HEADER takes one; --no-length says it is meant)",
                 ods + ": row 3: the same video as row 2 (--skip-duplicates leaves it out)",
                 ods + ": row 4: the same video as row 2 (--skip-duplicates leaves it out)"}));
   const std::string heat = recordBytes("HEAT", "BOB", 0, 0, 0, 1995);
