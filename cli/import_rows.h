@@ -29,7 +29,7 @@ class ImportRows {
   // The most bad rows and second copies named one by one; the rest are counted.
   static constexpr std::uint64_t kNamedMost = 50;
   // The most rows one import stores: a file that would give more is refused whole.
-  static constexpr std::uint64_t kRowsMost = 5'000'000;
+  static constexpr std::uint64_t kRowsMost = 2'000'000;
 
   // Replays videos to `each`, in the order they were first seen.
   using Replay = std::function<void(const std::function<void(const Selection&)>&)>;

@@ -158,6 +158,22 @@ NumberKind kindOfFormatCode(std::string_view code) {
   return date ? NumberKind::date : time ? NumberKind::time : NumberKind::number;
 }
 
+// The most memory a workbook's shared strings may take: a table that needs more is refused.
+constexpr std::size_t kSharedTextsMost = 32u << 20;
+
+// A workbook's shared strings, end to end in one block, each found by where it ends.
+struct SharedTexts {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;
+
+  std::size_t size() const { return ends.size(); }
+  std::size_t memory() const { return bytes.capacity() + ends.capacity() * sizeof(std::uint32_t); }
+  std::string_view at(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
 struct ZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -192,7 +208,7 @@ struct SheetReader::Workbook {
   std::string sheet;   // its name
   std::uint64_t size = 0;
   // Office Open XML: the shared strings and what each cell style makes of a number.
-  std::vector<std::string> strings;
+  SharedTexts strings;
   std::vector<NumberKind> styles;
   bool date1904 = false;
 
@@ -270,12 +286,19 @@ std::string targetPath(std::string_view folder, std::string_view target) {
 
 // Rows as a sheet holds them: a cell at a column, empty cells between, a row's number. Every
 // row is as wide as the first one (the header), so that an empty cell at a row's end is a cell.
+// Whatever a sheet writes once with a count (a row, a cell) is held once and handed on that
+// many times; a shared string is pointed at, never copied.
 class RowCollector {
  public:
-  // A row that owns its cells' texts, as CsvRow's views only point at them.
+  // Where a cell's text is: nowhere (an empty cell), in `shared`, or in `owned` at a column.
+  static constexpr std::uint8_t kEmpty = 0xFF, kShared = 0xFE;
+  static_assert(CsvRow::kFieldsKept < kShared);
+
   struct Row {
-    std::size_t line = 0, count = 0;
-    std::vector<std::string> fields;
+    std::size_t line = 0, count = 0, repeat = 1;
+    std::vector<std::string> owned;        // texts of the row's own
+    std::vector<std::string_view> shared;  // texts that outlive the row
+    std::vector<std::uint8_t> from;        // for each cell kept, where its text is
   };
   std::vector<Row> rows;  // rows[0, ready) are complete
   std::size_t ready = 0;
@@ -285,13 +308,16 @@ class RowCollector {
     if (rows.size() == ready) rows.emplace_back();
     Row& row = rows[ready];
     row.line = line;
-    row.fields.clear();
+    row.repeat = 1;
+    row.from.clear();
     count_ = 0;
     filled_ = 0;
   }
 
-  // A cell's text at `column` (from 0), `repeat` times.
-  void cell(std::size_t column, std::string_view text, std::size_t repeat = 1) {
+  // A cell's text at `column` (from 0), `repeat` times; `shared` when the text outlives the
+  // collector (a workbook's shared string).
+  void cell(std::size_t column, std::string_view text, std::size_t repeat = 1,
+            bool shared = false) {
     if (text.size() > CsvReader::kFieldMax && fault.empty()) {
       fault = "row " + std::to_string(rows[ready].line) + ": a cell longer than " +
               std::to_string(CsvReader::kFieldMax) + " bytes";
@@ -299,13 +325,22 @@ class RowCollector {
     if (column < count_ || repeat == 0) return;  // out of order: a damaged sheet, taken as is
     Row& row = rows[ready];
     const std::size_t end = column + repeat;
-    if (!text.empty()) {
-      for (std::size_t at = column; at < end && at < CsvRow::kFieldsKept; ++at) {
-        while (row.fields.size() < at) row.fields.emplace_back();
-        row.fields.emplace_back(text);
+    if (!text.empty() && column < CsvRow::kFieldsKept) {
+      const std::size_t last = std::min(end, CsvRow::kFieldsKept);
+      if (row.from.size() < last) row.from.resize(last, kEmpty);
+      std::fill(row.from.begin() + static_cast<std::ptrdiff_t>(column),
+                row.from.begin() + static_cast<std::ptrdiff_t>(last),
+                shared ? kShared : static_cast<std::uint8_t>(column));
+      if (shared) {
+        if (row.shared.size() < last) row.shared.resize(last);
+        std::fill(row.shared.begin() + static_cast<std::ptrdiff_t>(column),
+                  row.shared.begin() + static_cast<std::ptrdiff_t>(last), text);
+      } else {
+        if (row.owned.size() <= column) row.owned.resize(column + 1);
+        row.owned[column].assign(text);
       }
-      filled_ = end;
     }
+    if (!text.empty()) filled_ = end;
     count_ = end;
   }
 
@@ -316,26 +351,26 @@ class RowCollector {
     Row& row = rows[ready];
     if (width_ == 0) width_ = filled_;
     row.count = std::max(filled_, width_);
-    row.fields.resize(std::min(row.count, CsvRow::kFieldsKept));
+    row.from.resize(std::min(row.count, CsvRow::kFieldsKept), kEmpty);
+    row.repeat = repeat;
     ++ready;
-    for (std::size_t again = 1; again < repeat; ++again) {
-      Row copy = rows[ready - 1];
-      ++copy.line;
-      if (rows.size() == ready) {
-        rows.push_back(std::move(copy));
-      } else {
-        rows[ready] = std::move(copy);
-      }
-      ++ready;
-    }
   }
 
   void handOn(const std::function<void(const CsvRow&)>& each) {
     for (std::size_t i = 0; i < ready; ++i) {
-      view_.line = rows[i].line;
-      view_.count = rows[i].count;
-      view_.fields.assign(rows[i].fields.begin(), rows[i].fields.end());
-      each(view_);
+      const Row& row = rows[i];
+      view_.count = row.count;
+      view_.fields.resize(row.from.size());
+      for (std::size_t at = 0; at < row.from.size(); ++at) {
+        const std::uint8_t from = row.from[at];
+        view_.fields[at] = from == kEmpty    ? std::string_view()
+                           : from == kShared ? row.shared[at]
+                                             : std::string_view(row.owned[from]);
+      }
+      for (std::size_t again = 0; again < row.repeat; ++again) {
+        view_.line = row.line + again;
+        each(view_);
+      }
     }
     if (ready < rows.size()) std::swap(rows[0], rows[ready]);
     ready = 0;
@@ -393,17 +428,21 @@ class Relationships : public XmlHandler {
   void end(std::string_view) override {}
 };
 
-// xl/sharedStrings.xml: each string item's text, its runs joined, its phonetic runs left out.
+// xl/sharedStrings.xml: each string item's text, its runs joined, its phonetic runs left out,
+// within kSharedTextsMost.
 class SharedStrings : public XmlHandler {
  public:
-  explicit SharedStrings(std::vector<std::string>& strings) : strings_(strings) {}
+  SharedStrings(SharedTexts& strings, std::uint64_t partSize) : strings_(strings), part_(partSize) {
+    strings_.bytes.reserve(std::min<std::uint64_t>(partSize, kSharedTextsMost));
+  }
 
   void start(std::string_view name, const char**) override {
     if (name == "si") {
-      strings_.emplace_back();
+      strings_.ends.push_back(static_cast<std::uint32_t>(strings_.bytes.size()));
+      within();
     } else if (name == "rPh") {
       phonetic_ = true;
-    } else if (name == "t" && !phonetic_ && !strings_.empty()) {
+    } else if (name == "t" && !phonetic_ && !strings_.ends.empty()) {
       inText_ = true;
     }
   }
@@ -412,17 +451,42 @@ class SharedStrings : public XmlHandler {
     if (name == "rPh") phonetic_ = false;
   }
   void text(std::string_view text) override {
-    if (!inText_) return;
-    if (strings_.back().size() + text.size() > CsvReader::kFieldMax) {
+    if (!inText_ || !fault.empty()) return;
+    const std::size_t begin = strings_.size() == 1 ? 0 : strings_.ends[strings_.size() - 2];
+    if (strings_.bytes.size() - begin + text.size() > CsvReader::kFieldMax) {
       fault = "xl/sharedStrings.xml: a text longer than " + std::to_string(CsvReader::kFieldMax) +
               " bytes";
       return;
     }
-    strings_.back() += text;
+    const std::size_t needed = strings_.bytes.size() + text.size();
+    if (needed > kSharedTextsMost) {
+      refuse();
+      return;
+    }
+    // Grown by hand, so that the block never holds more than the budget.
+    if (needed > strings_.bytes.capacity()) {
+      strings_.bytes.reserve(std::min(kSharedTextsMost, 2 * needed));
+    }
+    strings_.bytes += text;
+    strings_.ends.back() = static_cast<std::uint32_t>(strings_.bytes.size());
   }
 
  private:
-  std::vector<std::string>& strings_;
+  // The ends take 4 bytes a string; an item costs at least 11 bytes of XML.
+  void within() {
+    if (fault.empty() && strings_.ends.capacity() * sizeof(std::uint32_t) > kSharedTextsMost / 2) {
+      refuse();
+    }
+  }
+  void refuse() {
+    fault = "xl/sharedStrings.xml: its texts need more than " +
+            std::to_string(kSharedTextsMost >> 20) + " MB of memory (the part unpacks to " +
+            std::to_string((part_ + (1 << 20) - 1) >> 20) +
+            " MB); a workbook this large is not imported (save its sheet as CSV and import that)";
+  }
+
+  SharedTexts& strings_;
+  std::uint64_t part_;
   bool inText_ = false, phonetic_ = false;
 };
 
@@ -493,7 +557,11 @@ class WorksheetRows : public XmlHandler {
     } else if (name == "rPh") {
       phonetic_ = false;
     } else if (name == "c") {
-      rows_.cell(column_, cellText());
+      if (type_ == "s") {
+        rows_.cell(column_, sharedText(), 1, true);
+      } else {
+        rows_.cell(column_, cellText());
+      }
       ++column_;
       inCell_ = false;
     } else if (name == "row") {
@@ -517,15 +585,16 @@ class WorksheetRows : public XmlHandler {
   }
 
  private:
-  std::string cellText() {
-    if (type_ == "s") {
-      const std::optional<double> index = numberIn(value_);
-      if (!index || *index < 0 || *index >= static_cast<double>(book_.strings.size())) {
-        if (fault.empty()) fault = "row " + std::to_string(line_) + ": a text that is not there";
-        return {};
-      }
-      return book_.strings[static_cast<std::size_t>(*index)];
+  std::string_view sharedText() {
+    const std::optional<double> index = numberIn(value_);
+    if (!index || *index < 0 || *index >= static_cast<double>(book_.strings.size())) {
+      if (fault.empty()) fault = "row " + std::to_string(line_) + ": a text that is not there";
+      return {};
     }
+    return book_.strings.at(static_cast<std::size_t>(*index));
+  }
+
+  std::string cellText() {
     if (type_ == "b") return value_ == "1" ? "TRUE" : value_ == "0" ? "FALSE" : value_;
     if (type_ != "n" || value_.empty()) return value_;  // a text, an error, an ISO date
     const std::optional<double> number = numberIn(value_);
@@ -745,7 +814,7 @@ SheetReader::SheetReader(const std::string& name, const std::optional<std::strin
     book.sheet = chosen->first;
     book.member = targetPath("xl/", target->second);
     if (book.has("xl/sharedStrings.xml")) {
-      SharedStrings strings(book.strings);
+      SharedStrings strings(book.strings, book.sizeOf("xl/sharedStrings.xml"));
       book.parse("xl/sharedStrings.xml", strings);
     }
     if (book.has("xl/styles.xml")) {

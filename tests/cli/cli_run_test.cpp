@@ -313,6 +313,36 @@ TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
   EXPECT_EQ(readFile(path("back.dat")), formulas);
 }
 
+// Workbooks of a few kilobytes that unpack to millions of rows or a gigabyte of texts: a row
+// written once with a count is read as a count, and the texts within a budget, or refused.
+TEST_F(CliRunTest, WorkbooksThatInflateAreReadInBoundedMemory) {
+  const std::string fixtures = VR_CSV_FIXTURES;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long kMostKilobytes = 600 << 10;  // the sanitizer's own memory beside the program's
+#else
+  constexpr long kMostKilobytes = 120 << 10;
+#endif
+  // 20 rows, each written once for 1,048,576: refused at the rows one import stores.
+  const CliRun rows =
+      runCli({"import", fixtures + "/rows-repeated-a-million-times.ods", path("rows.dat")});
+  EXPECT_EQ(rows.status, 2);
+  EXPECT_NE(rows.err.find("rows-repeated-a-million-times.ods: row 2000002: more rows than the "
+                          "2000000 one import stores; nothing was stored"),
+            std::string::npos)
+      << rows.err;
+  EXPECT_LT(rows.peakKilobytes, kMostKilobytes);
+  EXPECT_FALSE(exists(path("rows.dat")));
+
+  const CliRun texts =
+      runCli({"import", fixtures + "/shared-strings-that-inflate.xlsx", path("texts.dat")});
+  EXPECT_EQ(texts.status, 2);
+  EXPECT_NE(texts.err.find("shared-strings-that-inflate.xlsx: xl/sharedStrings.xml: its texts "
+                           "need more than 32 MB of memory (the part unpacks to 46 MB)"),
+            std::string::npos)
+      << texts.err;
+  EXPECT_LT(texts.peakKilobytes, kMostKilobytes);
+}
+
 TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {
   writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n");
   writeFile(path(), recordBytes("A", "B"));
