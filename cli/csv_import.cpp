@@ -22,6 +22,7 @@
 #include "cli/progress.h"
 #include "cli/sheet_reader.h"
 #include "cli/stop_requested.h"
+#include "cli/swapped_names.h"
 #include "cli/terminal_text.h"
 #include "rules/entry_rules.h"
 #include "rules/record_fields.h"
@@ -147,6 +148,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     requireUtf8("--owner", *options.owner);
   }
+  refuseSwappedImport(csvName, recordName);
   RowSource source(csvName, options, stop);
   // One file cannot be both the rows read and the records they go to: refused before a row is
   // read.

@@ -27,7 +27,8 @@ struct ImportResult {
 
 // A failure of the record file (it cannot be opened, is no record file, is locked, the disk is
 // full...) is returned, the file as it was. Throws CliError naming the CSV (or the option) and
-// the reason (a record file that is the CSV itself is refused before anything is written; so is
+// the reason (a record file that is the CSV itself is refused before anything is written, and so
+// is a CSV that is a record file, with the names the right way round; so is
 // a file with bad rows, once each is named on `note`), and StopRequested, the file as it was,
 // when a stop was asked of `stop` (a stop signal, see cli/stop_signals.h) before the commit; the
 // stop ends a wait for a slow input or for the record file's lock at once. `note` hears, one

@@ -28,6 +28,7 @@
 #include "cli/record_changes.h"
 #include "cli/record_check.h"
 #include "cli/stop_signals.h"
+#include "cli/swapped_names.h"
 #include "cli/xlsx_export.h"
 #include "rules/length_text.h"
 #include "rules/record_fields.h"
@@ -300,6 +301,11 @@ int main(int argc, char** argv) {
     }
     if (*undoing) {
       return runChange(file, "undo", [&](StopToken stop) { return undoLastChange(file, stop); });
+    }
+    if (*editing) refuseSwappedFile("edit", file, {number});
+    if (*deleting) refuseSwappedFile("delete", file, numbers);
+    if (const std::optional<std::string> text = collection.findText()) {
+      refuseSwappedFile("find", file, {*text});
     }
     if (*editing || *deleting) {
       return runChange(file, *editing ? "edit" : "delete", [&](StopToken stop) {

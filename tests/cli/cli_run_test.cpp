@@ -91,6 +91,49 @@ TEST_F(CliRunTest, BadArgumentsAndBadFilesEndWithStatus2AndTheReason) {
   EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
 }
 
+// The collection and the sheet, text or number given the wrong way round: said with the command
+// in the right order, and nothing changed.
+TEST_F(CliRunTest, NamesGivenTheWrongWayRoundAreSaidWithTheRightCommand) {
+  const std::string records = recordBytes("ALIEN", "ANNA");
+  writeFile(path(), records);
+  writeFile(path("other.dat"), records);
+  const std::string sheet = "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n";
+  writeFile(path("films.csv"), sheet);
+  const std::string cli = "video-records-cli: ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"import", path(), path("films.csv")},
+       cli + path() + ": a video records file, and " + path("films.csv") +
+           " is not: the names are the wrong way round, the sheet comes first (video-records-cli "
+           "import " +
+           path("films.csv") + " " + path() + "); nothing was stored\n"},
+      {{"import", path(), path("new.dat")}, " is not there (a sheet comes first"},
+      {{"import", path(), path("other.dat")},
+       ": a video records file, not a sheet to import (a sheet of it comes first: "
+       "video-records-cli export " +
+           path() + " > sheet.csv)"},
+      {{"find", "my film", path()},
+       cli + path() +
+           ": the video records file, given after my film: the record file comes "
+           "first (video-records-cli find " +
+           path() + " 'my film')\n"},
+      {{"edit", "1", path(), "--title", "X"},
+       "(video-records-cli edit " + path() + " 1, with the options as given)"},
+      {{"delete", "2", path(), "1"}, "(video-records-cli delete " + path() + " 2 1, with"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = runCli(c.args);
+    EXPECT_EQ(run.status, 2) << c.args[0];
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(readFile(path()), records);
+  EXPECT_EQ(readFile(path("other.dat")), records);
+  EXPECT_EQ(readFile(path("films.csv")), sheet);
+  EXPECT_FALSE(exists(path("new.dat")));
+}
+
 TEST_F(CliRunTest, ListShowsAnAlignedTableOfTheWholeRecords) {
   writeFile(path(), recordBytes("ALIEN", "RIDLEY", 1, 57, 0, 1979) +
                         recordBytes("M\xC3\x84"
