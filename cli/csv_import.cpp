@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/import_rows.h"
+#include "cli/json_rows.h"
 #include "cli/progress.h"
 #include "cli/sheet_reader.h"
 #include "cli/stop_requested.h"
@@ -106,29 +108,52 @@ std::uint64_t expectedVideos(std::uint64_t there, std::uint64_t inputSize) {
   return there + (inputSize == 0 ? 1'000'000 : inputSize / 32);
 }
 
-// The rows of the file to import, handed to `each` one by one: a workbook's sheet, or a CSV.
+// The rows of the file to import, handed to `each` one by one: a workbook's sheet, a JSON
+// array of objects, or a CSV.
 class RowSource {
  public:
   RowSource(const std::string& name, const ImportOptions& options, StopToken stop) {
-    if (isWorkbook(name)) {
+    if (const std::optional<std::string> list = filmDiaryList(name)) {
+      if (options.sheet) throw CliError("--sheet: " + name + " is a film diary's export");
+      member_ = *list;
+      auto bytes = std::make_shared<ZipMemberBytes>(name, *list);
+      csv_.emplace(
+          name, [bytes](char* buffer, std::size_t size) { return bytes->read(buffer, size); },
+          bytes->size());
+      csv_->setDelimiter(options.delimiter);
+      csv_->setEncoding(options.encoding);
+    } else if (isWorkbook(name)) {
       sheet_.emplace(name, options.sheet);
+    } else if (options.sheet) {
+      throw CliError("--sheet: " + name + " is a CSV, not a workbook");
+    } else if (!options.delimiter && isJsonArray(name)) {
+      json_.emplace(name);
+    } else if (!options.delimiter && isGcstarCollection(name)) {
+      gcstar_ = name;
     } else {
-      if (options.sheet) throw CliError("--sheet: " + name + " is a CSV, not a workbook");
       csv_.emplace(name, stop);
       csv_->setDelimiter(options.delimiter);
       csv_->setEncoding(options.encoding);
     }
   }
-  const char* rowWord() const { return sheet_ ? "row" : "line"; }
-  std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_->size(); }
+  const char* rowWord() const {
+    return sheet_ || gcstar_ ? "row" : json_ ? "object" : "line";
+  }
+  std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_ ? csv_->size() : 0; }
   // The separator found, once reading has begun, when none was given; 0 for a sheet.
   char delimiter() const { return csv_ ? csv_->delimiter() : 0; }
   // "UTF-16LE" or "UTF-16BE" for a CSV found to be UTF-16, once reading has begun.
   const char* utf16Found() const { return csv_ ? csv_->utf16Found() : nullptr; }
+  // The CSV within an archive that is read ("watched.csv"), or empty.
+  const std::string& member() const { return member_; }
   void read(const std::function<void(const CsvRow&)>& each,
             const std::function<void(std::uint64_t)>& progress) {
     if (sheet_) {
       sheet_->read(each, progress);
+    } else if (json_) {
+      json_->read(each, progress);
+    } else if (gcstar_) {
+      readGcstarCollection(*gcstar_, each, progress);
     } else {
       csv_->read(each, progress);
     }
@@ -136,7 +161,10 @@ class RowSource {
 
  private:
   std::optional<SheetReader> sheet_;
+  std::optional<JsonRows> json_;
+  std::optional<std::string> gcstar_;
   std::optional<CsvReader> csv_;
+  std::string member_;
 };
 
 }  // namespace
@@ -162,6 +190,10 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     progress.clear();
     note(text);
   };
+  if (!source.member().empty()) {
+    say(csvName + ": a film diary's export: its " + source.member() +
+        ", the films watched, is the collection (its diary and ratings name them again)");
+  }
   VideosThere there(recordName);
   ImportRows rows(csvName, source.rowWord(), options, say,
                   expectedVideos(there.count(), source.size()));

@@ -349,11 +349,16 @@ CsvReader::CsvReader(const std::string& name, StopToken stop) : name_(name), sto
   }
 }
 
+CsvReader::CsvReader(const std::string& name,
+                     std::function<std::size_t(char*, std::size_t)> bytes, std::uint64_t size)
+    : name_(name), bytes_(std::move(bytes)), size_(size) {}
+
 CsvReader::~CsvReader() {
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
+  if (bytes_) return bytes_(buffer, size);
   for (;;) {
     const ssize_t got = retryInterrupted([&] { return ::read(fd_, buffer, size); });
     if (got > 0) return static_cast<std::size_t>(got);

@@ -49,6 +49,10 @@ class CsvReader {
   // Opens `name`: a regular file or a pipe, without waiting for a pipe's writer (reading waits
   // for it, as cat does, until a stop is asked of `stop`). Throws CliError naming the file.
   explicit CsvReader(const std::string& name, StopToken stop = {});
+  // Reads the bytes `bytes` hands out (0 at the end), `size` in all, as the file `name`: a CSV
+  // within an archive.
+  CsvReader(const std::string& name, std::function<std::size_t(char*, std::size_t)> bytes,
+            std::uint64_t size);
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
   ~CsvReader();
@@ -81,6 +85,7 @@ class CsvReader {
   std::size_t nextBytes(char* buffer, std::size_t size);
 
   std::string name_;
+  std::function<std::size_t(char*, std::size_t)> bytes_;
   int fd_ = -1;
   bool pipe_ = false;
   std::uint64_t size_ = 0;

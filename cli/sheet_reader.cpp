@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <array>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -198,12 +199,56 @@ class XmlHandler {
   std::string fault;
 };
 
+// Parses the XML that `read` hands out (0 at the end) with `handler`, calling `progress` with the
+// bytes read after each piece. Throws CliError "NAME: PATH, line N: reason" for XML that does not
+// parse, and "NAME: " and the handler's fault.
+void parseXml(const std::string& name, const std::string& path,
+              const std::function<std::size_t(char*, std::size_t)>& read, XmlHandler& handler,
+              const std::function<void(std::uint64_t)>& progress) {
+  const auto fail = [&](const std::string& what) { throw CliError(name + ": " + what); };
+  const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+      XML_ParserCreateNS(nullptr, kNamespaceEnd));
+  if (!parser) fail("out of memory");
+  XML_SetUserData(parser.get(), &handler);
+  XML_SetElementHandler(
+      parser.get(),
+      [](void* self, const XML_Char* name, const XML_Char** attributes) {
+        auto* handler = static_cast<XmlHandler*>(self);
+        if (handler->fault.empty()) handler->start(localName(name), attributes);
+      },
+      [](void* self, const XML_Char* name) {
+        auto* handler = static_cast<XmlHandler*>(self);
+        if (handler->fault.empty()) handler->end(localName(name));
+      });
+  XML_SetCharacterDataHandler(parser.get(), [](void* self, const XML_Char* text, int length) {
+    auto* handler = static_cast<XmlHandler*>(self);
+    if (handler->fault.empty())
+      handler->text(std::string_view(text, static_cast<std::size_t>(length)));
+  });
+  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  std::uint64_t done = 0;
+  for (;;) {
+    const std::size_t got = read(buffer.get(), kChunk);
+    if (XML_Parse(parser.get(), buffer.get(), static_cast<int>(got), got == 0) ==
+        XML_STATUS_ERROR) {
+      fail(path + ", line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+           XML_ErrorString(XML_GetErrorCode(parser.get())));
+    }
+    if (!handler.fault.empty()) fail(handler.fault);
+    handler.afterPiece();
+    done += got;
+    if (progress) progress(done);
+    if (got == 0) break;
+  }
+}
+
 }  // namespace
 
 struct SheetReader::Workbook {
   std::string name;
   std::unique_ptr<zip_t, ZipDiscard> archive;
   bool openDocument = false;
+  bool tellico = false;  // a Tellico collection: its tellico.xml
   std::string member;  // the sheet's XML: a worksheet, or the OpenDocument's content
   std::string sheet;   // its name
   std::uint64_t size = 0;
@@ -232,41 +277,14 @@ struct SheetReader::Workbook {
              const std::function<void(std::uint64_t)>& progress = {}) const {
     const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive.get(), path.c_str(), 0));
     if (!file) fail("no " + path + " in the workbook (" + zip_strerror(archive.get()) + ")");
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
-        XML_ParserCreateNS(nullptr, kNamespaceEnd));
-    if (!parser) fail("out of memory");
-    XML_SetUserData(parser.get(), &handler);
-    XML_SetElementHandler(
-        parser.get(),
-        [](void* self, const XML_Char* name, const XML_Char** attributes) {
-          auto* handler = static_cast<XmlHandler*>(self);
-          if (handler->fault.empty()) handler->start(localName(name), attributes);
+    parseXml(
+        name, path,
+        [&](char* buffer, std::size_t size) {
+          const zip_int64_t got = zip_fread(file.get(), buffer, size);
+          if (got < 0) fail(path + ": " + zip_file_strerror(file.get()));
+          return static_cast<std::size_t>(got);
         },
-        [](void* self, const XML_Char* name) {
-          auto* handler = static_cast<XmlHandler*>(self);
-          if (handler->fault.empty()) handler->end(localName(name));
-        });
-    XML_SetCharacterDataHandler(parser.get(), [](void* self, const XML_Char* text, int length) {
-      auto* handler = static_cast<XmlHandler*>(self);
-      if (handler->fault.empty())
-        handler->text(std::string_view(text, static_cast<std::size_t>(length)));
-    });
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    std::uint64_t done = 0;
-    for (;;) {
-      const zip_int64_t got = zip_fread(file.get(), buffer.get(), kChunk);
-      if (got < 0) fail(path + ": " + zip_file_strerror(file.get()));
-      if (XML_Parse(parser.get(), buffer.get(), static_cast<int>(got), got == 0) ==
-          XML_STATUS_ERROR) {
-        fail(path + ", line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
-             XML_ErrorString(XML_GetErrorCode(parser.get())));
-      }
-      if (!handler.fault.empty()) fail(handler.fault);
-      handler.afterPiece();
-      done += static_cast<std::uint64_t>(got);
-      if (progress) progress(done);
-      if (got == 0) break;
-    }
+        handler, progress);
   }
 };
 
@@ -751,6 +769,192 @@ class OpenDocumentTables : public XmlHandler {
   std::string value_;
 };
 
+// tellico.xml of a Tellico collection (.tc): a header, then each entry's title, year and running
+// time in minutes, from the entry's own elements (not a date's year within it). Only a
+// collection of videos (type 3) is one to import.
+class TellicoEntries : public XmlHandler {
+ public:
+  TellicoEntries(const std::function<void(const CsvRow&)>& each) : each_(each) {
+    row_.count = 3;
+    row_.fields.resize(3);
+  }
+
+  void start(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (name == "collection" && depth_ == 2) {
+      const char* type = attribute(attributes, "type");
+      if (type == nullptr || std::string_view(type) != "3") {
+        fault = "tellico.xml: a Tellico collection of " + kindOf(type) +
+                ", not of videos (type 3)";
+        return;
+      }
+      videos_ = true;
+      texts_ = {"Title", "Year", "Running Time"};
+      hand(1);
+    } else if (name == "entry" && depth_ == 3 && videos_) {
+      inEntry_ = true;
+      texts_ = {"", "", ""};
+    } else if (inEntry_ && depth_ == 4) {
+      at_ = name == "title" ? 0 : name == "year" ? 1 : name == "running-time" ? 2 : 3;
+    }
+  }
+  void end(std::string_view name) override {
+    if (inEntry_ && depth_ == 3 && name == "entry") {
+      inEntry_ = false;
+      hand(++entries_ + 1);
+    }
+    if (depth_ == 4) at_ = 3;
+    --depth_;
+  }
+  void text(std::string_view text) override {
+    if (!inEntry_ || depth_ != 4 || at_ >= 3) return;
+    if (texts_[at_].size() + text.size() > CsvReader::kFieldMax) {
+      fault = "tellico.xml: entry " + std::to_string(entries_ + 1) + ": a text longer than " +
+              std::to_string(CsvReader::kFieldMax) + " bytes";
+      return;
+    }
+    texts_[at_] += text;
+  }
+  void afterPiece() override {
+    for (const Row& row : ready_) {
+      row_.line = row.line;
+      for (std::size_t i = 0; i < 3; ++i) row_.fields[i] = row.texts[i];
+      each_(row_);
+    }
+    ready_.clear();
+  }
+  bool videos() const { return videos_; }
+
+ private:
+  struct Row {
+    std::size_t line;
+    std::array<std::string, 3> texts;
+  };
+  static std::string kindOf(const char* type) {
+    static const char* const kinds[] = {"",       "",      "books", "videos", "music",
+                                        "books",  "comics", "wines", "coins",  "stamps",
+                                        "cards",  "games", "files",  "board games"};
+    const int number = type != nullptr ? std::atoi(type) : 0;
+    if (number >= 2 && number <= 13) return kinds[number];
+    return "another kind";
+  }
+  // Handed on after the piece, out of expat's callbacks, where a row may throw.
+  void hand(std::size_t line) { ready_.push_back({line, texts_}); }
+
+  const std::function<void(const CsvRow&)>& each_;
+  std::vector<Row> ready_;
+  std::array<std::string, 3> texts_;
+  CsvRow row_;
+  int depth_ = 0;
+  std::size_t at_ = 3, entries_ = 0;
+  bool videos_ = false, inEntry_ = false;
+};
+
+// A GCstar collection (.gcs): <collection type="GCfilms"> of <item>s, each field an attribute
+// (GCstar 1.2 on) or an element of the item (before): a header, then each item's title, date
+// and time (the length, "117 min").
+class GcstarItems : public XmlHandler {
+ public:
+  GcstarItems(const std::function<void(const CsvRow&)>& each) : each_(each) {
+    row_.count = 3;
+    row_.fields.resize(3);
+  }
+
+  void start(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (name == "collection" && depth_ == 1) {
+      const char* type = attribute(attributes, "type");
+      if (type == nullptr || std::string_view(type) != "GCfilms") {
+        fault = std::string("a GCstar collection of ") + (type != nullptr ? type : "no type") +
+                ", not of films (GCfilms)";
+        return;
+      }
+      films_ = true;
+      texts_ = {"Title", "Released", "Length"};
+      hand(1);
+    } else if (name == "item" && depth_ == 2 && films_) {
+      inItem_ = true;
+      ++items_;
+      texts_ = {"", "", ""};
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (const char* value = attribute(attributes, kFields[i])) texts_[i] = value;
+      }
+    } else if (inItem_ && depth_ == 3) {
+      at_ = 3;
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (name == kFields[i]) at_ = i;
+      }
+      if (at_ < 3) texts_[at_].clear();
+    }
+  }
+  void end(std::string_view name) override {
+    if (inItem_ && depth_ == 2 && name == "item") {
+      inItem_ = false;
+      texts_[2] = minutesOf(texts_[2]);
+      hand(items_ + 1);
+    }
+    if (depth_ == 3) at_ = 3;
+    --depth_;
+  }
+  void text(std::string_view text) override {
+    if (!inItem_ || depth_ != 3 || at_ >= 3) return;
+    if (texts_[at_].size() + text.size() > CsvReader::kFieldMax) {
+      fault = "item " + std::to_string(items_) + ": a text longer than " +
+              std::to_string(CsvReader::kFieldMax) + " bytes";
+      return;
+    }
+    texts_[at_] += text;
+  }
+  void afterPiece() override {
+    for (const auto& [line, texts] : ready_) {
+      row_.line = line;
+      for (std::size_t i = 0; i < 3; ++i) row_.fields[i] = texts[i];
+      each_(row_);
+    }
+    ready_.clear();
+  }
+  bool films() const { return films_; }
+
+ private:
+  static constexpr const char* kFields[3] = {"title", "date", "time"};
+
+  // GCstar's time as the length grammar takes it: "117 min" or "117" as 117 (minutes), "1h57"
+  // or "1 h 57 min" as 1:57; any other text as it is, for the import to name.
+  static std::string minutesOf(std::string_view text) {
+    std::string digits[2];
+    std::size_t part = 0;
+    bool hours = false;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c >= '0' && c <= '9') {
+        digits[part] += c;
+      } else if ((c == 'h' || c == 'H') && part == 0 && !digits[0].empty()) {
+        hours = true;
+        part = 1;
+      } else if (c != ' ') {
+        break;
+      }
+    }
+    const std::string_view rest = text.substr(at);
+    const bool unit = rest.empty() || rest == "min" || rest == "mn" || rest == "m" ||
+                      rest == "min." || rest == "mins" || rest == "minutes";
+    if (!unit || digits[0].empty()) return std::string(text);
+    if (!hours) return digits[0];
+    return digits[0] + ":" + (digits[1].size() == 1 ? "0" : "") +
+           (digits[1].empty() ? "00" : digits[1]);
+  }
+  void hand(std::size_t line) { ready_.emplace_back(line, texts_); }
+
+  const std::function<void(const CsvRow&)>& each_;
+  std::vector<std::pair<std::size_t, std::array<std::string, 3>>> ready_;
+  std::array<std::string, 3> texts_;
+  CsvRow row_;
+  int depth_ = 0;
+  std::size_t at_ = 3, items_ = 0;
+  bool films_ = false, inItem_ = false;
+};
+
 std::string sheetList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names)
@@ -769,6 +973,78 @@ bool isWorkbook(const std::string& name) {
   return file.read(start, 4) && std::memcmp(start, "PK\x03\x04", 4) == 0;
 }
 
+bool isGcstarCollection(const std::string& name) {
+  struct stat status;
+  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  std::ifstream file(name, std::ios::binary);
+  char start[1024] = {};
+  file.read(start, sizeof start);
+  const std::string_view head(start, static_cast<std::size_t>(file.gcount()));
+  const std::size_t collection = head.find("<collection ");
+  return head.starts_with("<?xml") && collection != std::string_view::npos &&
+         head.find("type=\"GC", collection) != std::string_view::npos;
+}
+
+void readGcstarCollection(const std::string& name,
+                          const std::function<void(const CsvRow&)>& each,
+                          const std::function<void(std::uint64_t)>& progress) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) throw CliError(name + ": cannot be opened");
+  GcstarItems items(each);
+  parseXml(
+      name, "the collection",
+      [&](char* buffer, std::size_t size) {
+        file.read(buffer, static_cast<std::streamsize>(size));
+        if (file.bad()) throw CliError(name + ": cannot be read");
+        return static_cast<std::size_t>(file.gcount());
+      },
+      items, progress);
+  if (!items.films()) throw CliError(name + ": no GCstar collection in it");
+}
+
+std::optional<std::string> filmDiaryList(const std::string& name) {
+  if (!isWorkbook(name)) return std::nullopt;
+  int error = 0;
+  const std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(name.c_str(), ZIP_RDONLY, &error));
+  if (!archive) return std::nullopt;
+  const auto has = [&](const char* member) {
+    return zip_name_locate(archive.get(), member, 0) >= 0;
+  };
+  if (has("watched.csv") && (has("diary.csv") || has("ratings.csv") || has("profile.csv"))) {
+    return "watched.csv";
+  }
+  return std::nullopt;
+}
+
+ZipMemberBytes::ZipMemberBytes(const std::string& name, const std::string& member) : name_(name) {
+  int error = 0;
+  zip_t* archive = zip_open(name.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) throw CliError(name + ": not a zip archive that can be read");
+  archive_ = archive;
+  zip_stat_t status;
+  zip_stat_init(&status);
+  if (zip_stat(archive, member.c_str(), 0, &status) == 0 && (status.valid & ZIP_STAT_SIZE) != 0) {
+    size_ = status.size;
+  }
+  file_ = zip_fopen(archive, member.c_str(), 0);
+  if (file_ == nullptr) {
+    throw CliError(name + ": no " + member + " in the archive (" + zip_strerror(archive) + ")");
+  }
+}
+
+ZipMemberBytes::~ZipMemberBytes() {
+  if (file_ != nullptr) zip_fclose(static_cast<zip_file_t*>(file_));
+  zip_discard(static_cast<zip_t*>(archive_));
+}
+
+std::size_t ZipMemberBytes::read(char* buffer, std::size_t size) {
+  const zip_int64_t got = zip_fread(static_cast<zip_file_t*>(file_), buffer, size);
+  if (got < 0) {
+    throw CliError(name_ + ": " + zip_file_strerror(static_cast<zip_file_t*>(file_)));
+  }
+  return static_cast<std::size_t>(got);
+}
+
 SheetReader::SheetReader(const std::string& name, const std::optional<std::string>& sheet)
     : book_(std::make_unique<Workbook>()) {
   Workbook& book = *book_;
@@ -782,7 +1058,12 @@ SheetReader::SheetReader(const std::string& name, const std::optional<std::strin
     zip_error_fini(&why);
     book.fail("not a workbook that can be read (" + text + ")");
   }
-  if (book.has("content.xml") && !book.has("xl/workbook.xml")) {
+  if (book.has("tellico.xml")) {
+    if (sheet) book.fail("--sheet: a Tellico collection, not a workbook");
+    book.tellico = true;
+    book.member = "tellico.xml";
+    book.sheet = "tellico.xml";
+  } else if (book.has("content.xml") && !book.has("xl/workbook.xml")) {
     book.openDocument = true;
     book.member = "content.xml";
     OpenDocumentTables tables(sheet, nullptr, nullptr);
@@ -840,7 +1121,11 @@ const std::string& SheetReader::sheetName() const {
 void SheetReader::read(const std::function<void(const CsvRow&)>& each,
                        const std::function<void(std::uint64_t)>& progress) {
   RowCollector rows;
-  if (book_->openDocument) {
+  if (book_->tellico) {
+    TellicoEntries entries(each);
+    book_->parse(book_->member, entries, progress);
+    if (!entries.videos()) book_->fail("tellico.xml: no collection in it");
+  } else if (book_->openDocument) {
     OpenDocumentTables table(book_->sheet, &rows, &each);
     book_->parse(book_->member, table, progress);
   } else {
