@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/json_rows.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +9,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
+#include "cli/file_start.h"
 #include "cli/terminal_text.h"
 
 namespace {
@@ -125,12 +124,9 @@ class ObjectRows : public nlohmann::json_sax<Json> {
 }  // namespace
 
 bool isJsonArray(const std::string& name) {
-  struct stat status;
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  std::ifstream file(name, std::ios::binary);
-  char start[256] = {};
-  file.read(start, sizeof start);
-  std::string_view text(start, static_cast<std::size_t>(file.gcount()));
+  const std::optional<std::string> start = startOfRegularFile(name, 256);
+  if (!start) return false;
+  std::string_view text(*start);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const auto next = [&] {
     const std::size_t at = text.find_first_not_of(" \t\r\n");

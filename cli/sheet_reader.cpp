@@ -6,17 +6,18 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <array>
 #include <map>
 #include <string_view>
 #include <vector>
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
+#include "cli/file_start.h"
 #include "cli/terminal_text.h"
 
 namespace {
@@ -249,8 +250,8 @@ struct SheetReader::Workbook {
   std::unique_ptr<zip_t, ZipDiscard> archive;
   bool openDocument = false;
   bool tellico = false;  // a Tellico collection: its tellico.xml
-  std::string member;  // the sheet's XML: a worksheet, or the OpenDocument's content
-  std::string sheet;   // its name
+  std::string member;    // the sheet's XML: a worksheet, or the OpenDocument's content
+  std::string sheet;     // its name
   std::uint64_t size = 0;
   // Office Open XML: the shared strings and what each cell style makes of a number.
   SharedTexts strings;
@@ -769,137 +770,19 @@ class OpenDocumentTables : public XmlHandler {
   std::string value_;
 };
 
-// tellico.xml of a Tellico collection (.tc): a header, then each entry's title, year and running
-// time in minutes, from the entry's own elements (not a date's year within it). Only a
-// collection of videos (type 3) is one to import.
-class TellicoEntries : public XmlHandler {
+// The records of another program's collection as rows of three texts (a title, a year and a
+// length): a header, then one row an entry, handed on after each piece of the XML, out of
+// expat's callbacks, where a row may throw.
+class CollectionEntries : public XmlHandler {
  public:
-  TellicoEntries(const std::function<void(const CsvRow&)>& each) : each_(each) {
+  explicit CollectionEntries(const std::function<void(const CsvRow&)>& each) : each_(each) {
     row_.count = 3;
     row_.fields.resize(3);
   }
-
-  void start(std::string_view name, const char** attributes) override {
-    ++depth_;
-    if (name == "collection" && depth_ == 2) {
-      const char* type = attribute(attributes, "type");
-      if (type == nullptr || std::string_view(type) != "3") {
-        fault = "tellico.xml: a Tellico collection of " + kindOf(type) +
-                ", not of videos (type 3)";
-        return;
-      }
-      videos_ = true;
-      texts_ = {"Title", "Year", "Running Time"};
-      hand(1);
-    } else if (name == "entry" && depth_ == 3 && videos_) {
-      inEntry_ = true;
-      texts_ = {"", "", ""};
-    } else if (inEntry_ && depth_ == 4) {
-      at_ = name == "title" ? 0 : name == "year" ? 1 : name == "running-time" ? 2 : 3;
-    }
-  }
-  void end(std::string_view name) override {
-    if (inEntry_ && depth_ == 3 && name == "entry") {
-      inEntry_ = false;
-      hand(++entries_ + 1);
-    }
-    if (depth_ == 4) at_ = 3;
-    --depth_;
-  }
   void text(std::string_view text) override {
-    if (!inEntry_ || depth_ != 4 || at_ >= 3) return;
+    if (!inEntry_ || depth_ != entryDepth_ + 1 || at_ >= 3) return;
     if (texts_[at_].size() + text.size() > CsvReader::kFieldMax) {
-      fault = "tellico.xml: entry " + std::to_string(entries_ + 1) + ": a text longer than " +
-              std::to_string(CsvReader::kFieldMax) + " bytes";
-      return;
-    }
-    texts_[at_] += text;
-  }
-  void afterPiece() override {
-    for (const Row& row : ready_) {
-      row_.line = row.line;
-      for (std::size_t i = 0; i < 3; ++i) row_.fields[i] = row.texts[i];
-      each_(row_);
-    }
-    ready_.clear();
-  }
-  bool videos() const { return videos_; }
-
- private:
-  struct Row {
-    std::size_t line;
-    std::array<std::string, 3> texts;
-  };
-  static std::string kindOf(const char* type) {
-    static const char* const kinds[] = {"",       "",      "books", "videos", "music",
-                                        "books",  "comics", "wines", "coins",  "stamps",
-                                        "cards",  "games", "files",  "board games"};
-    const int number = type != nullptr ? std::atoi(type) : 0;
-    if (number >= 2 && number <= 13) return kinds[number];
-    return "another kind";
-  }
-  // Handed on after the piece, out of expat's callbacks, where a row may throw.
-  void hand(std::size_t line) { ready_.push_back({line, texts_}); }
-
-  const std::function<void(const CsvRow&)>& each_;
-  std::vector<Row> ready_;
-  std::array<std::string, 3> texts_;
-  CsvRow row_;
-  int depth_ = 0;
-  std::size_t at_ = 3, entries_ = 0;
-  bool videos_ = false, inEntry_ = false;
-};
-
-// A GCstar collection (.gcs): <collection type="GCfilms"> of <item>s, each field an attribute
-// (GCstar 1.2 on) or an element of the item (before): a header, then each item's title, date
-// and time (the length, "117 min").
-class GcstarItems : public XmlHandler {
- public:
-  GcstarItems(const std::function<void(const CsvRow&)>& each) : each_(each) {
-    row_.count = 3;
-    row_.fields.resize(3);
-  }
-
-  void start(std::string_view name, const char** attributes) override {
-    ++depth_;
-    if (name == "collection" && depth_ == 1) {
-      const char* type = attribute(attributes, "type");
-      if (type == nullptr || std::string_view(type) != "GCfilms") {
-        fault = std::string("a GCstar collection of ") + (type != nullptr ? type : "no type") +
-                ", not of films (GCfilms)";
-        return;
-      }
-      films_ = true;
-      texts_ = {"Title", "Released", "Length"};
-      hand(1);
-    } else if (name == "item" && depth_ == 2 && films_) {
-      inItem_ = true;
-      ++items_;
-      texts_ = {"", "", ""};
-      for (std::size_t i = 0; i < 3; ++i) {
-        if (const char* value = attribute(attributes, kFields[i])) texts_[i] = value;
-      }
-    } else if (inItem_ && depth_ == 3) {
-      at_ = 3;
-      for (std::size_t i = 0; i < 3; ++i) {
-        if (name == kFields[i]) at_ = i;
-      }
-      if (at_ < 3) texts_[at_].clear();
-    }
-  }
-  void end(std::string_view name) override {
-    if (inItem_ && depth_ == 2 && name == "item") {
-      inItem_ = false;
-      texts_[2] = minutesOf(texts_[2]);
-      hand(items_ + 1);
-    }
-    if (depth_ == 3) at_ = 3;
-    --depth_;
-  }
-  void text(std::string_view text) override {
-    if (!inItem_ || depth_ != 3 || at_ >= 3) return;
-    if (texts_[at_].size() + text.size() > CsvReader::kFieldMax) {
-      fault = "item " + std::to_string(items_) + ": a text longer than " +
+      fault = "entry " + std::to_string(entries_) + ": a text longer than " +
               std::to_string(CsvReader::kFieldMax) + " bytes";
       return;
     }
@@ -913,11 +796,125 @@ class GcstarItems : public XmlHandler {
     }
     ready_.clear();
   }
-  bool films() const { return films_; }
+  // The collection was one of the kind to import.
+  bool found() const { return found_; }
+
+ protected:
+  explicit CollectionEntries(const std::function<void(const CsvRow&)>& each, int entryDepth)
+      : CollectionEntries(each) {
+    entryDepth_ = entryDepth;
+  }
+  void hand(std::size_t line) { ready_.emplace_back(line, texts_); }
+  // At the collection's element: takes it, handing on `header`, when its type is `wanted`; else
+  // notes the fault `refusal` words for the type it has.
+  void openCollection(const char** attributes, std::string_view wanted,
+                      std::array<std::string, 3> header,
+                      const std::function<std::string(const char*)>& refusal) {
+    const char* type = attribute(attributes, "type");
+    if (type == nullptr || std::string_view(type) != wanted) {
+      fault = refusal(type);
+      return;
+    }
+    found_ = true;
+    texts_ = std::move(header);
+    hand(1);
+  }
+
+  std::array<std::string, 3> texts_;
+  int depth_ = 0, entryDepth_ = 0;
+  std::size_t at_ = 3, entries_ = 0;
+  bool found_ = false, inEntry_ = false;
+
+ private:
+  const std::function<void(const CsvRow&)>& each_;
+  std::vector<std::pair<std::size_t, std::array<std::string, 3>>> ready_;
+  CsvRow row_;
+};
+
+// tellico.xml of a Tellico collection (.tc): a header, then each entry's title, year and running
+// time in minutes, from the entry's own elements (not a date's year within it). Only a
+// collection of videos (type 3) is one to import.
+class TellicoEntries : public CollectionEntries {
+ public:
+  explicit TellicoEntries(const std::function<void(const CsvRow&)>& each)
+      : CollectionEntries(each, 3) {}
+
+  void start(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (name == "collection" && depth_ == 2) {
+      openCollection(attributes, "3", {"Title", "Year", "Running Time"}, [](const char* type) {
+        return "tellico.xml: a Tellico collection of " + kindOf(type) + ", not of videos (type 3)";
+      });
+    } else if (name == "entry" && depth_ == 3 && found_) {
+      inEntry_ = true;
+      ++entries_;
+      texts_ = {"", "", ""};
+    } else if (inEntry_ && depth_ == 4) {
+      at_ = name == "title" ? 0 : name == "year" ? 1 : name == "running-time" ? 2 : 3;
+    }
+  }
+  void end(std::string_view name) override {
+    if (inEntry_ && depth_ == 3 && name == "entry") {
+      inEntry_ = false;
+      hand(entries_ + 1);
+    }
+    if (depth_ == 4) at_ = 3;
+    --depth_;
+  }
+
+ private:
+  static std::string kindOf(const char* type) {
+    static const char* const kinds[] = {"",      "",       "books", "videos",     "music",
+                                        "books", "comics", "wines", "coins",      "stamps",
+                                        "cards", "games",  "files", "board games"};
+    const int number = type != nullptr ? std::atoi(type) : 0;
+    if (number >= 2 && number <= 13) return kinds[number];
+    return "another kind";
+  }
+};
+
+// A GCstar collection (.gcs): <collection type="GCfilms"> of <item>s, each field an attribute
+// (GCstar 1.2 on) or an element of the item (before): a header, then each item's title, date
+// and time (the length, "117 min").
+class GcstarItems : public CollectionEntries {
+ public:
+  explicit GcstarItems(const std::function<void(const CsvRow&)>& each)
+      : CollectionEntries(each, 2) {}
+
+  void start(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (name == "collection" && depth_ == 1) {
+      openCollection(attributes, "GCfilms", {"Title", "Released", "Length"}, [](const char* type) {
+        return std::string("a GCstar collection of ") + (type != nullptr ? type : "no type") +
+               ", not of films (GCfilms)";
+      });
+    } else if (name == "item" && depth_ == 2 && found_) {
+      inEntry_ = true;
+      ++entries_;
+      texts_ = {"", "", ""};
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (const char* value = attribute(attributes, kFields[i])) texts_[i] = value;
+      }
+    } else if (inEntry_ && depth_ == 3) {
+      at_ = 3;
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (name == kFields[i]) at_ = i;
+      }
+      if (at_ < 3) texts_[at_].clear();
+    }
+  }
+  void end(std::string_view name) override {
+    if (inEntry_ && depth_ == 2 && name == "item") {
+      inEntry_ = false;
+      texts_[2] = minutesOf(texts_[2]);
+      hand(entries_ + 1);
+    }
+    if (depth_ == 3) at_ = 3;
+    --depth_;
+  }
 
  private:
   static constexpr const char* kFields[3] = {"title", "date", "time"};
-
   // GCstar's time as the length grammar takes it: "117 min" or "117" as 117 (minutes), "1h57"
   // or "1 h 57 min" as 1:57; any other text as it is, for the import to name.
   static std::string minutesOf(std::string_view text) {
@@ -944,15 +941,6 @@ class GcstarItems : public XmlHandler {
     return digits[0] + ":" + (digits[1].size() == 1 ? "0" : "") +
            (digits[1].empty() ? "00" : digits[1]);
   }
-  void hand(std::size_t line) { ready_.emplace_back(line, texts_); }
-
-  const std::function<void(const CsvRow&)>& each_;
-  std::vector<std::pair<std::size_t, std::array<std::string, 3>>> ready_;
-  std::array<std::string, 3> texts_;
-  CsvRow row_;
-  int depth_ = 0;
-  std::size_t at_ = 3, items_ = 0;
-  bool films_ = false, inItem_ = false;
 };
 
 std::string sheetList(const std::vector<std::string>& names) {
@@ -965,28 +953,20 @@ std::string sheetList(const std::vector<std::string>& names) {
 }  // namespace
 
 bool isWorkbook(const std::string& name) {
-  // Only a regular file: a pipe's first bytes, once read, would be lost to the CSV reader.
-  struct stat status;
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  std::ifstream file(name, std::ios::binary);
-  char start[4] = {};
-  return file.read(start, 4) && std::memcmp(start, "PK\x03\x04", 4) == 0;
+  const std::optional<std::string> start = startOfRegularFile(name, 4);
+  return start && start->starts_with("PK\x03\x04");
 }
 
 bool isGcstarCollection(const std::string& name) {
-  struct stat status;
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  std::ifstream file(name, std::ios::binary);
-  char start[1024] = {};
-  file.read(start, sizeof start);
-  const std::string_view head(start, static_cast<std::size_t>(file.gcount()));
+  const std::optional<std::string> start = startOfRegularFile(name, 1024);
+  if (!start) return false;
+  const std::string_view head(*start);
   const std::size_t collection = head.find("<collection ");
   return head.starts_with("<?xml") && collection != std::string_view::npos &&
          head.find("type=\"GC", collection) != std::string_view::npos;
 }
 
-void readGcstarCollection(const std::string& name,
-                          const std::function<void(const CsvRow&)>& each,
+void readGcstarCollection(const std::string& name, const std::function<void(const CsvRow&)>& each,
                           const std::function<void(std::uint64_t)>& progress) {
   std::ifstream file(name, std::ios::binary);
   if (!file) throw CliError(name + ": cannot be opened");
@@ -999,7 +979,7 @@ void readGcstarCollection(const std::string& name,
         return static_cast<std::size_t>(file.gcount());
       },
       items, progress);
-  if (!items.films()) throw CliError(name + ": no GCstar collection in it");
+  if (!items.found()) throw CliError(name + ": no GCstar collection in it");
 }
 
 std::optional<std::string> filmDiaryList(const std::string& name) {
@@ -1124,7 +1104,7 @@ void SheetReader::read(const std::function<void(const CsvRow&)>& each,
   if (book_->tellico) {
     TellicoEntries entries(each);
     book_->parse(book_->member, entries, progress);
-    if (!entries.videos()) book_->fail("tellico.xml: no collection in it");
+    if (!entries.found()) book_->fail("tellico.xml: no collection in it");
   } else if (book_->openDocument) {
     OpenDocumentTables table(book_->sheet, &rows, &each);
     book_->parse(book_->member, table, progress);

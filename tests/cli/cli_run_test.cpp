@@ -365,25 +365,24 @@ TEST_F(CliRunTest, WorkbooksThatInflateAreReadInBoundedMemory) {
 #else
   constexpr long kMostKilobytes = 120 << 10;
 #endif
-  // 20 rows, each written once for 1,048,576: refused at the rows one import stores.
-  const CliRun rows =
-      runCli({"import", fixtures + "/rows-repeated-a-million-times.ods", path("rows.dat")});
-  EXPECT_EQ(rows.status, 2);
-  EXPECT_NE(rows.err.find("rows-repeated-a-million-times.ods: row 2000002: more rows than the "
-                          "2000000 one import stores; nothing was stored"),
-            std::string::npos)
-      << rows.err;
-  EXPECT_LT(rows.peakKilobytes, kMostKilobytes);
-  EXPECT_FALSE(exists(path("rows.dat")));
-
-  const CliRun texts =
-      runCli({"import", fixtures + "/shared-strings-that-inflate.xlsx", path("texts.dat")});
-  EXPECT_EQ(texts.status, 2);
-  EXPECT_NE(texts.err.find("shared-strings-that-inflate.xlsx: xl/sharedStrings.xml: its texts "
-                           "need more than 32 MB of memory (the part unpacks to 46 MB)"),
-            std::string::npos)
-      << texts.err;
-  EXPECT_LT(texts.peakKilobytes, kMostKilobytes);
+  const struct {
+    const char* name;
+    std::string message;
+  } workbooks[] = {
+      // 20 rows, each written once for 1,048,576: refused at the rows one import stores
+      {"rows-repeated-a-million-times.ods",
+       ": row 2000002: more rows than the 2000000 one import stores; nothing was stored"},
+      {"shared-strings-that-inflate.xlsx",
+       ": xl/sharedStrings.xml: its texts need more than 32 MB of memory (the part unpacks to 46 "
+       "MB)"},
+  };
+  for (const auto& workbook : workbooks) {
+    const CliRun run = runCli({"import", fixtures + "/" + workbook.name, path()});
+    EXPECT_EQ(run.status, 2) << workbook.name;
+    EXPECT_NE(run.err.find(workbook.name + workbook.message), std::string::npos) << run.err;
+    EXPECT_LT(run.peakKilobytes, kMostKilobytes) << workbook.name;
+    EXPECT_FALSE(exists(path())) << workbook.name;
+  }
 }
 
 TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {

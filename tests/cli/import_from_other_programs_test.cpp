@@ -344,6 +344,15 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
   checked(importCsv(path("sheet.csv"), path("back.dat"), spreadsheet));
   EXPECT_TRUE(readFile(path("back.dat")) == stored);  // not EXPECT_EQ: binary bytes help no one
 
+  // Our JSON export comes back byte for byte too, blanks around texts and all.
+  writeFile(path("all.json"), exported(path(), ExportFormat::json));
+  checked(importCsv(path("all.json"), path("json.dat")));
+  EXPECT_TRUE(readFile(path("json.dat")) == stored);
+  writeFile(path("bad.json"),
+            "[{\"title\": \"A\", \"owner\": \"B\", \"year\": 1},\n {\"title\": [1]}]");
+  EXPECT_THROW(checked(importCsv(path("bad.json"), path("bad.dat"))), CliError);
+  EXPECT_FALSE(exists(path("bad.dat")));
+
   // Without the option the guards are text like any other.
   checked(importCsv(path("sheet.csv"), path("guarded.dat")));
   EXPECT_NE(readFile(path("guarded.dat")).find("'=SUM(A1:A2)"), std::string::npos);
