@@ -170,15 +170,19 @@ int main(int argc, char** argv) {
 
   CLI::App* importing = addCommand(
       app, "import",
-      "Appends one record per row of a CSV, or of a sheet of an .xlsx or .ods workbook, whose "
-      "header names the columns: title (or Name, Film, Movie), owner (Owned by), year (Year "
-      "made, Released; a date gives its year), and length (Runtime, Running time, Duration; "
-      "H:MM:SS, H:MM, minutes or a time as 2:02 AM) or hours, minutes and seconds, in any case; "
-      "other columns are left out. A CSV's separator (, ; or tab) and character set (UTF-8, "
-      "else Windows-1252) are found from the file. All rows or none, read first and then put in "
-      "place as a new file, the old one kept as FILE~. Each row goes through the entry window's "
-      "rules; each value they change is named on standard error, and so is every bad row, "
-      "after which nothing is stored.");
+      "Appends one record per row of a CSV, of a sheet of an .xlsx or .ods workbook, of our own "
+      "JSON export, of a Tellico (.tc) or GCstar (.gcs) collection or of a film diary's export "
+      "zip, whose header names the columns: title (or Name, Film, Movie), owner (Owned by), year "
+      "(Year made, Released, Release Date; a date gives its year), and length (Runtime, Running "
+      "time, Duration, Mins, Time; H:MM:SS, H:MM, minutes, a time as 2:02 AM or a Timedelta) or "
+      "hours, minutes and seconds, in any case, with a unit after them or not, and in German, "
+      "French, Spanish, Italian and Dutch too; other columns are left out, and one that looks "
+      "like a field without a column is refused with the option that takes it. A CSV's "
+      "separator (, ; or tab) and character set (UTF-16, UTF-8, else Windows-1252) are found "
+      "from the file; blanks around an unquoted value are no part of it. All rows or none (at "
+      "most 2,000,000), read first and then put in place as a new file, the old one kept as "
+      "FILE~. Each row goes through the entry window's rules; each value they change is named on "
+      "standard error, and so is every bad row, after which nothing is stored.");
   ImportOptionTexts given;
   std::string owner, delimiter, encoding, sheet;
   const std::string columnHelp = "Takes FIELD (" + fieldNames(true, ", ", ", or ") +
