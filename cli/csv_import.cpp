@@ -136,9 +136,7 @@ class RowSource {
       csv_->setEncoding(options.encoding);
     }
   }
-  const char* rowWord() const {
-    return sheet_ || gcstar_ ? "row" : json_ ? "object" : "line";
-  }
+  const char* rowWord() const { return sheet_ || gcstar_ ? "row" : json_ ? "object" : "line"; }
   std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_ ? csv_->size() : 0; }
   // The separator found, once reading has begun, when none was given; 0 for a sheet.
   char delimiter() const { return csv_ ? csv_->delimiter() : 0; }

@@ -349,8 +349,8 @@ CsvReader::CsvReader(const std::string& name, StopToken stop) : name_(name), sto
   }
 }
 
-CsvReader::CsvReader(const std::string& name,
-                     std::function<std::size_t(char*, std::size_t)> bytes, std::uint64_t size)
+CsvReader::CsvReader(const std::string& name, std::function<std::size_t(char*, std::size_t)> bytes,
+                     std::uint64_t size)
     : name_(name), bytes_(std::move(bytes)), size_(size) {}
 
 CsvReader::~CsvReader() {

@@ -151,7 +151,14 @@ const Selection* ImportRows::take(const CsvRow& row) {
   noteFallback(row);
   entry_ = applyEntryRules(texts_->texts());
   if (entry_.error) {
-    bad(texts_->where(row, entry_.error->field) + ": " + terminalText(entry_.error->message));
+    // A year the rules refuse may be a date saved as shown, with two digits for its year.
+    if (entry_.error->field == EntryField::year && isDateWithShortYear(texts_->texts().year)) {
+      bad(texts_->where(row, EntryField::year) + ": '" + messageText(texts_->texts().year) +
+          "' is a date with a two-digit year, which could be 19.. or 20.. (format the column as "
+          "a year, or as a date with a four-digit year, and save it again)");
+    } else {
+      bad(texts_->where(row, entry_.error->field) + ": " + terminalText(entry_.error->message));
+    }
     return nullptr;
   }
   if (texts_->takeYearFromDate()) {

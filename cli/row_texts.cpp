@@ -183,8 +183,12 @@ void RowTexts::fail(const CsvRow& row, ImportField field, const std::string& wha
 // never given one.
 std::string_view RowTexts::decoded(const CsvRow& row, ImportField field, std::string& scratch) {
   const std::size_t column = columns_.at(field);
-  const std::string_view bytes =
-      row.isQuoted(column) ? row.fields[column] : withoutBlanks(row.fields[column]);
+  std::string_view bytes = row.fields[column];
+  // Most fields have no blank (nor any byte up to a blank) at either end: two looks.
+  if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) <= ' ' ||
+                         static_cast<unsigned char>(bytes.back()) <= ' ')) {
+    if (!row.isQuoted(column)) bytes = withoutBlanks(bytes);
+  }
   const bool guardable = field == ImportField::title || field == ImportField::owner;
   // Most fields: the same text in every character set, and nothing to refuse.
   if (isPlainAscii(bytes)) {
@@ -210,12 +214,6 @@ void RowTexts::take(const CsvRow& row) {
          "'" + messageText(year) +
              "' is a date this column logs, not the year the film was made (--column year=HEADER "
              "takes the column of the year made)");
-  }
-  if (!dated && isDateWithShortYear(year)) {
-    fail(row, ImportField::year,
-         "'" + messageText(year) +
-             "' is a date with a two-digit year, which could be 19.. or 20.. (format the column "
-             "as a year, or as a date with a four-digit year, and save it again)");
   }
   yearFromDate_ = dated.has_value();
   texts_.year = dated ? *dated : withoutZeroFraction(year);
@@ -253,15 +251,21 @@ void RowTexts::take(const CsvRow& row) {
     texts_.seconds = scratch(EntryField::seconds);
   } else if (columns_.has(ImportField::hours)) {
     // An empty part is 0, as an empty length is 0:00:00.
-    const auto part = [&](ImportField field, EntryField entry) {
-      const std::string_view text = withoutZeroFraction(decoded(row, field, scratch(entry)));
-      if (!text.empty()) return text;
-      emptyParts_.push_back(entry);
-      return std::string_view("0");
-    };
-    texts_.hours = part(ImportField::hours, EntryField::hours);
-    texts_.minutes = part(ImportField::minutes, EntryField::minutes);
-    texts_.seconds = part(ImportField::seconds, EntryField::seconds);
+    texts_.hours =
+        withoutZeroFraction(decoded(row, ImportField::hours, scratch(EntryField::hours)));
+    texts_.minutes =
+        withoutZeroFraction(decoded(row, ImportField::minutes, scratch(EntryField::minutes)));
+    texts_.seconds =
+        withoutZeroFraction(decoded(row, ImportField::seconds, scratch(EntryField::seconds)));
+    if (texts_.hours.empty() || texts_.minutes.empty() || texts_.seconds.empty()) {
+      for (std::string_view* text : {&texts_.hours, &texts_.minutes, &texts_.seconds}) {
+        if (!text->empty()) continue;
+        *text = "0";
+        emptyParts_.push_back(text == &texts_.hours     ? EntryField::hours
+                              : text == &texts_.minutes ? EntryField::minutes
+                                                        : EntryField::seconds);
+      }
+    }
   } else {
     texts_.hours = texts_.minutes = texts_.seconds = "0";
   }

@@ -38,7 +38,7 @@ class RowTexts {
 
   // Takes the texts of `row`, which has as many fields as the header. Throws BadRow for a text
   // that is not in the file's character set or holds a zero byte, for a length column that
-  // holds no length, and for a year that is a date with a two-digit year or a date in a column
+  // holds no length, and for a year that is a date in a column
   // of when a row was logged. The views stay valid until the next call.
   void take(const CsvRow& row);
 
