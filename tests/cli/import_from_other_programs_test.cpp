@@ -219,6 +219,36 @@ TEST_F(ImportFromOtherProgramsTest, OtherProgramsFilesWithOnlyAnOwner) {
   EXPECT_EQ(readFile(path("all.dat")).size(), 7 * kRecord);
 }
 
+// GCstar before 1.2 wrote an item's fields as elements, and its time as a person types it; a
+// collection of anything but films is refused.
+TEST_F(ImportFromOtherProgramsTest, AnOlderGcstarCollectionAndOneOfBooks) {
+  writeFile(path("old.gcs"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<collection type=\"GCfilms\" items=\"3\" version=\"1.1.1\">\n"
+            "<information><maxId>3</maxId></information>\n"
+            "<item><id>1</id><title>Alien</title><date>25/05/1979</date><time>1h57</time></item>\n"
+            "<item><id>2</id><title>Ran</title><date>1985</date><time>162 min.</time></item>\n"
+            "<item><id>3</id><title>Heat</title><date>1995</date><time>2 h 50 mn</time></item>\n"
+            "</collection>\n");
+  ImportOptions options;
+  options.owner = "Anna";
+  import(path("old.gcs"), options, path());
+  EXPECT_EQ(readFile(path()), recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
+                                  recordBytes("RAN", "ANNA", 2, 42, 0, 1985) +
+                                  recordBytes("HEAT", "ANNA", 2, 50, 0, 1995));
+  writeFile(path("books.gcs"),
+            "<?xml version=\"1.0\"?>\n<collection type=\"GCbooks\" items=\"0\"></collection>\n");
+  try {
+    import(path("books.gcs"), options, path("books.dat"));
+    ADD_FAILURE() << "books imported";
+  } catch (const CliError& e) {
+    EXPECT_STREQ(
+        e.what(),
+        (path("books.gcs") + ": a GCstar collection of GCbooks, not of films (GCfilms)").c_str());
+  }
+  EXPECT_FALSE(exists(path("books.dat")));
+}
+
 // Sheets of a user's own: the export's columns, or German headers, in Windows-1252 with
 // semicolons.
 TEST_F(ImportFromOtherProgramsTest, SheetsOfAUsersOwnWithNoOptions) {
