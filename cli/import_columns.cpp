@@ -97,6 +97,7 @@ const std::vector<std::string_view> kNamesSaid[kImportFieldCount] = {
 
 // Parts of names that show a column means a field, though its header is none of the names: a
 // column left out with one of them, for a field without a column, is refused rather than lost.
+// One that begins with a blank must begin a word ("Playing time in min", not "Admin").
 const std::vector<std::string_view> kLookAlike[kImportFieldCount] = {
     {"title", "titel", "titre", "t\xC3\xADtul", "titul", "titol", "name", "naam", "film", "movie"},
     {"owner", "besitz", "eigent", "propri", "due\xC3\xB1", "eigenaar"},
@@ -124,8 +125,8 @@ const std::vector<std::string_view> kLookAlike[kImportFieldCount] = {
      "durat",
      "duur",
      "lengte",
-     "min",
-     "time",
+     " min",
+     " time",
      "zeit",
      "tiempo",
      "tempo",
@@ -364,7 +365,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   const auto lookAlike = [&](ImportField field) -> std::size_t {
     for (const std::size_t column : leftOut_) {
       for (const std::string_view part : kLookAlike[index(field)]) {
-        if (keys[column].find(part) != std::string::npos) return column;
+        if ((" " + keys[column]).find(part) != std::string::npos) return column;
       }
     }
     return kAbsent;

@@ -140,6 +140,8 @@ TEST(ImportColumns, HeadersInTheLanguagesAndUnitsPeopleWrite) {
   EXPECT_TRUE(site.noLengthColumn());
   EXPECT_EQ(columnsOf({"Date", "Title", "Release Date", "Owner"}).at(ImportField::year), 2u);
   EXPECT_FALSE(columnsOf({"Title", "Owner", "Year", "Runtime"}).noLengthColumn());
+  // A word that only holds a length's letters looks like no length.
+  EXPECT_TRUE(columnsOf({"Title", "Owner", "Year", "Admin", "Sometimes"}).noLengthColumn());
   EXPECT_EQ(columnOption("length", "Runtime (min)"), "--column length=\"Runtime (min)\"");
 }
 
