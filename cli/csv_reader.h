@@ -30,7 +30,8 @@ struct CsvRow {
   // The first kFieldsKept of them, valid while the row is handed on: most point into the
   // reader's buffer, so that no field is copied.
   std::vector<std::string_view> fields;
-  // Bit i: field i was quoted in the CSV, so that blanks around its text are part of it.
+  // Bit i: field i was quoted in the CSV (or is a sheet's text cell), so that blanks around a
+  // text in it are part of it.
   std::uint64_t quoted = 0;
 
   bool isQuoted(std::size_t field) const {

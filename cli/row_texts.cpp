@@ -184,12 +184,13 @@ void RowTexts::fail(const CsvRow& row, ImportField field, const std::string& wha
 std::string_view RowTexts::decoded(const CsvRow& row, ImportField field, std::string& scratch) {
   const std::size_t column = columns_.at(field);
   std::string_view bytes = row.fields[column];
+  const bool guardable = field == ImportField::title || field == ImportField::owner;
   // Most fields have no blank (nor any byte up to a blank) at either end: two looks.
   if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) <= ' ' ||
                          static_cast<unsigned char>(bytes.back()) <= ' ')) {
-    if (!row.isQuoted(column)) bytes = withoutBlanks(bytes);
+    // A quoted text (a sheet's text cell) is taken whole; a number never holds a blank.
+    if (!guardable || !row.isQuoted(column)) bytes = withoutBlanks(bytes);
   }
-  const bool guardable = field == ImportField::title || field == ImportField::owner;
   // Most fields: the same text in every character set, and nothing to refuse.
   if (isPlainAscii(bytes)) {
     return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(bytes) : bytes;

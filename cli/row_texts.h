@@ -6,8 +6,9 @@
 // when it stands in for the column; the length from one column by the length grammar
 // (rules/length_text.h) or as pandas writes a Timedelta, or 0:00:00 when there is none or its
 // cell is empty (and an empty hour, minute or second 0); numbers as sheets write them (1979.0 is
-// 1979, and a full date in a column of the year made gives its year). Blanks around a text are
-// no part of it, unless a CSV quoted it. The rules themselves are not applied here.
+// 1979, and a full date in a column of the year made gives its year). Blanks around a value are
+// no part of it, unless it is a title or an owner that a CSV quoted or a sheet holds as text
+// (CsvRow::quoted). The rules themselves are not applied here.
 #pragma once
 
 #include <cstddef>

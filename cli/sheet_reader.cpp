@@ -315,6 +315,7 @@ class RowCollector {
 
   struct Row {
     std::size_t line = 0, count = 0, repeat = 1;
+    std::uint64_t quoted = 0;              // the text cells, as CsvRow::quoted
     std::vector<std::string> owned;        // texts of the row's own
     std::vector<std::string_view> shared;  // texts that outlive the row
     std::vector<std::uint8_t> from;        // for each cell kept, where its text is
@@ -328,15 +329,17 @@ class RowCollector {
     Row& row = rows[ready];
     row.line = line;
     row.repeat = 1;
+    row.quoted = 0;
     row.from.clear();
     count_ = 0;
     filled_ = 0;
   }
 
   // A cell's text at `column` (from 0), `repeat` times; `shared` when the text outlives the
-  // collector (a workbook's shared string).
-  void cell(std::size_t column, std::string_view text, std::size_t repeat = 1,
-            bool shared = false) {
+  // collector (a workbook's shared string), `isText` for a text cell, whose blanks are its own
+  // (CsvRow::quoted), not a number's.
+  void cell(std::size_t column, std::string_view text, std::size_t repeat = 1, bool shared = false,
+            bool isText = false) {
     if (text.size() > CsvReader::kFieldMax && fault.empty()) {
       fault = "row " + std::to_string(rows[ready].line) + ": a cell longer than " +
               std::to_string(CsvReader::kFieldMax) + " bytes";
@@ -350,6 +353,9 @@ class RowCollector {
       std::fill(row.from.begin() + static_cast<std::ptrdiff_t>(column),
                 row.from.begin() + static_cast<std::ptrdiff_t>(last),
                 shared ? kShared : static_cast<std::uint8_t>(column));
+      if (isText) {
+        for (std::size_t at = column; at < last; ++at) row.quoted |= std::uint64_t{1} << at;
+      }
       if (shared) {
         if (row.shared.size() < last) row.shared.resize(last);
         std::fill(row.shared.begin() + static_cast<std::ptrdiff_t>(column),
@@ -379,6 +385,7 @@ class RowCollector {
     for (std::size_t i = 0; i < ready; ++i) {
       const Row& row = rows[i];
       view_.count = row.count;
+      view_.quoted = row.quoted;
       view_.fields.resize(row.from.size());
       for (std::size_t at = 0; at < row.from.size(); ++at) {
         const std::uint8_t from = row.from[at];
@@ -577,9 +584,9 @@ class WorksheetRows : public XmlHandler {
       phonetic_ = false;
     } else if (name == "c") {
       if (type_ == "s") {
-        rows_.cell(column_, sharedText(), 1, true);
+        rows_.cell(column_, sharedText(), 1, true, true);
       } else {
-        rows_.cell(column_, cellText());
+        rows_.cell(column_, cellText(), 1, false, type_ == "inlineStr" || type_ == "str");
       }
       ++column_;
       inCell_ = false;
@@ -729,7 +736,7 @@ class OpenDocumentTables : public XmlHandler {
       return;
     }
     if (name == "table-cell" || name == "covered-table-cell") {
-      rows_->cell(column_, value_, cellRepeat_);
+      rows_->cell(column_, value_, cellRepeat_, false, fromText_);
       column_ += cellRepeat_;
       inCell_ = false;
     } else if (name == "table-row") {

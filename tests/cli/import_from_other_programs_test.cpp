@@ -290,12 +290,14 @@ TEST_F(ImportFromOtherProgramsTest, AnXlsxExportSavedByLibreOfficeComesBackTheSa
   EXPECT_TRUE(import("libreoffice-round-trip.xlsx", {}).empty());
   EXPECT_EQ(readFile(path()), records);
 
-  writeFile(path("ours.dat"), records);
+  // A text cell's blanks are its own: a title that has them comes back with them.
+  const std::string ours = records + recordBytes(" PADDED ", "\tTAB", 1, 2, 3, 4);
+  writeFile(path("ours.dat"), ours);
   writeFile(path("ours.xlsx"), outputOf(path("ours.dat"), [](RecordReader& reader, Output& out) {
               exportXlsx(reader, out, false);
             }));
   import(path("ours.xlsx"), {}, path("back.dat"));
-  EXPECT_EQ(readFile(path("back.dat")), records);
+  EXPECT_EQ(readFile(path("back.dat")), ours);
 }
 
 // OpenDocument may write rows that are alike once, with a count: each is a row of its own.
