@@ -104,7 +104,7 @@ void ImportRows::noteDuplicate(std::uint64_t line, std::uint64_t first) {
 }
 
 bool ImportRows::isFilm(const CsvRow& row) {
-  if (columns_->kind() == ImportColumns::kAbsent || options_.allKinds) return true;
+  if (options_.allKinds) return true;
   std::string_view kind = row.fields[columns_->kind()];
   while (!kind.empty() && kind.front() == ' ') kind.remove_prefix(1);
   while (!kind.empty() && kind.back() == ' ') kind.remove_suffix(1);
@@ -140,7 +140,7 @@ const Selection* ImportRows::take(const CsvRow& row) {
         std::to_string(columns_->count()));
     return nullptr;
   }
-  if (!isFilm(row)) return nullptr;
+  if (columns_->kind() != ImportColumns::kAbsent && !isFilm(row)) return nullptr;
   if (!lengthLike_.empty()) watchForLengths(row);
   try {
     texts_->take(row);
