@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -165,6 +166,39 @@ class RowSource {
   std::string member_;
 };
 
+// The records a dry run would store past the first kShownMost, in a scratch file that goes
+// with the process, so that a dry run's memory stays small whatever the input.
+class DryRunSpill {
+ public:
+  DryRunSpill() = default;
+  DryRunSpill(const DryRunSpill&) = delete;
+  DryRunSpill& operator=(const DryRunSpill&) = delete;
+  ~DryRunSpill() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  void add(const Selection& record, const std::string& source) {
+    if (file_ == nullptr) file_ = std::tmpfile();
+    if (file_ == nullptr || std::fwrite(&record, sizeof record, 1, file_) != 1) {
+      throw CliError(source + ": no room for the rows looked at (" + std::strerror(errno) + ")");
+    }
+  }
+  void replay(const std::function<void(const Selection&)>& each, const std::string& source) {
+    if (file_ == nullptr) return;
+    std::rewind(file_);
+    Selection record;
+    while (std::fread(&record, sizeof record, 1, file_) == 1) each(record);
+    if (std::ferror(file_) != 0) {
+      throw CliError(source + ": the rows looked at cannot be read back (" + std::strerror(errno) +
+                     ")");
+    }
+    std::fseek(file_, 0, SEEK_END);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
 }  // namespace
 
 FileResult<ImportResult> importCsv(const std::string& csvName, const std::string& recordName,
@@ -197,6 +231,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
                   expectedVideos(there.count(), source.size()));
   there.read([&](const Selection& record) { rows.already(record, recordName); });
   ImportResult result;
+  DryRunSpill spill;
 
   // Opened once the header is known to be good, so that a wrong file touches no record file.
   std::optional<BatchAppend> batch;
@@ -241,7 +276,11 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
           // them to be found all the same.
           if (record == nullptr) return;
           if (options.dryRun) {
-            result.records.push_back(*record);
+            if (result.records.size() < kShownMost) {
+              result.records.push_back(*record);
+            } else {
+              spill.add(*record, csvName);
+            }
           } else {
             if (FileResult<void> added = batch->add(record); !added) fail(added.failure());
           }
@@ -257,6 +296,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
                     [&](const std::function<void(const Selection&)>& each) {
                       if (options.dryRun) {
                         for (const Selection& record : result.records) each(record);
+                        spill.replay(each, csvName);
                       } else if (batch) {
                         Selection record;  // made once: each record is copied over it
                         const FileResult<void> read = batch->readBack([&](const void* bytes) {
@@ -301,6 +341,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     return *failed;
   }
   result.stored = rows.taken();
+  result.notShown = result.stored - result.records.size();
   result.badRows = rows.badRows();
   result.duplicates = rows.duplicates();
   return result;

@@ -22,8 +22,13 @@ struct ImportResult {
   std::uint64_t stored = 0;        // records stored; with --dry-run, that would be
   std::uint64_t badRows = 0;       // skipped by --skip-bad-rows
   std::uint64_t duplicates = 0;    // rows that are a video already there; left out or stored
-  std::vector<Selection> records;  // with --dry-run, the records that would be stored
+  std::vector<Selection> records;  // with --dry-run, the records that would be stored: the first
+                                   // kShownMost of them
+  std::uint64_t notShown = 0;      // with --dry-run, how many more would be stored
 };
+
+// The most records a dry run hands back in ImportResult::records; the rest are counted.
+inline constexpr std::size_t kShownMost = 100'000;
 
 // A failure of the record file (it cannot be opened, is no record file, is locked, the disk is
 // full...) is returned, the file as it was. Throws CliError naming the CSV (or the option) and

@@ -87,6 +87,10 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   Output out;
   try {
     if (options.dryRun) listRecords(result.records, out);
+    if (result.notShown > 0) {
+      out.write("(the first " + std::to_string(result.records.size()) + " shown, and " +
+                std::to_string(result.notShown) + " more)\n");
+    }
     out.write(importReport(result, file, options));
     out.flush();
   } catch (const CliError&) {

@@ -527,3 +527,29 @@ TEST_F(ImportValuesTest, TheOptionsARefusalNamesDoWhatItSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dry run hands back the first records and counts the rest, which wait on disk: its memory
+// stays small however many rows there are, and second copies are found among all of them.
+TEST_F(ImportValuesTest, ADryRunOfManyRowsShowsTheFirstAndCountsTheRest) {
+  std::string csv = "title,owner,hours,minutes,seconds,year\n";
+  const std::size_t rows = kShownMost + 10;
+  for (std::size_t i = 0; i < rows; ++i) csv += "T" + std::to_string(i) + ",O,0,0,0,1\n";
+  csv += "T0,O,0,0,0,1\nT" + std::to_string(kShownMost + 5) + ",O,0,0,0,1\n";
+  writeFile(path("many.csv"), csv);
+  ImportOptions dry;
+  dry.dryRun = true;
+  dry.skipDuplicates = true;
+  ImportResult result;
+  notesOf(path("many.csv"), path(), dry, &result);
+  EXPECT_EQ(result.duplicates, 2u);
+  EXPECT_EQ(result.stored, rows);
+  EXPECT_EQ(result.records.size(), kShownMost);
+  EXPECT_EQ(result.notShown, 10u);
+  EXPECT_EQ(bytesOf(result.records.back()),
+            recordBytes("T" + std::to_string(kShownMost - 1), "O", 0, 0, 0, 1));
+  EXPECT_FALSE(exists(path()));
+}
+
+}  // namespace
