@@ -341,7 +341,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     return *failed;
   }
   result.stored = rows.taken();
-  result.notShown = result.stored - result.records.size();
+  if (options.dryRun) result.notShown = result.stored - result.records.size();
   result.badRows = rows.badRows();
   result.duplicates = rows.duplicates();
   return result;
