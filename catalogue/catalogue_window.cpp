@@ -504,9 +504,9 @@ std::optional<std::uint32_t> CatalogueWindow::change(const CollectionChange& cha
   const FileResult<ChangeDone> changed = applyChange(path_.toStdString(), change);
   if (changed) {
     const ChangeDone& made = *changed;
-    undoable_ = made.file;
+    undoable_ = made.seen;
     reload();
-    const auto records = static_cast<std::uint64_t>(made.file.size) / sizeof(Selection);
+    const auto records = static_cast<std::uint64_t>(made.seen.file.size) / sizeof(Selection);
     const auto firstAdded = static_cast<std::uint32_t>(records - change.additions.size());
     if (!change.additions.empty()) {
       done = tr("Video %1 added").arg(firstAdded + std::uint64_t{1});
@@ -525,7 +525,11 @@ std::optional<std::uint32_t> CatalogueWindow::change(const CollectionChange& cha
     return firstAdded;
   }
   const QString why = fromUtf8(failureText(changed.failure()));
-  if (changed.failure().step == FileStep::changed) {
+  if (changed.failure().changeMade) {
+    undoable_.reset();
+    reload();
+    fail(tr("The change is made, but not every step after it."), why);
+  } else if (changed.failure().step == FileStep::changed) {
     reload();
     fail(tr("Nothing was changed."), why + tr(". It is shown again as it is now."));
   } else {
@@ -536,10 +540,15 @@ std::optional<std::uint32_t> CatalogueWindow::change(const CollectionChange& cha
 
 void CatalogueWindow::undo() {
   if (path_.isEmpty() || !undoable_) return;
-  if (const FileResult<RecordFileIdentity> restored =
+  if (const FileResult<RestoredBackup> restored =
           restoreBackup(path_.toStdString().c_str(), undoable_);
-      !restored) {
+      !restored && !restored.failure().changeMade) {
     fail(tr("The last change could not be undone; nothing was changed."),
+         fromUtf8(failureText(restored.failure())));
+  } else if (!restored) {
+    undoable_.reset();
+    reload();
+    fail(tr("The last change is undone, but not every step after it."),
          fromUtf8(failureText(restored.failure())));
   } else {
     undoable_.reset();

@@ -90,9 +90,10 @@ class CatalogueWindow : public QMainWindow {
 
   QString path_;
   RecordFileIdentity identity_;  // the file as it was last read
-  // The file the last change of this window put in place, while Undo may bring back the one
-  // before it (the file at the name is still that one), with what the change was.
-  std::optional<RecordFileIdentity> undoable_;
+  // The file the last change of this window put in place and the one it kept as backup, while
+  // Undo may bring back the one before it (both names still hold those files), with what the
+  // change was.
+  std::optional<ChangeSeen> undoable_;
   QString undoText_;
   // Kept over a reset of the table's rows: the records selected and the current one.
   std::vector<std::uint32_t> keptSelection_;

@@ -83,7 +83,7 @@ FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChan
   } catch (const ChangedMeanwhile&) {
     return changedMeanwhile;
   }
-  return ChangeDone{*rewrite->newFile(), rewrite->backupName()};
+  return ChangeDone{{*rewrite->newFile(), rewrite->oldFile()}, rewrite->backupName()};
 }
 
 std::string failureText(const FileFailure& failure) {

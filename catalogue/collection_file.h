@@ -44,12 +44,13 @@ struct CollectionChange {
 };
 
 struct ChangeDone {
-  RecordFileIdentity file;  // the new file, as it was put in place
-  std::string backup;       // where the file as it was is kept
+  ChangeSeen seen;     // the new file as it was put in place, and the old one kept as backup
+  std::string backup;  // where the file as it was is kept
 };
 
-// Makes `change`. On a failure the file is as it was; its step is FileStep::changed when a record
-// the change touches is no longer in the file as shown (another program changed it).
+// Makes `change`. On a failure the file is as it was, unless changeMade says that only a step
+// after the change failed (the backup's name, the folder's sync); its step is FileStep::changed
+// when a record the change touches is no longer in the file as shown (another program changed it).
 FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change);
 
 // The catalogue's words for a failure of its file, naming it: "PATH: reason", or "PATH was

@@ -3,6 +3,7 @@
 #include "cli/backup_undo.h"
 
 #include <cstdint>
+#include <string>
 
 #include "cli/cli_error.h"
 #include "cli/stop_requested.h"
@@ -10,11 +11,15 @@
 #include "storage/selection.h"
 
 std::string undoLastChange(const std::string& file, StopToken stop) {
-  const RecordFileIdentity restored =
+  const RestoredBackup restored =
       checked(restoreBackup(file.c_str(), std::nullopt, record_file_io::kLockWait, stop), stop);
-  const auto records = static_cast<std::uint64_t>(restored.size) / sizeof(Selection);
   const std::string backup = backupNameOf(file.c_str());
-  return backup + " put back in place of " + file + " (" + std::to_string(records) +
-         (records == 1 ? " record" : " records") + "); the file it replaced is kept as " + backup +
-         " (undo again to go back to it)\n";
+  std::string since;
+  if (restored.storedSince > 0) {
+    since = ", with the " + std::to_string(restored.storedSince) +
+            (restored.storedSince == 1 ? " record" : " records") + " stored since the change";
+  }
+  return backup + " put back in place of " + file + " (" + std::to_string(restored.records) +
+         (restored.records == 1 ? " record" : " records") + since +
+         "); the file it replaced is kept as " + backup + " (undo again to go back to it)\n";
 }

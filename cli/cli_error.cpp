@@ -11,7 +11,7 @@ CliError systemError(const std::string& name, int error) {
 }
 
 CliError fileError(const FileFailure& failure) {
-  return CliError(failure.text());
+  return CliError(failure.text(), failure.changeMade);
 }
 
 void requireUtf8(const std::string& what, std::string_view text) {

@@ -334,6 +334,15 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     undo();
     throw;
   }
+  if (failed && failed->changeMade) {
+    // The rows are stored; only a step after that failed. The message says both.
+    std::string reason = failed->reason;
+    const std::string made = "the change is made, ";
+    if (reason.starts_with(made)) reason.erase(0, made.size());
+    failed->reason =
+        many(batch ? batch->recordCount() : 0, "record", "records") + " stored, " + reason;
+    return *failed;
+  }
   if (failed) {
     undo();
     // A stop that cut the wait for the lock short is reported as the stop it is.

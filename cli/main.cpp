@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 // video-records-cli: lists, finds, counts, exports, imports, checks, edits and deletes record
 // files without the windows, and undoes the last import, edit or delete.
-// Exit status: 0 on success, 2 on an error (with the file and the reason on standard error);
-// `check` gives 1 when it has something to report, `find` when it finds nothing.
+// Exit status: 0 on success, 2 on an error (with the file and the reason on standard error),
+// 3 for a change made though a step after it failed; `check` gives 1 when it has something to
+// report, `find` when it finds nothing.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -107,14 +108,19 @@ int runChange(const std::string& file, const char* command,
               const std::function<std::string(StopToken)>& change) {
   StopSignals stop;
   std::string report;
+  std::string unfinished;  // what failed once the change was made
   try {
     report = change(stop.token());
   } catch (const StopRequested& request) {
     std::cerr << "video-records-cli: " << file << ": " << command << " stopped by "
               << stopSignalName(request.signal) << "; nothing was changed\n";
     endBySignal(request.signal);
+  } catch (const ChangeNotFinished& made) {
+    report = made.report();
+    unfinished = made.what();
   }
   stop.workIsDone();
+  if (!unfinished.empty()) std::cerr << "video-records-cli: " << unfinished << '\n';
   Output out;
   out.write(report);
   try {
@@ -122,7 +128,7 @@ int runChange(const std::string& file, const char* command,
   } catch (const CliError&) {
     // Said nowhere, as a report into a closed pipe has no one to read it.
   }
-  return 0;
+  return unfinished.empty() ? 0 : kChangeMadeStatus;
 }
 
 }  // namespace
@@ -135,7 +141,8 @@ int main(int argc, char** argv) {
       "Lists, finds, counts, exports, imports, checks, edits and deletes the record files of "
       "Video Records,\nand undoes the last import, edit or delete.\n"
       "Exit status: 0 on success, 1 when check has something to report or find finds nothing, "
-      "2 on an error.",
+      "2 on an error (nothing changed),\n3 for a change made though a step after it failed "
+      "(the message says which).",
       "video-records-cli"};
   app.set_version_flag("--version", "video-records-cli " VR_VERSION);
   app.require_subcommand(1);
@@ -279,9 +286,10 @@ int main(int argc, char** argv) {
   CLI::App* undoing = addCommand(
       app, "undo",
       "Puts FILE~, the file as it was before the last import, edit or delete, back in place of "
-      "FILE, and "
-      "keeps what FILE held as the new FILE~, in one step: an undo undoes itself. Refused, "
-      "changing nothing, when there is no FILE~ or it is no record file.");
+      "FILE, and keeps what FILE held as the new FILE~: an undo undoes itself. Videos stored at "
+      "the end of FILE since the change stay, after FILE~'s. Refused, changing nothing, when "
+      "there is no FILE~, it is no record file or another user's, or FILE was changed otherwise "
+      "since.");
   undoing->add_option("FILE", file, "The record file")->required();
 
   try {
@@ -339,7 +347,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const CliError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
-    return kError;
+    return e.changeMade() ? kChangeMadeStatus : kError;
   } catch (const std::bad_alloc&) {
     std::cerr << "video-records-cli: out of memory\n";
     return kError;

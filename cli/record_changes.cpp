@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -85,13 +86,23 @@ void checkThere(const std::string& file, const RecordFileRewrite& rewrite,
   }
 }
 
-void replaceRecords(RecordFileRewrite& rewrite, StopToken stop,
-                    const std::function<bool(std::uint64_t, void*)>& keep) {
+// Empty once the change is made; what failed after it (the backup's name, the folder's sync)
+// when only that did, for the report to be shown all the same.
+std::optional<FileFailure> replaceRecords(RecordFileRewrite& rewrite, StopToken stop,
+                                          const std::function<bool(std::uint64_t, void*)>& keep) {
   if (const FileResult<void> replaced = rewrite.replace(keep); !replaced) {
     // A stop heard before the new file was in place is the stop it is, the file unchanged.
     if (!rewrite.replaced()) throwIfStopped(stop);
-    throw fileError(replaced.failure());
+    if (!replaced.failure().changeMade) throw fileError(replaced.failure());
+    return replaced.failure();
   }
+  return std::nullopt;
+}
+
+// The report, or, when a step after the change failed, the report and that failure thrown.
+std::string reported(std::string report, const std::optional<FileFailure>& unfinished) {
+  if (unfinished) throw ChangeNotFinished(unfinished->text(), std::move(report));
+  return report;
 }
 
 // The fields of an edit in the entry rules' order, each with the option it came from.
@@ -174,21 +185,23 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   std::uint64_t removed = 0;
   for (const NumberRange& range : merged) removed += range.last - range.first + 1;
   std::string lines;
-  replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
-    throwIfStopped(stop);
-    const std::uint64_t number = index + 1;
-    const auto after =
-        std::upper_bound(merged.begin(), merged.end(), number,
-                         [](std::uint64_t n, const NumberRange& range) { return n < range.first; });
-    if (after == merged.begin() || number > std::prev(after)->last) return true;
-    Selection record;
-    std::memcpy(&record, bytes, sizeof record);
-    lines += "deleted " + recordLine(number, record) + "\n";
-    return false;
-  });
-  return lines + recordsText(removed) + " deleted from " + file + "; " +
-         recordsText(rewrite.recordCount() - removed) + " left, the old file kept as " +
-         rewrite.backupName() + "\n";
+  const std::optional<FileFailure> unfinished =
+      replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
+        throwIfStopped(stop);
+        const std::uint64_t number = index + 1;
+        const auto after = std::upper_bound(
+            merged.begin(), merged.end(), number,
+            [](std::uint64_t n, const NumberRange& range) { return n < range.first; });
+        if (after == merged.begin() || number > std::prev(after)->last) return true;
+        Selection record;
+        std::memcpy(&record, bytes, sizeof record);
+        lines += "deleted " + recordLine(number, record) + "\n";
+        return false;
+      });
+  return reported(lines + recordsText(removed) + " deleted from " + file + "; " +
+                      recordsText(rewrite.recordCount() - removed) + " left" +
+                      (unfinished ? "" : ", the old file kept as " + rewrite.backupName()) + "\n",
+                  unfinished);
 }
 
 std::string editRecord(const std::string& file, const std::string& numberText,
@@ -204,15 +217,18 @@ std::string editRecord(const std::string& file, const std::string& numberText,
   checked(rewrite.read(number - 1, &record));
   const Selection before = record;
   const EntryChanges changes = applyTo(record, texts);
-  replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
-    throwIfStopped(stop);
-    if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
-    return true;
-  });
+  const std::optional<FileFailure> unfinished =
+      replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
+        throwIfStopped(stop);
+        if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
+        return true;
+      });
   std::string line = "changed " + recordLine(number, before);
   if (record.titleText() != before.titleText()) {
     line += ", now " + terminalText(record.titleText());
   }
-  return line + "\nrecord " + std::to_string(number) + " of " + file + " changed" +
-         changesText(changes) + "; the old file kept as " + rewrite.backupName() + "\n";
+  return reported(line + "\nrecord " + std::to_string(number) + " of " + file + " changed" +
+                      changesText(changes) +
+                      (unfinished ? "" : "; the old file kept as " + rewrite.backupName()) + "\n",
+                  unfinished);
 }

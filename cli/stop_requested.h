@@ -20,11 +20,13 @@ inline void throwIfStopped(const StopToken& stop) {
 }
 
 // The value of `result`; else the stop, when one was asked (a stop that cut a wait for the lock
-// short is reported as the stop it is), else its failure thrown as fileError.
+// short is reported as the stop it is, unless the change is made), else its failure thrown as
+// fileError.
 template <typename T>
 T checked(FileResult<T> result, const StopToken& stop) {
   if (!result) {
-    throwIfStopped(stop);
+    // A change made all the same is no stop: it is reported as made.
+    if (!result.failure().changeMade) throwIfStopped(stop);
     throw fileError(result.failure());
   }
   return std::move(*result);

@@ -3,18 +3,19 @@
 #include "storage/backup_restore.h"
 
 #include <fcntl.h>
-#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "storage/change_note.h"
 #include "storage/file_descriptor.h"
 #include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_file_recognition.h"
-#include "storage/writer_start.h"
+#include "storage/record_file_rewrite.h"
+#include "storage/selection.h"
 
 namespace io = record_file_io;
 
@@ -59,10 +60,6 @@ FileResult<struct stat> checkedBackup(const char* name, const std::string& backu
   return opened;
 }
 
-bool exchange(const std::string& a, const std::string& b) {
-  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
-}
-
 }  // namespace
 
 std::string backupNameOf(const char* name) {
@@ -70,63 +67,87 @@ std::string backupNameOf(const char* name) {
   return (target.empty() ? std::string(name) : target) + "~";
 }
 
-FileResult<RecordFileIdentity> restoreBackup(const char* name,
-                                             const std::optional<RecordFileIdentity>& expected,
-                                             std::chrono::milliseconds wait, StopToken stop) {
+FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<ChangeSeen>& seen,
+                                         std::chrono::milliseconds wait, StopToken stop) {
   // Opened for writing, though only locked: a file the user may not write is not the user's to
   // put another in place of, as for an edit.
-  const FileDescriptor current(io::openRegular(name, O_RDWR));
-  if (current.get() < 0) return openForWritingFailure(name, errno);
-  std::optional<io::WriteLock> lock;
-  if (FileResult<void> begun = beginWriting(current.get(), name, O_RDWR, lock, wait, stop);
-      !begun) {
-    return begun.failure();
-  }
-  struct stat locked;
-  if (::fstat(current.get(), &locked) != 0) {
-    return failedCall(name, FileStep::open, "cannot measure it", errno);
-  }
-  if (expected && !(identityOf(locked) == *expected)) {
+  FileResult<RecordFileRewrite> rewrite =
+      RecordFileRewrite::open(name, sizeof(Selection), wait, stop);
+  if (!rewrite) return rewrite.failure();
+  const RecordFileIdentity current = rewrite->oldFile();
+  if (seen && !(current == seen->file)) {
+    const off_t grown = current.size - seen->file.size;
+    if (current.device == seen->file.device && current.inode == seen->file.inode && grown > 0) {
+      const auto since = static_cast<std::uint64_t>(grown) / sizeof(Selection);
+      return refusal(name, FileStep::recognition,
+                     std::to_string(since) + (since == 1 ? " video was" : " videos were") +
+                         " stored in it since, by another program; going back would take " +
+                         (since == 1 ? "it" : "them") +
+                         " out of the collection (video-records-cli undo keeps them)");
+    }
     return refusal(name, FileStep::recognition,
                    "it has been changed since, by another program or another change; going "
                    "back would lose that change");
   }
-  // The names exchanged are the file's own and its backup's, beside it, wherever a link leads.
-  const std::string target = io::pathOfFile(name);
-  struct stat atTarget;
-  if (target.empty() || ::stat(target.c_str(), &atTarget) != 0 || !sameFile(atTarget, locked)) {
-    return refusal(name, FileStep::open, "its symbolic link changed while it was opened");
-  }
-  const std::string backup = target + "~";
+  const std::string& backup = rewrite->backupName();
   FileDescriptor backupFile;
   const FileResult<struct stat> restored = checkedBackup(name, backup, backupFile);
   if (!restored) return restored.failure();
-  if (sameFile(*restored, locked)) {
+  if (seen && !(identityOf(*restored) == seen->backup)) {
+    return refusal(name, FileStep::recognition,
+                   "the backup " + backup +
+                       " is no longer the file as it was before that change (another program "
+                       "or change has put another there since); going back would bring back "
+                       "that instead");
+  }
+  if (restored->st_ino == current.inode && restored->st_dev == current.device) {
     return refusal(name, FileStep::open,
                    "the backup " + backup + " is the file itself, under a second name");
   }
-  if (!exchange(target, backup)) {
-    return failedCall(name, FileStep::replace, "cannot put the backup " + backup + " in its place",
-                      errno);
+  if (restored->st_uid != rewrite->owner()) {
+    return refusal(name, FileStep::open,
+                   "the backup " + backup +
+                       " does not belong to the file's owner, so it is not brought back; look "
+                       "at it with list, and move it away if it is not the file's old videos");
   }
-  // Only another program that ignores the lock could have put something else at the backup's
-  // name since it was checked: that goes back where it was, and nothing is undone.
-  struct stat now;
-  if (::lstat(target.c_str(), &now) != 0 || !sameFile(now, *restored)) {
-    if (!exchange(target, backup)) {
-      return failedCall(name, FileStep::replace,
-                        "the backup " + backup +
-                            " was replaced meanwhile, and the exchange could "
-                            "not be taken back",
-                        errno);
-    }
-    return refusal(name, FileStep::replace,
-                   "the backup " + backup + " was replaced while it was brought back");
+  // What has been stored at the name since the change, by its note.
+  const std::string compare = "; nothing is undone: compare `video-records-cli list " +
+                              std::string(name) + "` with `list " + backup +
+                              "` and copy back by hand what you want to keep";
+  const std::optional<ChangeNote> note = readChangeNote(backupFile.get());
+  if (!note) {
+    return refusal(name, FileStep::recognition,
+                   "the backup " + backup +
+                       " holds no note of the change that followed it (it was made by another "
+                       "program or an earlier version, or on a file system without extended "
+                       "attributes), so there is no telling which videos were stored since" +
+                       compare);
   }
-  // Until the folder is on the disk, a crash may bring back either file at either name.
-  if (!io::syncFolder(io::folderOfPath(target).c_str())) {
-    return failedCall(name, FileStep::sync,
-                      "the backup is back in place, but its folder could not be synced", errno);
+  const std::uint64_t records = rewrite->recordCount();
+  if (note->device != current.device || note->inode != current.inode) {
+    return refusal(name, FileStep::recognition,
+                   "it is not the file that the change after " + backup +
+                       " put in place (another program or change replaced it since)" + compare);
   }
-  return identityOf(*restored);
+  bool same = records >= note->records;
+  if (same && note->records > 0) {
+    Selection last;
+    same = rewrite->read(note->records - 1, &last) &&
+           recordDigest(&last, sizeof last) == note->lastDigest;
+  }
+  if (!same) {
+    return refusal(name, FileStep::recognition,
+                   "it was changed otherwise than by storing videos since the change after " +
+                       backup + " (it holds " + std::to_string(records) +
+                       " records, the change left " + std::to_string(note->records) + ")" +
+                       compare);
+  }
+  const std::uint64_t since = records - note->records;
+  if (FileResult<void> brought =
+          rewrite->bringBackBackup(backupFile.get(), *restored, note->records, since);
+      !brought) {
+    return brought.failure();
+  }
+  const RecordFileIdentity now = *rewrite->newFile();
+  return RestoredBackup{now, static_cast<std::uint64_t>(now.size) / sizeof(Selection), since};
 }

@@ -6,7 +6,7 @@
 // that memory stays small whatever the batch's size), with no lock held: a batch may be filled
 // as slowly as its input comes, and no writer waits for it meanwhile. The commit then puts a new
 // file of the old one's records and the batch in place of the old one, as an edit or a delete
-// does: steps 1, 2 and 5 to 7 of the commit order (storage/record_file_rewrite.h). By I1, a kill,
+// does: steps 1, 2 and 5 to 8 of the commit order (storage/record_file_rewrite.h). By I1, a kill,
 // a crash or a power cut at any moment before 7 leaves the file as it was, for every reader and
 // writer; the scratch file has no name, so nothing is left beside it for anyone to trust.
 #pragma once
@@ -47,7 +47,8 @@ class BatchAppend {
   // Puts the file with the batch in place, waiting at most record_file_io::kLockWait for another
   // writer's lock; an empty batch changes nothing. On a failure the file is as it was: among
   // others when another writer keeps its lock, the file is no longer a record file, the disk is
-  // full, or a stop was asked of the token meanwhile ("Interrupted system call").
+  // full, or a stop was asked of the token meanwhile ("Interrupted system call"); unless the
+  // failure's changeMade says the records are stored and only a step after that failed.
   FileResult<void> commit();
 
   // Where the old file is kept once commit() is done.

@@ -29,6 +29,9 @@ struct FileFailure {
   int error = 0;       // errno as the failing call left it; 0 for a refusal with no call behind it
   std::string name;    // the file, as the caller named it
   std::string reason;  // why, in words that fit after "NAME: "
+  // The change asked for is made all the same: only a step after it failed (the backup's name,
+  // the folder's sync), which the reason says.
+  bool changeMade = false;
 
   // "NAME: REASON": how every front end says it.
   std::string text() const { return name + ": " + reason; }

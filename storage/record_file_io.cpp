@@ -58,7 +58,29 @@ std::string pathOfFile(const char* name) {
   return target ? std::string(target.get()) : std::string();
 }
 
+namespace {
+
+// A symbolic link to nowhere that another user made in a folder others may write: a create
+// through it would make a file where that user chose (fs.protected_symlinks may be off).
+bool plantedLink(const char* name) {
+  struct stat link;
+  if (::lstat(name, &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) {
+    return false;
+  }
+  struct stat target;
+  if (::stat(name, &target) == 0 || errno != ENOENT) return false;  // nothing to create
+  struct stat folder;
+  if (::stat(folderOfPath(name).c_str(), &folder) != 0) return true;
+  return link.st_uid != folder.st_uid && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
 int openRegular(const char* name, int flags, mode_t mode) {
+  if ((flags & O_CREAT) != 0 && plantedLink(name)) {
+    errno = EACCES;
+    return -1;
+  }
   const int fd =
       retryInterrupted([&] { return ::open(name, flags | O_NONBLOCK | O_CLOEXEC, mode); });
   if (fd < 0) return -1;

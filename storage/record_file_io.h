@@ -28,7 +28,10 @@ namespace record_file_io {
 // non-blocking, so a FIFO with no one at its other end, or a device, cannot hold it up. Anything
 // that is not a regular file once opened (a FIFO, a socket, a device, a folder) is refused:
 // -1, with errno EINVAL (or the open's own errno when the open failed: ENXIO for a FIFO opened
-// for writing with no reader, say). On success returns the descriptor, which the caller closes.
+// for writing with no reader, say). With O_CREAT, a symbolic link that leads nowhere, made by
+// another user (not the folder's owner) in a folder that others may write, is not followed: -1
+// with errno EACCES, as no file is to be created where that user chose. On success returns the
+// descriptor, which the caller closes.
 int openRegular(const char* name, int flags, mode_t mode = 0666);
 
 // How an appender opens the file: for reading too, so that it can be recognised as a record

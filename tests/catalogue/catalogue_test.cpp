@@ -180,6 +180,18 @@ class CatalogueTest : public RecordFileTest {
     }
   }
   // A standard shortcut, typed where the focus is.
+  // Presses Undo and gives what the message box it opens says; empty when none opens.
+  QString undoSaid() {
+    QString message;
+    const bool shown = inModal([&] { press(QKeySequence::Undo); },
+                               [&](QWidget* box) {
+                                 message = said(box);
+                                 box->close();
+                               });
+    EXPECT_TRUE(shown);
+    return message;
+  }
+
   void press(QKeySequence::StandardKey key) {
     // After a modal window the window is active again once a window manager says so, which
     // the offscreen platform has not.
@@ -376,15 +388,36 @@ TEST_F(CatalogueTest, UndoLosesNoChangeAnotherProgramMadeSince) {
   ASSERT_EQ(::write(fd, stored.data(), stored.size()), static_cast<ssize_t>(stored.size()));
   ::close(fd);
   const std::string now = readFile(path());
-  QString message;
-  ASSERT_TRUE(inModal([&] { press(QKeySequence::Undo); },
-                      [&](QWidget* box) {
-                        message = said(box);
-                        box->close();
-                      }));
+  const QString message = undoSaid();
   EXPECT_TRUE(message.startsWith("The last change could not be undone; nothing was changed.\n"))
       << message.toStdString();
   EXPECT_EQ(readFile(path()), now);
+}
+
+// Another program's change and its undo leave the catalogue's new file at the name again, but
+// its backup is that program's: Ctrl+Z would bring back the undone change, so it refuses.
+TEST_F(CatalogueTest, UndoNeverBringsBackAnotherProgramsChange) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  select({2});
+  ASSERT_TRUE(inModal([&] { press(QKeySequence::Delete); },
+                      [&](QWidget* box) { clickButton(box, "&Delete"); }));
+  const std::string deleted = readFile(path());
+  {
+    FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
+    ASSERT_TRUE(rewrite);
+    ASSERT_TRUE(rewrite->replace([](std::uint64_t index, void* bytes) {
+      if (index == 0) std::memcpy(bytes, recordBytes("DUNE", "DAN").data(), kRecord);
+      return true;
+    }));
+  }
+  ASSERT_TRUE(restoreBackup(path().c_str()));
+  ASSERT_EQ(readFile(path()), deleted);
+  const std::string backup = readFile(path("videos.dat~"));
+  const QString message = undoSaid();
+  EXPECT_TRUE(message.startsWith("The last change could not be undone; nothing was changed.\n"))
+      << message.toStdString();
+  EXPECT_EQ(readFile(path()), deleted);
+  EXPECT_EQ(readFile(path("videos.dat~")), backup);
 }
 
 TEST_F(CatalogueTest, AChangeFromOutsideShowsWithinASecondKeepingTheSearchAndTheSelection) {

@@ -141,8 +141,11 @@ TEST_F(ImportKillTest, AnImportKilledAtARandomMomentLeavesTheOldFileOrTheNewOne)
     ASSERT_TRUE(now == before || now == after) << "a file of " << now.size() << " bytes";
     const bool old = now == before;
     (old ? leftOld : leftNew)++;
-    if (!old) {
-      ASSERT_TRUE(sameBytes(readFile(backup), before));
+    // Once the new file is in place, the old one is the backup, or, killed before the backup's
+    // rename, waits under its scratch name beside it.
+    if (!old && readFile(backup) != before) {
+      ASSERT_FALSE(record_files::exists(backup));
+      ASSERT_TRUE(oldFileBeside(dir_, "videos.dat~", before));
     }
     const auto records = static_cast<std::int32_t>(now.size() / kRecord);
     EXPECT_EQ(countOf(file), records);

@@ -49,19 +49,27 @@ std::string largeFile() {
   return bytes;
 }
 
-// `video-records-cli delete FILE 1` as a process of its own, its output thrown away.
-pid_t startDeleteOfTheFirst(const std::string& file) {
+// The companion with `args` as a process of its own, its output thrown away.
+pid_t startCommand(const std::vector<const char*>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {VR_CLI, "delete", file.c_str(), "1", nullptr};
+  std::vector<const char*> argv = {VR_CLI};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, VR_CLI, &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+  if (::posix_spawn(&pid, VR_CLI, &actions, nullptr, const_cast<char**>(argv.data()), environ) !=
+      0) {
     pid = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// `video-records-cli delete FILE 1` as a process of its own, its output thrown away.
+pid_t startDeleteOfTheFirst(const std::string& file) {
+  return startCommand({"delete", file.c_str(), "1"});
 }
 
 TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
@@ -80,11 +88,10 @@ TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
       std::chrono::steady_clock::now() - start);
   ASSERT_TRUE(sameBytes(readFile(file), changed));
 
-  long leftOld = 0, leftNew = 0, mostScratch = 0;
+  long leftOld = 0, leftNew = 0, betweenRenames = 0, mostScratch = 0;
   for (long round = 0; round < kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
-    // New files each time: a kill between the delete's two renames leaves both names on the old
-    // file.
+    // New files each time, so that each round starts from the same two.
     std::filesystem::remove(file);
     std::filesystem::remove(backup);
     writeFile(file, old);
@@ -101,28 +108,39 @@ TEST_F(RewriteTest, ADeleteKilledAtARandomMomentLeavesTheOldFileOrTheNewOne) {
 
     const std::string now = readFile(file);
     ASSERT_TRUE(now == old || now == changed) << "a file of " << now.size() << " bytes";
+    // The backup changes only once the change is made, to the old file; a kill between the
+    // change and the backup's rename leaves the old file under its scratch name beside NAME~.
     const std::string kept = readFile(backup);
     if (now == old) {
       ++leftOld;
-      ASSERT_TRUE(kept == "EARLIER" || kept == old);
+      ASSERT_EQ(kept, "EARLIER");
     } else {
       ++leftNew;
-      ASSERT_EQ(kept, old);
+      if (kept != old) {
+        ASSERT_EQ(kept, "EARLIER");
+        ++betweenRenames;
+        ASSERT_TRUE(oldFileBeside(dir_, "videos.dat~", old));
+      }
     }
     mostScratch = std::max(mostScratch, scratchNamesBeside(dir_, "videos.dat"));
   }
   std::printf(
-      "%ld kills over %.1f ms: %ld left the old file, %ld the new one; %ld scratch names left\n",
-      kills, whole.count() / 1000.0, leftOld, leftNew, mostScratch);
+      "%ld kills over %.1f ms: %ld left the old file, %ld the new one (%ld of them before the "
+      "backup's rename); at most %ld scratch names left\n",
+      kills, whole.count() / 1000.0, leftOld, leftNew, betweenRenames, mostScratch);
 
-  // A delete left to finish takes the file as it is, adds no name beside it and removes none
-  // it did not make.
+  // A delete left to finish takes the file as it is and sweeps the scratch names the kills
+  // left, but for the old files that only their scratch name holds.
   const std::string last = readFile(file);
-  const long left = scratchNamesBeside(dir_, "videos.dat");
   ASSERT_EQ(exitCodeOf(startDeleteOfTheFirst(file)), 0);
   EXPECT_TRUE(sameBytes(readFile(file), last.substr(kRecord)));
   EXPECT_TRUE(sameBytes(readFile(backup), last));
-  EXPECT_EQ(scratchNamesBeside(dir_, "videos.dat"), left);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename();
+    if (!name.starts_with("videos.dat") || name.find(".tmp-") == std::string::npos) continue;
+    EXPECT_TRUE(name.starts_with("videos.dat~.tmp-")) << name;
+    EXPECT_TRUE(sameBytes(readFile(entry.path()), old)) << name;
+  }
 }
 
 // Stores one record through `store` in a thread of its own.
@@ -229,6 +247,51 @@ TEST_F(RewriteTest, AStoreWaitingOnTheLockOfADeleteLandsInTheNewFile) {
     EXPECT_TRUE(
         sameBytes(readFile(path("videos.dat~")), c.keepsBackup ? old.substr(kRecord) : old));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Undo in a race with the entry window's SUBMIT: whenever each undo comes, every video stored is
+// in the file at the name, once, at the end; none is left only in the backup.
+TEST_F(RewriteTest, UndosDuringStoresMoveNoStoredVideoOutOfTheCollection) {
+  const long stores = countFromEnvironment("VR_STRESS_UNDO_STORES", 400);
+  const std::string file = path();
+  std::string first;
+  for (std::int32_t i = 0; i < 50; ++i) first += bytesOf(recordFor(0, i));
+  writeFile(file, first);
+  ASSERT_EQ(exitCodeOf(startDeleteOfTheFirst(file)), 0);  // something to undo, and to redo
+
+  std::atomic<bool> storing = true;
+  std::vector<std::string> stored;
+  std::thread writer([&] {
+    for (std::int32_t i = 0; i < stores; ++i) {
+      const Selection record = recordFor(1, i);
+      if (storeThroughTheFileManager(file, record)) stored.push_back(bytesOf(record));
+      // Paced, so that the undos come between stores, a few stores apart.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    storing = false;
+  });
+  long undos = 0, done = 0;  // every undo is done: none finds its note out of step
+  while (storing) {
+    const int code = exitCodeOf(startCommand({"undo", file.c_str()}));
+    ++undos;
+    if (code == 0) ++done;
+    EXPECT_EQ(code, 0);
+  }
+  writer.join();
+  std::printf("%ld undos (%ld done) during %zu stores\n", undos, done, stored.size());
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(stores));
+  // The stored videos follow the 49 or 50 of the first file, in the order they were stored.
+  const std::string now = readFile(file);
+  ASSERT_EQ(now.size() % kRecord, 0u);
+  const std::size_t head = now.size() / kRecord - stored.size();
+  ASSERT_TRUE(head == 49 || head == 50) << head;
+  std::string expected;
+  for (const std::string& record : stored) expected += record;
+  EXPECT_TRUE(sameBytes(now.substr(head * kRecord), expected));
 }
 
 }  // namespace

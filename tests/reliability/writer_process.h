@@ -127,3 +127,15 @@ inline long scratchNamesBeside(const std::string& dir, const std::string& file) 
   }
   return found;
 }
+
+// Whether a scratch name `base`.tmp-XXXXXX in `dir` holds `bytes`.
+inline bool oldFileBeside(const std::string& dir, const std::string& base,
+                          const std::string& bytes) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with(base + ".tmp-") &&
+        record_files::readFile(entry.path()) == bytes) {
+      return true;
+    }
+  }
+  return false;
+}

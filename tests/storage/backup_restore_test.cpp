@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 //
 // Going back to the backup: the two names exchanged, so that going back twice gives the file
-// again byte for byte; through a symbolic link; and every refusal leaving both names as they
-// were.
+// again byte for byte; through a symbolic link; the videos stored since the change kept; and
+// every refusal leaving both names as they were.
 #include "storage/backup_restore.h"
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "record_files.h"
+#include "storage/change_note.h"
 #include "storage/record_file_rewrite.h"
 
 namespace {
@@ -30,10 +31,32 @@ std::string records(int count, const std::string& title = "T") {
 
 // Why restoreBackup failed, or "" when it brought the backup back.
 std::string restoreError(const std::string& name,
-                         const std::optional<RecordFileIdentity>& expected = std::nullopt) {
-  const FileResult<RecordFileIdentity> restored =
-      restoreBackup(name.c_str(), expected, std::chrono::milliseconds(100));
+                         const std::optional<ChangeSeen>& seen = std::nullopt) {
+  const FileResult<RestoredBackup> restored =
+      restoreBackup(name.c_str(), seen, std::chrono::milliseconds(100));
   return restored ? "" : restored.failure().reason;
+}
+
+// A change as the companion makes one: the records for which `keep` is true, and what the front
+// end saw of it.
+ChangeSeen change(const std::string& name, const std::function<bool(std::uint64_t)>& keep) {
+  FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(name.c_str(), kRecord);
+  EXPECT_TRUE(rewrite);
+  if (!rewrite) return {};
+  const FileResult<void> replaced =
+      rewrite->replace([&](std::uint64_t index, void*) { return keep(index); });
+  EXPECT_TRUE(replaced) << (replaced ? "" : replaced.failure().reason);
+  return {*rewrite->newFile(), rewrite->oldFile()};
+}
+
+// A record stored as the entry window stores one: appended to the file at the name.
+void submit(const std::string& name, const std::string& bytes) {
+  FileMgr<Selection> files;
+  files.setFileName(name.c_str());
+  const Selection record = selectionFrom(bytes);
+  files.openWrite();
+  files.writeRecord(&record, kRecord, -1);
+  files.closeWrite();
 }
 
 // What lies at a name, without following a link: its kind and, for a file, its bytes.
@@ -53,11 +76,7 @@ std::string whatIsAt(const std::string& name) {
 TEST_F(BackupRestoreTest, GoingBackTwiceGivesTheFileBackByteForByte) {
   const std::string before = records(5);
   writeFile(path(), before);
-  {
-    FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
-    ASSERT_TRUE(rewrite);
-    ASSERT_TRUE(rewrite->replace([](std::uint64_t index, void*) { return index != 2; }));
-  }
+  change(path(), [](std::uint64_t index) { return index != 2; });
   const std::string edited = readFile(path());
   const std::string editedAt = whatIsAt(path()), backupAt = whatIsAt(path("videos.dat~"));
   ASSERT_EQ(readFile(path("videos.dat~")), before);
@@ -76,45 +95,105 @@ TEST_F(BackupRestoreTest, GoingBackTwiceGivesTheFileBackByteForByte) {
 
 TEST_F(BackupRestoreTest, ThroughASymbolicLinkTheFileItLeadsToAndItsBackupAreExchanged) {
   ASSERT_EQ(::mkdir(path("real").c_str(), 0755), 0);
-  writeFile(path("real/videos.dat"), records(2));
-  writeFile(path("real/videos.dat~"), records(3));
+  writeFile(path("real/videos.dat"), records(3));
   ASSERT_EQ(::symlink("real/videos.dat", path("link.dat").c_str()), 0);
+  change(path("link.dat"), [](std::uint64_t index) { return index != 0; });
   EXPECT_EQ(backupNameOf(path("link.dat").c_str()), path("real/videos.dat~"));
   EXPECT_EQ(restoreError(path("link.dat")), "");
   EXPECT_EQ(whatIsAt(path("link.dat")), "link to real/videos.dat");
   EXPECT_EQ(readFile(path("real/videos.dat")), records(3));
-  EXPECT_EQ(readFile(path("real/videos.dat~")), records(2));
+  EXPECT_EQ(readFile(path("real/videos.dat~")), records(3).substr(kRecord));
   EXPECT_EQ(whatIsAt(path("link.dat~")), "nothing");
 }
 
-// The identity a front end saw: going back with it succeeds, and the identity it returns lets
-// the next one go back again; a record appended since, or another file put at the name, makes
-// the file another, and nothing is undone.
-TEST_F(BackupRestoreTest, AnExpectedFileThatChangedMeanwhileIsNotUndone) {
-  writeFile(path(), records(2));
-  writeFile(path("videos.dat~"), records(1));
-  const auto seen = identityOfFile(path().c_str());
-  ASSERT_TRUE(seen);
-  const FileResult<RecordFileIdentity> restored = restoreBackup(path().c_str(), seen);
-  ASSERT_TRUE(restored);
-  const RecordFileIdentity back = *restored;
-  EXPECT_EQ(readFile(path()), records(1));
-  EXPECT_EQ(restoreError(path(), back), "");
-  EXPECT_EQ(readFile(path()), records(2));
+// Videos stored after the change stay in the collection: the backup comes back with them after
+// its own, and NAME~ is the file as it was, so that undo again gives it back, videos and all.
+TEST_F(BackupRestoreTest, VideosStoredSinceTheChangeStayInTheFileBroughtBack) {
+  const std::string before = records(4), stored = records(2, "NEW");
+  writeFile(path(), before);
+  change(path(), [](std::uint64_t index) { return index != 1; });
+  const std::string deleted = before.substr(0, kRecord) + before.substr(2 * kRecord);
+  submit(path(), stored.substr(0, kRecord));
+  submit(path(), stored.substr(kRecord));
+  const FileResult<RestoredBackup> restored =
+      restoreBackup(path().c_str(), std::nullopt, std::chrono::milliseconds(100));
+  ASSERT_TRUE(restored) << restored.failure().reason;
+  EXPECT_EQ(restored->storedSince, 2u);
+  EXPECT_EQ(restored->records, 6u);
+  EXPECT_TRUE(sameBytes(readFile(path()), before + stored));
+  EXPECT_TRUE(sameBytes(readFile(path("videos.dat~")), deleted + stored));
+  // Nothing stored since the undo: undo again exchanges the two.
+  const std::string restoredAt = whatIsAt(path()), backupAt = whatIsAt(path("videos.dat~"));
+  EXPECT_EQ(restoreError(path()), "");
+  EXPECT_EQ(whatIsAt(path()), backupAt);
+  EXPECT_EQ(whatIsAt(path("videos.dat~")), restoredAt);
+}
 
-  const auto changes = {
-      std::function<void()>([&] { writeFile(path(), records(3)); }),
-      std::function<void()>([&] { ::rename(path("other").c_str(), path().c_str()); }),
+// The file's permissions narrowed after the change: the backup comes back with them, not with
+// its own wider ones, and undo again is the plain exchange.
+TEST_F(BackupRestoreTest, UndoNeverWidensWhoMayReadTheFile) {
+  const std::string before = records(3);
+  writeFile(path(), before);
+  ASSERT_EQ(::chmod(path().c_str(), 0644), 0);
+  change(path(), [](std::uint64_t index) { return index != 0; });
+  ASSERT_EQ(::chmod(path().c_str(), 0600), 0);
+  EXPECT_EQ(restoreError(path()), "");
+  EXPECT_TRUE(sameBytes(readFile(path()), before));
+  struct stat now;
+  ASSERT_EQ(::stat(path().c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode & 07777, 0600u);
+  EXPECT_TRUE(sameBytes(readFile(path("videos.dat~")), before.substr(kRecord)));
+  const std::string restoredAt = whatIsAt(path()), backupAt = whatIsAt(path("videos.dat~"));
+  EXPECT_EQ(restoreError(path()), "");
+  EXPECT_EQ(whatIsAt(path()), backupAt);
+  EXPECT_EQ(whatIsAt(path("videos.dat~")), restoredAt);
+}
+
+// The identity a front end saw of its own change: going back with it succeeds; a record appended
+// since, another file put at the name, or another change's backup at NAME~ (the companion's edit
+// and undo meanwhile) makes it another change, and nothing is undone.
+TEST_F(BackupRestoreTest, AChangeSeenThatIsNoLongerThereIsNotUndone) {
+  writeFile(path(), records(3));
+  const ChangeSeen seen = change(path(), [](std::uint64_t index) { return index != 0; });
+  EXPECT_EQ(restoreError(path(), seen), "");
+  EXPECT_EQ(readFile(path()), records(3));
+
+  const std::string changedSince =
+      "it has been changed since, by another program or another change; going back would lose "
+      "that change";
+  const std::string otherBackup = "the backup " + path("videos.dat~") +
+                                  " is no longer the file as it was before that change (another "
+                                  "program or change has put another there since); going back "
+                                  "would bring back that instead";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string error;
+  } cases[] = {
+      {"a SUBMIT", [&] { submit(path(), records(1, "NEW")); },
+       "1 video was stored in it since, by another program; going back would take it out of the "
+       "collection (video-records-cli undo keeps them)"},
+      {"another file at the name",
+       [&] {
+         writeFile(path("other"), records(2));
+         ::rename(path("other").c_str(), path().c_str());
+       },
+       changedSince},
+      {"another change and its undo",
+       [&] {
+         change(path(), [](std::uint64_t) { return true; });
+         ASSERT_EQ(restoreError(path()), "");
+       },
+       otherBackup},
   };
-  for (const auto& change : changes) {
-    writeFile(path(), records(2));
-    writeFile(path("other"), records(2));
-    const auto before = identityOfFile(path().c_str());
-    change();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path(), records(3));
+    std::filesystem::remove(path("videos.dat~"));
+    const ChangeSeen mine = change(path(), [](std::uint64_t index) { return index != 0; });
+    c.make();
     const std::string current = whatIsAt(path()), backup = whatIsAt(path("videos.dat~"));
-    EXPECT_EQ(restoreError(path(), before),
-              "it has been changed since, by another program or another change; going back "
-              "would lose that change");
+    EXPECT_EQ(restoreError(path(), mine), c.error);
     EXPECT_EQ(whatIsAt(path()), current);
     EXPECT_EQ(whatIsAt(path("videos.dat~")), backup);
   }
@@ -150,19 +229,55 @@ TEST_F(BackupRestoreTest, WhatCannotBeBroughtBackLeavesBothNamesAsTheyWere) {
        }},
       {"cannot open it for writing: No such file or directory",
        [&] { writeFile(path("missing~"), records(1)); }, "missing"},
+      {"the backup " + backup + " holds no note of the change that followed it (",
+       [&] { writeFile(backup, records(1)); }},
+      {"it was changed otherwise than by storing videos since the change after " + backup +
+           " (it holds 2 records, the change left 1)",
+       [&] {
+         writeFile(path(), records(1));
+         change(path(), [](std::uint64_t) { return true; });
+         writeFile(path(), records(2, "X"));  // in place: the change's last record is gone
+       }},
+      {"it is not the file that the change after " + backup +
+           " put in place (another program or change replaced it since)",
+       [&] {
+         change(path(), [](std::uint64_t) { return true; });
+         writeFile(path("copy"), readFile(path()));
+         ::rename(path("copy").c_str(), path().c_str());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     std::filesystem::remove_all(backup);
+    writeFile(path(), records(2));
     c.make();
     const std::string fileAt = whatIsAt(path(c.name)), backupAt = whatIsAt(path(c.name + "~"));
-    // The words end with the reason, when there is one in brackets.
+    // The words begin so, and end with the reason when they end with a bracket here.
     const std::string error = restoreError(path(c.name));
-    EXPECT_EQ(c.error.ends_with("(") ? error.substr(0, c.error.size()) : error, c.error);
+    EXPECT_EQ(c.error.ends_with("(") || c.error.ends_with("back")
+                  ? error.substr(0, c.error.size())
+                  : error.substr(0, error.find("; nothing is undone")),
+              c.error);
     EXPECT_EQ(whatIsAt(path(c.name)), fileAt);
     EXPECT_EQ(whatIsAt(path(c.name + "~")), backupAt);
+    ::flock(held, LOCK_UN);
   }
   ::close(held);
+}
+
+// A NAME~ that another user put there (in a folder others may write) is never swapped in as the
+// collection, even by root, who could.
+TEST_F(BackupRestoreTest, ABackupOfAnotherOwnerIsNotBroughtBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  writeFile(path(), records(2));
+  change(path(), [](std::uint64_t) { return true; });
+  ASSERT_EQ(::chown(path("videos.dat~").c_str(), 4321, 4321), 0);
+  const std::string fileAt = whatIsAt(path()), backupAt = whatIsAt(path("videos.dat~"));
+  EXPECT_TRUE(restoreError(path()).starts_with(
+      "the backup " + path("videos.dat~") +
+      " does not belong to the file's owner, so it is not brought back"));
+  EXPECT_EQ(whatIsAt(path()), fileAt);
+  EXPECT_EQ(whatIsAt(path("videos.dat~")), backupAt);
 }
 
 }  // namespace

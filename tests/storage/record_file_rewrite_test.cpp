@@ -201,7 +201,7 @@ TEST_F(RecordFileRewriteTest, AStopBeforeTheRenameChangesNothing) {
       {"replace",
        [](RecordFileRewrite& r) { return r.replace([](std::uint64_t, void*) { return true; }); },
        "cannot put the new file in its place: Interrupted system call",
-       {"videos.dat", "videos.dat~"}},  // the backup is made just before the stop is heard
+       {"videos.dat"}},  // heard once both scratch names are made: they go again
       {"appendFrom",
        [&](RecordFileRewrite& r) { return r.appendFrom(staged, 3 * kRecord, true); },
        "writing the new file: Interrupted system call",
