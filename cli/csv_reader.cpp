@@ -98,14 +98,7 @@ class RowParser {
           append(p, stop);
           p = stop;
           if (p == end) break;
-          if (*p == '"') {
-            // Blanks before a quoted field, as people type "Alien", "Anna": no part of it.
-            if (!onlyBlanksSoFar()) fail(line_, kQuoteFault);
-            startField();
-            startQuoted();
-            ++p;
-            continue;
-          }
+          if (*p == '"') fail(line_, kQuoteFault);
           endField();
           if (*p == delimiter_) {
             afterCr_ = false;
@@ -147,25 +140,9 @@ class RowParser {
             endField();
             endRow();
             lineEnd(*p++);
-          } else if (*p == ' ' || *p == '\t') {
-            state_ = State::afterQuoted;  // blanks after it, before the separator
-            ++p;
           } else {
             fail(line_, kQuoteFault);
           }
-          continue;
-        case State::afterQuoted:
-          if (*p == delimiter_) {
-            endField();
-            state_ = State::fieldNotBegun;
-          } else if (*p == '\r' || *p == '\n') {
-            endField();
-            endRow();
-            lineEnd(*p);
-          } else if (*p != ' ' && *p != '\t') {
-            fail(line_, kQuoteFault);
-          }
-          ++p;
           continue;
       }
     }
@@ -183,7 +160,6 @@ class RowParser {
         [[fallthrough]];
       case State::unquoted:
       case State::quoteInQuoted:
-      case State::afterQuoted:
         endField();
         endRow();
     }
@@ -201,8 +177,7 @@ class RowParser {
       ownedMask_ |= bit;
     }
     if (fields_ < CsvRow::kFieldsKept &&
-        (state_ == State::unquoted || state_ == State::quoted || state_ == State::quoteInQuoted ||
-         state_ == State::afterQuoted)) {
+        (state_ == State::unquoted || state_ == State::quoted || state_ == State::quoteInQuoted)) {
       const std::uint64_t bit = std::uint64_t{1} << fields_;
       if ((ownedMask_ & bit) == 0) {
         owned_[fields_].assign(spanFrom_, spanSize_);
@@ -216,20 +191,11 @@ class RowParser {
   std::size_t rowLine() const { return rowLine_; }
 
  private:
-  enum class State { rowNotBegun, fieldNotBegun, unquoted, quoted, quoteInQuoted, afterQuoted };
+  enum class State { rowNotBegun, fieldNotBegun, unquoted, quoted, quoteInQuoted };
 
   void startQuoted() {
     state_ = State::quoted;
     if (fields_ < CsvRow::kFieldsKept) row_.quoted |= std::uint64_t{1} << fields_;
-  }
-
-  // The field read so far holds nothing but blanks (a field past those kept: taken as so).
-  bool onlyBlanksSoFar() const {
-    if (fields_ >= CsvRow::kFieldsKept) return true;
-    const bool owned = (ownedMask_ & (std::uint64_t{1} << fields_)) != 0;
-    const std::string_view text =
-        owned ? std::string_view(owned_[fields_]) : std::string_view(spanFrom_, spanSize_);
-    return text.find_first_not_of(" \t") == std::string_view::npos;
   }
 
   [[noreturn]] void fail(std::size_t line, const std::string& what) const {

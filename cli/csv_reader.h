@@ -3,9 +3,9 @@
 // Reads a CSV file (RFC 4180, strictly, by a parser of its own: on libcsv, the only CSV library
 // Debian has for C, the import took twice the time of one pass over the bytes, and the parse
 // alone half of it; see bench/cli/sqlite_bench.cpp) row by row through a buffer of fixed size,
-// numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone). Blanks
-// around a quoted field are no part of it; the rest is left to the caller (CsvRow::quoted says
-// which fields were quoted). Blank lines are skipped; a UTF-8 byte order mark at the start is
+// numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone). Nothing
+// around a field is trimmed: that is left to the caller (CsvRow::quoted says which fields were
+// quoted). Blank lines are skipped; a UTF-8 byte order mark at the start is
 // dropped. UTF-16 (with a byte order mark, or a first line that is ASCII) is read as UTF-8.
 #pragma once
 

@@ -39,7 +39,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
             "-1,\"quoted, \"\"x\"\"\nsecond line\",zo\xC3\xAB,60,90,24\n"
             "+7," +
                 std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
-                "0, padded ,\" x \" ,59,59,23");
+                "0, padded ,\" x \",59,59,23");
 
   EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 4u);
 
@@ -454,7 +454,7 @@ TEST_F(ImportValuesTest, ValuesAsPeopleTypeThem) {
   } cases[] = {
       {"blanks after each comma", "Title, Owner, Length, Year\n Alien , Anna , 2:02:00 , 1979\n",
        recordBytes("ALIEN", "ANNA", 2, 2, 0, 1979), ""},
-      {"blanks around quoted fields", "Title,Owner,Length,Year\n \"Alien\" , \" Anna\",2:02,1979\n",
+      {"blanks in a quoted field", "Title,Owner,Length,Year\nAlien,\" Anna\",\" 2:02\",1979\n",
        recordBytes("ALIEN", " ANNA", 2, 2, 0, 1979), ""},
       {"a pandas Timedelta of a day and more",
        "Title,Owner,Runtime,Year\nA,B,1 days 00:05:00.6,1\n", recordBytes("A", "B", 0, 5, 1, 1),
