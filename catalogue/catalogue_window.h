@@ -1,29 +1,37 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The catalogue: one record file as a table to search, sort, change and count. Every change
-// puts a new file in the file's place and keeps the one before as NAME~, which Undo brings back
-// as long as no other program has changed the file since. A change made by another program
-// shows within a second, with the search and the selection kept.
+// The catalogue: one record file as a table to search, sort, change and count, over the open
+// collection (collection_document.h). Every change puts a new file in the file's place and keeps
+// the one before as NAME~; Undo and Redo go back and forth through the session's changes as long
+// as no other program has changed the file since. A change made by another program shows within
+// a second, with the search and the selection kept; a file that went away or can no longer be
+// read is said in a bar above the table.
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "catalogue/collection_document.h"
+#include "catalogue/collection_export.h"
 #include "catalogue/collection_file.h"
-#include "storage/backup_restore.h"
 
 class Announcer;
 class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QSpinBox;
 class QTableView;
 class RecordTableModel;
+class StatisticsWindow;
 
 class CatalogueWindow : public QMainWindow {
   Q_OBJECT
@@ -35,18 +43,53 @@ class CatalogueWindow : public QMainWindow {
   bool openFile(const QString& path);
   // The standard file dialog, then openFile().
   void askForFile();
-  const QString& fileName() const { return path_; }
+  const QString& fileName() const { return document_->path(); }
   Announcer* announcer() const { return announcer_; }
+  CollectionDocument* document() const { return document_; }
+
+  // Shows what importing `sheet` (a CSV or a workbook) would store, and stores it all, or
+  // nothing, once the user says so: one change, which Undo takes back whole.
+  void importFrom(const QString& sheet);
+  // The standard file dialog for a sheet, then importFrom().
+  void askForImport();
+  // A save dialog for a new, empty record file, then openFile().
+  void askForNewCollection();
+  // Makes `path` an empty record file and opens it; a file there already is opened as it is.
+  bool newCollection(const QString& path);
+
+  // Writes the videos shown, in their order (or, `whole`, every video in the file's order), to
+  // `path` as its extension asks (else as `kind`); says what was done or why not. Returns
+  // whether it was written.
+  bool exportTo(const QString& path, bool whole, std::optional<ExportKind> kind = std::nullopt);
+  // The standard save dialog with a filter for each kind, then exportTo().
+  void askForExport();
+  void print();
+  void printPreview();
+  // View > Statistics: the window of the numbers of the videos shown, made on first use.
+  void showStatistics();
 
   // How many recent files Open Recent lists.
   static constexpr int kRecentFiles = 8;
 
  private:
+  // Remembers the window's size, the columns' widths and the sort for the next start.
+  void closeEvent(QCloseEvent* event) override;
+  void restoreLayout();
+  void about();
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
   void buildActions();
+  void buildViewMenu();
   QWidget* buildSearchBar();
+  QWidget* buildMessageBar();
+  // Shows `text` in the bar above the table and says it to a screen reader; empty hides the bar.
+  void showMessage(const QString& text);
   void rememberRecent(const QString& path);
   void fillRecentMenu();
 
+  std::vector<std::uint32_t> shownRows() const;
+  QString printTitle() const;
   void search();
   void announceTotals();
   void showTotals();
@@ -65,40 +108,65 @@ class CatalogueWindow : public QMainWindow {
   void deleteSelected();
   void addVideo();
   void undo();
-  // Makes the change, says `done` ("Video N added" for new videos) with the entry rules'
-  // `notes`; on failure says why. Returns the index of the first video added (the file's size
-  // when none was), or nothing when the change failed.
-  std::optional<std::uint32_t> change(const CollectionChange& change, QString done,
-                                      const QString& notes);
+  void redo();
+  void goThroughHistory(bool forward);
+  void sortBy(int column, Qt::SortOrder order);
+  void sorted();
+  // Makes the change named `name` for the Edit menu and says `done` with the entry rules'
+  // `notes`; a new video's (empty `name`) are named by its number once it is stored.
+  // Returns the index of the first video added (the file's size when none was), or the failure's
+  // words.
+  struct Made {
+    std::optional<std::uint32_t> firstAdded;
+    QString failure;
+    QString notice;  // what the entry rules changed, for a message of its own
+  };
+  Made change(const CollectionChange& change, const QString& name, QString done,
+              const QString& notes);
+  // For a dialog that stays open on a failure: the failure's words, or nothing once done (the
+  // first video added then in lastAdded_, and what to tell in notice_ for tellNotice()).
+  std::optional<QString> changeFromDialog(const CollectionChange& change, const QString& name,
+                                          const QString& done, const QString& notes);
+  void tellNotice();
   void reload();
-  void watchFile();
   void checkFile();
+  void showFileState();
   void fail(const QString& what, const QString& why);
 
+  CollectionDocument* document_;
   RecordTableModel* model_;
   QTableView* table_;
+  QFrame* messageBar_ = nullptr;
+  QLabel* message_ = nullptr;
+  QLabel* readOnly_ = nullptr;
+  StatisticsWindow* statistics_ = nullptr;
   QLineEdit* filter_;
   QSpinBox *yearFrom_, *yearTo_, *lengthFrom_, *lengthTo_;
   QLabel* totals_;
   Announcer* announcer_;
   QMenu* recentMenu_ = nullptr;
-  QAction *openAction_ = nullptr, *undoAction_ = nullptr, *changeAction_ = nullptr,
-          *deleteAction_ = nullptr, *addAction_ = nullptr, *findAction_ = nullptr,
-          *reloadAction_ = nullptr;
-  QTimer announceTimer_, checkTimer_;
-  QFileSystemWatcher watcher_;
+  QAction *openAction_ = nullptr, *undoAction_ = nullptr, *redoAction_ = nullptr,
+          *changeAction_ = nullptr, *deleteAction_ = nullptr, *addAction_ = nullptr,
+          *findAction_ = nullptr, *reloadAction_ = nullptr, *importAction_ = nullptr,
+          *exportAction_ = nullptr, *printAction_ = nullptr, *previewAction_ = nullptr,
+          *descendingAction_ = nullptr;
+  QActionGroup* sortGroup_ = nullptr;
+  QTimer announceTimer_;
 
-  QString path_;
-  RecordFileIdentity identity_;  // the file as it was last read
-  // The file the last change of this window put in place and the one it kept as backup, while
-  // Undo may bring back the one before it (both names still hold those files), with what the
-  // change was.
-  std::optional<ChangeSeen> undoable_;
-  QString undoText_;
-  // Kept over a reset of the table's rows: the records selected and the current one.
+  // Kept over a reset of the table's rows: the records selected and the current one, with their
+  // bytes, by which they are found again when the file was read anew (numbers move when records
+  // before them are removed).
   std::vector<std::uint32_t> keptSelection_;
   std::optional<std::uint32_t> keptCurrent_;
+  std::vector<Selection> keptBytes_;  // of keptSelection_, then of keptCurrent_
   // The current row only stands in for the current video, which a search hides.
   bool standInCurrent_ = false;
-  bool restoring_ = false;  // the selection is being put back, not changed by the user
+  bool restoring_ = false;
+  bool selectionSaved_ = false;
+  bool fromTheTop_ = false;   // a sort is under way
+  bool fileTrouble_ = false;  // the bar says the file went or cannot be read  // kept before the
+                              // records were replaced
+  QString notice_;
+  std::uint32_t lastAdded_ = 0;  // the selection is being
+                                 // put back, not changed by the user
 };

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,14 +45,31 @@ struct CollectionChange {
 };
 
 struct ChangeDone {
-  ChangeSeen seen;     // the new file as it was put in place, and the old one kept as backup
-  std::string backup;  // where the file as it was is kept
+  RecordFileIdentity file;   // the new file, as it was put in place
+  std::string backup;        // where the file as it was is kept
+  bool wasExpected = false;  // the file changed was the one expected, as its lock was taken
 };
 
-// Makes `change`. On a failure the file is as it was, unless changeMade says that only a step
-// after the change failed (the backup's name, the folder's sync); its step is FileStep::changed
-// when a record the change touches is no longer in the file as shown (another program changed it).
-FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change);
+// Makes `change`. On a failure the file is as it was; its step is FileStep::changed when a record
+// the change touches is no longer in the file as shown (another program changed it). Whether the
+// file changed was `expected` is told, not required.
+FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change,
+                                   const std::optional<RecordFileIdentity>& expected = {});
+
+// Puts a file of exactly `records` in place of `path`, as applyChange does, when the file at the
+// name is still `expected` once its lock is held; else nothing is changed and the failure's step
+// is FileStep::changed. Undo and redo go back and forth by it.
+FileResult<ChangeDone> replaceRecords(const std::string& path,
+                                      const std::vector<Selection>& records,
+                                      const RecordFileIdentity& expected);
+
+// `before` with `change` made, as applyChange makes it in the file (the records it touches must be
+// in `before` as shown); and `after` (the records once `change` was made) taken back to them.
+// Either is nothing when the records do not fit the change.
+std::optional<std::vector<Selection>> withChange(const std::vector<Selection>& before,
+                                                 const CollectionChange& change);
+std::optional<std::vector<Selection>> withoutChange(const std::vector<Selection>& after,
+                                                    const CollectionChange& change);
 
 // The catalogue's words for a failure of its file, naming it: "PATH: reason", or "PATH was
 // changed by another program since it was read; nothing was changed".

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "rules/record_text.h"
 
@@ -40,18 +41,29 @@ std::array<std::string, kEntryFieldCount> textsOf(const Selection& record) {
 
 }  // namespace
 
-VideoDialog::VideoDialog(QWidget* parent, const std::optional<Selection>& record, int number)
-    : QDialog(parent), original_(record) {
-  setWindowTitle(record ? tr("Change Video %1").arg(number) : tr("Add Video"));
+VideoDialog::VideoDialog(QWidget* parent, std::vector<Selection> records, int number)
+    : QDialog(parent), originals_(std::move(records)) {
+  const std::size_t count = originals_.size();
+  if (count == 0) {
+    setWindowTitle(tr("Add Video"));
+  } else if (count == 1) {
+    setWindowTitle(tr("Change Video %1").arg(number));
+  } else {
+    setWindowTitle(tr("Change %1 Videos").arg(count));
+  }
   auto* form = new QFormLayout;
   const std::array<std::string, kEntryFieldCount> texts =
-      record ? textsOf(*record) : std::array<std::string, kEntryFieldCount>{};
+      count == 1 ? textsOf(originals_.front()) : std::array<std::string, kEntryFieldCount>{};
   for (const EntryField field : kEntryFields) {
     const auto at = static_cast<std::size_t>(field);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(nameOf(field)));
     shown_[at] = QString::fromStdString(texts[at]);
     edit->setText(shown_[at]);
+    if (count > 1) {
+      edit->setPlaceholderText(tr("as it is"));
+      edit->setAccessibleDescription(tr("Left empty, each video keeps its own"));
+    }
     boxes_[at] = edit;
     auto* label = new QLabel(tr(labelOf(field)), this);
     label->setBuddy(edit);
@@ -68,50 +80,76 @@ VideoDialog::VideoDialog(QWidget* parent, const std::optional<Selection>& record
   fault_->hide();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(record ? tr("&Change") : tr("&Add"));
+  buttons->button(QDialogButtonBox::Ok)->setText(count > 0 ? tr("&Change") : tr("&Add"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
+  if (count > 1) {
+    auto* about = new QLabel(tr("Fill in the fields to set on all %1 videos.").arg(count), this);
+    about->setWordWrap(true);
+    layout->addWidget(about);
+  }
   layout->addLayout(form);
   layout->addWidget(fault_);
   layout->addWidget(buttons);
 }
 
+void VideoDialog::say(const QString& text) {
+  fault_->setText(text);
+  fault_->show();
+}
+
 void VideoDialog::refuse(EntryField field, const std::string& message) {
   const QString text =
       tr("%1 %2").arg(tr(labelOf(field)).remove(QLatin1Char('&')), QString::fromStdString(message));
-  fault_->setText(text);
-  fault_->show();
+  say(text);
   box(field)->setFocus();
   box(field)->selectAll();
   // Said to a screen reader as the box it is about gets the focus.
   box(field)->setAccessibleDescription(text);
 }
 
-void VideoDialog::accept() {
+bool VideoDialog::takeBoxes() {
   std::array<std::string, kEntryFieldCount> texts;
   for (std::size_t i = 0; i < kEntryFieldCount; ++i) texts[i] = boxes_[i]->text().toStdString();
-  if (!original_) {
+  records_.clear();
+  changes_ = {};
+  if (originals_.empty()) {
     const EntryResult result =
         applyEntryRules({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
-    if (result.error) return refuse(result.error->field, result.error->message);
-    record_ = result.record;
+    if (result.error) {
+      refuse(result.error->field, result.error->message);
+      return false;
+    }
+    records_.push_back(result.record);
     changes_ = result.changes;
-    QDialog::accept();
-    return;
+    return true;
   }
   // A box left as it began keeps its field's bytes (a text from another system stays as stored).
-  Selection record = *original_;
-  EntryChanges changes;
+  records_ = originals_;
   for (const EntryField field : kEntryFields) {
     const auto at = static_cast<std::size_t>(field);
     if (boxes_[at]->text() == shown_[at]) continue;
-    const FieldResult result = applyFieldRule(record, field, texts[at]);
-    if (result.error) return refuse(field, result.error->message);
-    changes.merge(result.changes);
+    for (Selection& record : records_) {
+      const FieldResult result = applyFieldRule(record, field, texts[at]);
+      if (result.error) {
+        refuse(field, result.error->message);
+        return false;
+      }
+      changes_.merge(result.changes);
+    }
   }
-  record_ = record;
-  changes_ = changes;
+  return true;
+}
+
+void VideoDialog::accept() {
+  if (!takeBoxes()) return;
+  if (store_) {
+    if (const std::optional<QString> failure = store_(*this)) {
+      say(*failure);
+      return;
+    }
+  }
   QDialog::accept();
 }

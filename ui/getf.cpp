@@ -97,6 +97,8 @@ void TGetSelectionF::Button1Click(TObject*) {
     return;
   }
   for (TEdit* edit : data) edit->Text = "";
+  // Ready for the next video, as the boxes are.
+  titleEdit->SetFocus();
   Announce("Video stored.");
 }
 

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The catalogue on a file of 100,000 records, against baselines in the same run:
+// The catalogue on a file of 100,000 records (or as many as the first argument says), against
+// baselines in the same run:
 //   opening      the window reading the file and showing it, against read(2) of the file's bytes
 //                and against filling a QStandardItemModel (an item per cell) from them;
 //   memory       the heap the open window holds, against the file's size and the item model's;
@@ -40,7 +41,7 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+int kRecords = 100000;  // the first argument, if given
 constexpr int kRounds = 5;
 
 using Clock = std::chrono::steady_clock;
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
+  if (argc > 1) kRecords = std::max(1, std::atoi(argv[1]));
   const std::string dir = bench_files::benchFolder("vr-catalogue-bench");
   const std::string path = dir + "/videos.dat";
   makeFile(path);
@@ -195,7 +197,7 @@ int main(int argc, char** argv) {
     }
   });
 
-  std::printf("%-46s %12s\n", "100,000 records", "best of 5");
+  std::printf("%-46s %12s\n", (std::to_string(kRecords) + " records").c_str(), "best of 5");
   std::printf("%-46s %10.1f ms\n", "read(2) of the file's bytes (baseline)", raw * 1e3);
   std::printf("%-46s %10.1f ms\n", "QStandardItemModel filled (baseline)", items * 1e3);
   std::printf("%-46s %10.1f ms\n", "the catalogue opens the file", open * 1e3);

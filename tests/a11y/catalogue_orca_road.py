@@ -27,6 +27,9 @@ VIDEOS = (record("AM\u00e9LIE", "ANNA", 2, 2, 0, 2001) + record("ALIEN", "BOB", 
           record("AM\u00e9LIE", "CHLO\u00e9", 1, 0, 5, 1979) +
           record("BRAZIL", "ANNA", 2, 22, 0, 1985))
 
+# A sheet typed in a spreadsheet, to import.
+SHEET = b"Title,Owner,Length,Year\nDune,Dan,2:17:00,1984\nHeat,Bob,2:50:00,1995\n"
+
 
 def road(orca, step, start):
     """The catalogue's road, on VIDEOS."""
@@ -53,8 +56,20 @@ def road(orca, step, start):
     step("Return: deleted, and said so", lambda: keys("Return"),
          "1 video deleted; the file before is kept as videos.dat~")
     step("Ctrl+Z: undone, and said so", lambda: keys("ctrl+z"), "Delete of 1 video undone")
+    step("Ctrl+T: the statistics, their numbers as text", lambda: keys("ctrl+t"),
+         "Statistics of videos.dat", "All 4 videos of the collection, total length 7 hours")
+    step("Tab: the numbers as a table", lambda: keys("Tab"), "Videos per decade and per owner")
+    step("Escape: back to the catalogue", lambda: keys("Escape"), TITLE)
+    step("Ctrl+I: the file dialog for a sheet", lambda: keys("ctrl+i"), "Import Videos")
+    step("sheet.csv, Return: the import's preview", lambda: (type_text("sheet.csv"),
+                                                              keys("Return")),
+         "Import sheet.csv", "2 videos will be stored in videos.dat.")
+    step("Return: imported, and said so", lambda: keys("Return"),
+         "2 videos from sheet.csv imported; the file before is kept as videos.dat~")
+    step("Ctrl+Z: the whole import undone", lambda: keys("ctrl+z"),
+         "Import of 2 videos from sheet.csv undone")
 
 
 if __name__ == "__main__":
     sys.exit(run_road(os.path.abspath(sys.argv[1]), sys.argv[2], road, args=["videos.dat"],
-                      files=[("videos.dat", VIDEOS)]))
+                      files=[("videos.dat", VIDEOS), ("sheet.csv", SHEET)]))

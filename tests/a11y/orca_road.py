@@ -213,7 +213,9 @@ def road(orca, step, start):
                      keys("Tab"), type_text("1977"), keys("Tab"), type_text("2"), keys("Tab"),
                      type_text("1"), keys("Tab"), type_text("9"), keys("Tab")))
     step("one video typed, SUBMIT (Space)", lambda: keys("space"), "Video stored")
-    step("Tab to COUNT, Space", lambda: keys("Tab", "space"), "Video Count 1")
+    # The focus went back to TITLE with the stored video: the first Tab is OWNER.
+    step("Tab x7 to COUNT, Space", lambda: keys(*["Tab"] * 7, "space"), "OWNER: text",
+         "Video Count 1")
     step("Tab to CLOSE, Space", lambda: keys("Tab", "space"), "Get Selection push button")
 
     step("Alt+D: browse window", lambda: keys("alt+d"), BROWSE)

@@ -3,25 +3,28 @@
 # Each room of the code uses only the rooms below it, by its includes and by the libraries its
 # targets link (as the configure recorded them in LINKS): the rules (rules/, with the record
 # itself, storage/selection.* and storage/duration.h) use nothing else and do no file I/O; the
-# record file (storage/) uses the rules; the windows' layer (vcl/) the rules; the windows (ui/)
-# the layer and the record file, never Qt itself; the companion (cli/) and the catalogue
-# (catalogue/) the record file and the rules, and only the catalogue and the layer use Qt. No
-# room includes a file outside the rooms (tests/, bench/). Every include or link that points
+# record file (storage/) uses the rules; the start of a program with windows (session/) nothing
+# but Qt; the windows' layer (vcl/) the rules and that start; the windows (ui/) the layer and the
+# record file, never Qt itself; the companion (cli/) the record file and the rules; the
+# catalogue (catalogue/) those, the start and the companion's formats; and only the start, the
+# catalogue and the layer use Qt. No room includes a file outside the rooms (tests/, bench/). Every include or link that points
 # another way is named, with its file or target.
 #
 # Usage: cmake -DSOURCE_DIR=<the source folder> -DLINKS=<room_links.cmake> -P rooms_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(rooms rules storage vcl ui cli catalogue)
+set(rooms rules storage session vcl ui cli catalogue)
 set(uses_rules rules)
 set(uses_storage rules storage)
-set(uses_vcl rules vcl)
+set(uses_session session)
+set(uses_vcl rules session vcl)
 set(uses_ui rules storage vcl ui)
 set(uses_cli rules storage cli)
-set(uses_catalogue rules storage catalogue)
-set(qt_rooms vcl catalogue)
+set(uses_catalogue rules storage session cli catalogue)
+set(qt_rooms session vcl catalogue)
 set(name_of_rules "the rules (rules/, storage/selection.*, storage/duration.h)")
 set(name_of_storage "the record file (storage/)")
+set(name_of_session "the start of a program with windows (session/)")
 set(name_of_vcl "the windows' layer (vcl/)")
 set(name_of_ui "the windows (ui/)")
 set(name_of_cli "the companion (cli/)")
@@ -48,7 +51,7 @@ macro(fault text)
 endmacro()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-  ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/storage/* ${SOURCE_DIR}/vcl/* ${SOURCE_DIR}/ui/*
+  ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/storage/* ${SOURCE_DIR}/session/* ${SOURCE_DIR}/vcl/* ${SOURCE_DIR}/ui/*
   ${SOURCE_DIR}/cli/* ${SOURCE_DIR}/catalogue/*)
 list(FILTER sources INCLUDE REGEX "\\.(h|hpp|cpp|cc)$")
 list(LENGTH sources files)

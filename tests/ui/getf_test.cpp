@@ -586,8 +586,8 @@ TEST_F(EntryWindow, CloseBlanksTheMessageTheCloseBoxLeavesIt) {
   });
 }
 
-// Return in each of the seven boxes stores the video typed, as SUBMIT does; an incomplete one is
-// refused with SUBMIT's message.
+// Return in each of the seven boxes stores the video typed, as SUBMIT does, and the focus goes
+// back to the title box for the next one; an incomplete one is refused with SUBMIT's message.
 TEST_F(EntryWindow, ReturnInAnyBoxPressesSubmit) {
   BindAndShow();
   std::string stored;
@@ -600,6 +600,7 @@ TEST_F(EntryWindow, ReturnInAnyBoxPressesSubmit) {
     stored += CompleteRecord();
     EXPECT_EQ(FileBytes(), stored);
     EXPECT_EQ(DataTexts(), QStringList(6, ""));
+    EXPECT_EQ(QApplication::focusWidget(), Edit("titleEdit"));
   }
   Fill({"Psycho", "Norman", "1960", "1", "49", ""});
   QTest::keyClick(Edit("titleEdit"), Qt::Key_Return);

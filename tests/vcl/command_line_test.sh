@@ -15,32 +15,16 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 failures=0
 
+# shellcheck source=../support/judge_run.sh
+. "$(dirname "$0")/../support/judge_run.sh"
+
 # run NAME EXPECTED_STATUS STDOUT_PATTERN STDERR_PATTERN ARGS...; an empty pattern means empty.
 run() {
   local name=$1 expected=$2 out_pattern=$3 err_pattern=$4
   shift 4
   local status=0
   timeout 20 "$program" "$@" >out 2>err || status=$?
-  # Qt's own notes (a runtime folder it makes up for itself) are not the program's output.
-  grep -v '^QStandardPaths: ' err >err.own || true
-  local why=
-  [ "$status" -eq "$expected" ] || why="exit code $status, expected $expected"
-  if [ -z "$why" ]; then
-    if [ -z "$out_pattern" ]; then [ ! -s out ] || why="unexpected standard output"
-    else grep -Eq -- "$out_pattern" out || why="standard output lacks /$out_pattern/"; fi
-  fi
-  if [ -z "$why" ]; then
-    if [ -z "$err_pattern" ]; then [ ! -s err.own ] || why="unexpected standard error"
-    else grep -Eq -- "$err_pattern" err.own || why="standard error lacks /$err_pattern/"; fi
-  fi
-  if [ -n "$why" ]; then
-    echo "FAIL $name: $why" >&2
-    sed 's/^/  out: /' out >&2
-    sed 's/^/  err: /' err >&2
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
+  judge "$name" "$status" "$expected" "$out_pattern" "$err_pattern"
 }
 
 # Help and version with no display at all, and no platform named.

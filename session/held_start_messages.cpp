@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "vcl/held_start_messages.h"
+#include "session/held_start_messages.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "vcl/graphical_session.h"
+#include "session/graphical_session.h"
 
 #include <cstdlib>
 #include <cstring>
