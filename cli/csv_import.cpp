@@ -166,8 +166,8 @@ class RowSource {
   std::string member_;
 };
 
-// The records a dry run would store past the first kShownMost, in a scratch file that goes
-// with the process, so that a dry run's memory stays small whatever the input.
+// The records a dry run would store past the first ImportOptions::recordsKeptMost, in a scratch
+// file that goes with the process, so that a dry run's memory stays small whatever the input.
 class DryRunSpill {
  public:
   DryRunSpill() = default;
@@ -276,7 +276,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
           // them to be found all the same.
           if (record == nullptr) return;
           if (options.dryRun) {
-            if (result.records.size() < kShownMost) {
+            if (result.records.size() < options.recordsKeptMost) {
               result.records.push_back(*record);
             } else {
               spill.add(*record, csvName);

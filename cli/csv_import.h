@@ -22,12 +22,12 @@ struct ImportResult {
   std::uint64_t stored = 0;        // records stored; with --dry-run, that would be
   std::uint64_t badRows = 0;       // skipped by --skip-bad-rows
   std::uint64_t duplicates = 0;    // rows that are a video already there; left out or stored
-  std::vector<Selection> records;  // with --dry-run, the records that would be stored: the first
-                                   // kShownMost of them
+  std::vector<Selection> records;  // with --dry-run, the records that would be stored (the first
+                                   // ImportOptions::recordsKeptMost of them)
   std::uint64_t notShown = 0;      // with --dry-run, how many more would be stored
 };
 
-// The most records a dry run hands back in ImportResult::records; the rest are counted.
+// The most records the companion's --dry-run shows (ImportOptions::recordsKeptMost).
 inline constexpr std::size_t kShownMost = 100'000;
 
 // A failure of the record file (it cannot be opened, is no record file, is locked, the disk is

@@ -6,6 +6,8 @@
 // guards, which sheet of a workbook, and what to do with bad rows and second copies.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,9 @@ struct ImportOptions {
   bool skipBadRows = false;              // store the good rows and name the others
   bool skipDuplicates = false;  // leave out a row that is a video the file or an earlier row has
   bool dryRun = false;          // everything but the write
+  // With dryRun: how many records ImportResult::records holds at most; the rest wait in a
+  // scratch file and are counted (ImportResult::notShown), so that memory stays small.
+  std::size_t recordsKeptMost = SIZE_MAX;
 };
 
 // The options as typed, each given or not. Throws CliError naming the option that cannot be

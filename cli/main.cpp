@@ -313,7 +313,9 @@ int main(int argc, char** argv) {
       given.delimiter = ifGiven(delimiterOption, delimiter);
       given.encoding = ifGiven(encodingOption, encoding);
       given.sheet = ifGiven(sheetOption, sheet);
-      return runImport(csv, file, importOptionsFrom(given));
+      ImportOptions options = importOptionsFrom(given);
+      options.recordsKeptMost = kShownMost;
+      return runImport(csv, file, options);
     }
     if (*undoing) {
       return runChange(file, "undo", [&](StopToken stop) { return undoLastChange(file, stop); });

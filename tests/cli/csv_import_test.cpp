@@ -541,6 +541,7 @@ TEST_F(ImportValuesTest, ADryRunOfManyRowsShowsTheFirstAndCountsTheRest) {
   ImportOptions dry;
   dry.dryRun = true;
   dry.skipDuplicates = true;
+  dry.recordsKeptMost = kShownMost;
   ImportResult result;
   notesOf(path("many.csv"), path(), dry, &result);
   EXPECT_EQ(result.duplicates, 2u);
@@ -549,6 +550,11 @@ TEST_F(ImportValuesTest, ADryRunOfManyRowsShowsTheFirstAndCountsTheRest) {
   EXPECT_EQ(result.notShown, 10u);
   EXPECT_EQ(bytesOf(result.records.back()),
             recordBytes("T" + std::to_string(kShownMost - 1), "O", 0, 0, 0, 1));
+  // Unless asked to, a dry run hands back every record (the catalogue stores them).
+  dry.recordsKeptMost = SIZE_MAX;
+  notesOf(path("many.csv"), path(), dry, &result);
+  EXPECT_EQ(result.records.size(), rows);
+  EXPECT_EQ(result.notShown, 0u);
   EXPECT_FALSE(exists(path()));
 }
 
