@@ -36,6 +36,9 @@ constexpr std::array<ImportField, kImportFieldCount> kFields = {
     ImportField::title, ImportField::owner,   ImportField::year,   ImportField::length,
     ImportField::hours, ImportField::minutes, ImportField::seconds};
 
+// The column choice's last entry, after the fields: the column is left out.
+constexpr int kLeftOut = static_cast<int>(kFields.size()) + 1;
+
 // Ends the reading of a sheet once its header is had.
 struct HeaderRead {};
 
@@ -175,6 +178,10 @@ ImportOptions ImportDialog::options() const {
   for (int row = 0; row < columns_->rowCount(); ++row) {
     const auto* field = qobject_cast<QComboBox*>(columns_->cellWidget(row, 1));
     if (field == nullptr || field->currentIndex() <= 0) continue;
+    if (field->currentIndex() == kLeftOut) {
+      options.skipColumns.push_back(headers_[static_cast<std::size_t>(row)]);
+      continue;
+    }
     options.columns.push_back({kFields[static_cast<std::size_t>(field->currentIndex() - 1)],
                                headers_[static_cast<std::size_t>(row)]});
   }
@@ -216,6 +223,7 @@ void ImportDialog::readHeader() {
     field->setAccessibleName(tr("Field of the column %1").arg(header));
     field->addItem(tr("as its name says"));
     for (const ImportField each : kFields) field->addItem(QString::fromLatin1(fieldName(each)));
+    field->addItem(tr("left out"));
     connect(field, &QComboBox::currentIndexChanged, this, &ImportDialog::preview);
     columns_->setCellWidget(row, 1, field);
   }

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 // The preview of an import: what the companion's import (cli/csv_import.h) makes of a CSV or a
 // workbook's sheet when it stores nothing (its dry run), as a person wants to see it: each
-// column of the sheet and the field it becomes (another can be chosen), the first rows as they
-// will be stored, every note and every bad row with its line and reason, the copies of videos
-// already there; with the choices of an owner for every row, skipping bad rows, skipping copies,
-// the character set and the separator. Each choice runs the dry run again. Nothing is stored
+// column of the sheet and the field it becomes (another can be chosen, or the column left out),
+// the first rows as they will be stored, every note and every bad row with its line and reason,
+// the copies of videos already there; with the choices of an owner for every row, skipping bad
+// rows, skipping copies, the character set and the separator. Each choice runs the dry run again. Nothing is stored
 // here: once accepted, records() are what the import stores, all of them or none.
 #pragma once
 

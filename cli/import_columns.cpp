@@ -212,22 +212,34 @@ std::string headerKey(std::string_view name) {
   return key;
 }
 
-// How a message gives --column for a header, ready for a shell: FIELD=HEADER, the header in
-// double quotes unless it is one plain word.
-std::string columnOption(std::string_view field, std::string_view header) {
+namespace {
+
+// A header as a shell takes it: in double quotes unless it is one plain word.
+std::string shellWord(std::string_view header) {
   bool plain = !header.empty();
   for (const char c : header) {
     plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                       c == '.' || c == '-' || c == '_');
   }
-  std::string text = "--column " + std::string(field) + "=";
-  if (plain) return text + std::string(header);
-  text += '"';
+  if (plain) return std::string(header);
+  std::string text = "\"";
   for (const char c : messageText(header)) {
     if (c == '"' || c == '\\' || c == '$' || c == '`') text += '\\';
     text += c;
   }
   return text + '"';
+}
+
+// "--skip-column Notes": the option that left `header` out, as a shell takes it.
+std::string skipOption(std::string_view header) {
+  return "--skip-column " + shellWord(trimmed(header));
+}
+
+}  // namespace
+
+// How a message gives --column for a header, ready for a shell: FIELD=HEADER.
+std::string columnOption(std::string_view field, std::string_view header) {
+  return "--column " + std::string(field) + "=" + shellWord(header);
 }
 
 const char* fieldName(ImportField field) {
@@ -252,7 +264,8 @@ ColumnChoice parseColumnChoice(std::string_view option) {
 
 ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> names,
                              std::size_t count, const std::vector<ColumnChoice>& choices,
-                             bool ownerGiven, bool noLength)
+                             bool ownerGiven, bool noLength,
+                             const std::vector<std::string>& skipped)
     : names_(std::move(names)) {
   const auto fault = [&](const std::string& what) { return CliError(where + ": " + what); };
   if (count > names_.size())
@@ -282,9 +295,25 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
     return byKey ? keys[column] == wanted
                  : sameIgnoringCase(trimmed(names_[column]), trimmed(wanted));
   };
+  // The columns left out on request, by their headers as a choice names them; no field takes
+  // them.
+  std::vector<bool> skip(names_.size(), false);
+  for (const std::string& wanted : skipped) {
+    bool found = false;
+    for (std::size_t column = 0; column < names_.size(); ++column) {
+      if (!matches(column, wanted, false)) continue;
+      skip[column] = used[column] = found = true;
+    }
+    if (!found) throw fault("no column " + quoted(wanted) + " (for " + skipOption(wanted) + ")");
+  }
   const auto take = [&](std::size_t field, std::string_view wanted, bool byKey) {
     for (std::size_t column = 0; column < names_.size(); ++column) {
       if (!matches(column, wanted, byKey)) continue;
+      if (skip[column]) {
+        if (byKey) continue;
+        throw fault(columnOption(nameAt(field), wanted) + " and " + skipOption(names_[column]) +
+                    ": give one of them");
+      }
       if (at_[field] != kAbsent) throw fault("the column " + quoted(wanted) + " twice");
       if (used[column]) {
         std::size_t other = 0;
@@ -325,13 +354,31 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   }
   const ImportField parts[] = {ImportField::hours, ImportField::minutes, ImportField::seconds};
   const auto index = [](ImportField field) { return static_cast<std::size_t>(field); };
-  // Minutes alone, found by their name, are the length in whole minutes.
+  // The column left out on request that would have given `field`, by its name or by looking
+  // like it, or kAbsent.
+  const auto skippedFor = [&](ImportField field) -> std::size_t {
+    const std::vector<std::string_view> known = namesOf(index(field));
+    for (std::size_t column = 0; column < names_.size(); ++column) {
+      if (!skip[column]) continue;
+      for (const std::string_view name : known) {
+        if (keys[column] == name) return column;
+      }
+      for (const std::string_view part : kLookAlike[index(field)]) {
+        if ((" " + keys[column]).find(part) != std::string::npos) return column;
+      }
+    }
+    return kAbsent;
+  };
+  // Minutes alone, found by their name, are the length in whole minutes; not when the hours or
+  // the seconds beside them were left out on request, which would shorten every length.
   if (has(ImportField::minutes) && !has(ImportField::hours) && !has(ImportField::seconds) &&
-      !has(ImportField::length) && !chosen[index(ImportField::minutes)]) {
+      !has(ImportField::length) && !chosen[index(ImportField::minutes)] &&
+      skippedFor(ImportField::hours) == kAbsent && skippedFor(ImportField::seconds) == kAbsent) {
     at_[index(ImportField::length)] = at_[index(ImportField::minutes)];
     at_[index(ImportField::minutes)] = kAbsent;
   }
   for (std::size_t column = 0; column < names_.size(); ++column) {
+    if (skip[column]) skipped_.push_back(quoted(names_[column]));
     if (used[column]) continue;
     leftOut_.push_back(column);
     ignored_.push_back(trimmed(names_[column]).empty()
@@ -374,8 +421,11 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
     if (has(field)) return;
     missing.push_back(std::string("the ") + fieldName(field));
     const std::size_t like = lookAlike(field);
+    const std::size_t dropped = skippedFor(field);
     std::string text = std::string("the ") + fieldName(field) + ": ";
-    if (like != kAbsent) {
+    if (dropped != kAbsent) {
+      text += quoted(names_[dropped]) + " is left out by " + skipOption(names_[dropped]);
+    } else if (like != kAbsent) {
       text += quoted(names_[like]) + " looks like it, " +
               columnOption(fieldName(field), trimmed(names_[like])) + " takes it";
     } else {
@@ -390,7 +440,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   if (has(ImportField::hours) || has(ImportField::minutes) || has(ImportField::seconds)) {
     for (const ImportField part : parts) need(part, ", or a length column");
   } else if (!has(ImportField::length) && !noLength) {
-    if (lookAlike(ImportField::length) != kAbsent) {
+    if (lookAlike(ImportField::length) != kAbsent || skippedFor(ImportField::length) != kAbsent) {
       need(ImportField::length, ", or --no-length stores 0:00:00 for every row");
     } else {
       noLengthColumn_ = true;
@@ -411,7 +461,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
 
 std::string ImportColumns::mapping() const {
   std::string taken;
-  bool ownNames = ignored_.empty() && kind_ == kAbsent;
+  bool ownNames = ignored_.empty() && skipped_.empty() && kind_ == kAbsent;
   for (std::size_t column = 0; column < names_.size(); ++column) {
     for (std::size_t field = 0; field < kImportFieldCount; ++field) {
       if (at_[field] != column) continue;
@@ -423,5 +473,8 @@ std::string ImportColumns::mapping() const {
   if (ownNames && !has(ImportField::length)) return {};
   std::string left;
   for (const std::string& name : ignored_) left += (left.empty() ? "" : ", ") + name;
-  return "columns " + taken + (left.empty() ? "" : "; left out: " + left);
+  std::string asked;
+  for (const std::string& name : skipped_) asked += (asked.empty() ? "" : ", ") + name;
+  return "columns " + taken + (left.empty() ? "" : "; left out: " + left) +
+         (asked.empty() ? "" : "; left out on request: " + asked);
 }

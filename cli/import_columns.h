@@ -9,7 +9,8 @@
 // first name listed wins. The columns no field uses are left out and named, so that the user
 // sees what was not taken; so is a column without a header (the index pandas writes). A column
 // left out that looks like a field without a column is never lost unseen: the header is refused
-// with the option that takes it.
+// with the option that takes it. A column can be left out on request (--skip-column HEADER),
+// and a field it would have fed then needs another column or option.
 #pragma once
 
 #include <array>
@@ -54,9 +55,13 @@ class ImportColumns {
   // by its name (unless `noLength`), a column two fields claim or that one field finds twice,
   // an owner column beside --owner, a length beside hours, minutes or seconds or beside
   // --no-length, and a header of one column that holds another separator (with the
-  // --delimiter to give). Minutes alone are the length in whole minutes.
+  // --delimiter to give). Minutes alone are the length in whole minutes. `skipped`: the headers
+  // of --skip-column, compared as --column compares them; every column so headed is left out,
+  // and a header no column has, or one a --column choice takes, is refused. A field whose
+  // column was left out so is named as such in the message of the fields without a column.
   ImportColumns(const std::string& where, std::vector<std::string> names, std::size_t count,
-                const std::vector<ColumnChoice>& choices, bool ownerGiven, bool noLength = false);
+                const std::vector<ColumnChoice>& choices, bool ownerGiven, bool noLength = false,
+                const std::vector<std::string>& skipped = {});
 
   // The column `field` comes from, or kAbsent.
   std::size_t at(ImportField field) const { return at_[static_cast<std::size_t>(field)]; }
@@ -66,17 +71,19 @@ class ImportColumns {
   std::size_t count() const { return names_.size(); }
   // The header's texts, as given.
   const std::vector<std::string>& names() const { return names_; }
-  // How messages name the columns no field uses, in order: "\"Genres\"", "column 1 (no header)".
+  // How messages name the columns no field uses (but those left out on request), in order:
+  // "\"Genres\"", "column 1 (no header)".
   const std::vector<std::string>& ignored() const { return ignored_; }
-  // The columns no field uses, by their places, in order.
+  // The columns no field uses and none was left out on request, by their places, in order.
   const std::vector<std::size_t>& leftOut() const { return leftOut_; }
   // The column of a film site's "Title Type" (a film, a series, an episode...), or kAbsent.
   std::size_t kind() const { return kind_; }
   // Neither a length nor its parts, nor a column that looks like one, nor --no-length: every
   // length is 0:00:00, which the caller says once.
   bool noLengthColumn() const { return noLengthColumn_; }
-  // "\"Name\" -> title, \"Year\" -> year; left out: \"Date\"": what became of each column. Empty
-  // when the header is an export's own (its six columns, in any order and case).
+  // "\"Name\" -> title, \"Year\" -> year; left out: \"Date\"; left out on request: \"Notes\"":
+  // what became of each column. Empty when the header is an export's own (its six columns, in
+  // any order and case) and none is left out on request.
   std::string mapping() const;
 
  private:
@@ -84,6 +91,7 @@ class ImportColumns {
   std::array<std::size_t, kImportFieldCount> at_{};
   std::vector<std::string> ignored_;
   std::vector<std::size_t> leftOut_;
+  std::vector<std::string> skipped_;
   std::size_t kind_ = kAbsent;
   bool noLengthColumn_ = false;
 };

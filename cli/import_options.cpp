@@ -19,6 +19,12 @@ ImportOptions importOptionsFrom(const ImportOptionTexts& texts) {
   for (const std::string& column : texts.columns) {
     options.columns.push_back(parseColumnChoice(column));
   }
+  for (const std::string& header : texts.skipColumns) {
+    if (header.find_first_not_of(" \t") == std::string::npos) {
+      throw CliError("--skip-column \"" + messageText(header) + "\": no header");
+    }
+    options.skipColumns.push_back(header);
+  }
   options.owner = texts.owner;
   if (texts.delimiter) {
     options.delimiter = delimiterNamed(*texts.delimiter);

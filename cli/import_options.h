@@ -18,6 +18,7 @@
 
 struct ImportOptions {
   std::vector<ColumnChoice> columns;     // --column, in the order given
+  std::vector<std::string> skipColumns;  // --skip-column: the headers of columns left out
   std::optional<std::string> owner;      // --owner: the owner of every row
   std::optional<char> delimiter;         // --delimiter; else the header line's
   std::optional<TextEncoding> encoding;  // --encoding; else UTF-16, UTF-8 or Windows-1252
@@ -37,7 +38,7 @@ struct ImportOptions {
 // The options as typed, each given or not. Throws CliError naming the option that cannot be
 // taken.
 struct ImportOptionTexts {
-  std::vector<std::string> columns;
+  std::vector<std::string> columns, skipColumns;
   std::optional<std::string> owner, delimiter, encoding, sheet;
   bool spreadsheet = false, skipBadRows = false, skipDuplicates = false, dryRun = false,
        verbose = false;

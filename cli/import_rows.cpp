@@ -76,7 +76,7 @@ void ImportRows::header(const CsvRow& row) {
   }
   noteFallback(row);
   columns_.emplace(where, std::move(names), row.count, options_.columns, options_.owner.has_value(),
-                   options_.noLength);
+                   options_.noLength, options_.skipColumns);
   if (const std::string mapping = columns_->mapping(); !mapping.empty()) {
     note_(where + ": " + mapping);
   }

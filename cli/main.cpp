@@ -236,6 +236,14 @@ int main(int argc, char** argv) {
       ->type_name("FIELD=HEADER")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  importing
+      ->add_option("--skip-column", given.skipColumns,
+                   "Leaves out the column HEADER (in any case), which a field would otherwise "
+                   "take by its name; a field it fed then needs another column (or --owner, "
+                   "--no-length); repeatable")
+      ->type_name("HEADER")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI::Option* ownerOption = importing->add_option(
       "--owner", owner, "The owner of every row, for a file without an owner column");
   CLI::Option* delimiterOption =
@@ -284,6 +292,7 @@ int main(int argc, char** argv) {
       "  video-records-cli import --column title=Titel --owner Anna --sheet Filme sheet.ods "
       "videos.dat\n"
       "  video-records-cli import --skip-bad-rows --skip-duplicates diary.csv videos.dat\n"
+      "  video-records-cli import --skip-column Owner --owner Anna sheet.csv videos.dat\n"
       "  video-records-cli import --spreadsheet for-a-spreadsheet.csv videos.dat");
 
   CLI::App* check = addCommand(app, "check",

@@ -270,6 +270,37 @@ TEST_F(CliRunTest, ABadRowIsReportedAndNothingIsStored) {
   EXPECT_EQ(readFile(path()), recordBytes("A", "B") + recordBytes("A", "B", 1, 2, 3, 4));
 }
 
+// A column left out on request is said in the dry run's notes and not stored; the owner it held
+// then comes from --owner.
+TEST_F(CliRunTest, AColumnLeftOutOnRequestIsSaidAndNotStored) {
+  writeFile(path("in.csv"), "Title,Owner,Runtime,Year,Notes\nAlien,Bob,1:57:00,1979,good\n");
+  const std::string where = "video-records-cli: " + path("in.csv") + ": line 1: ";
+  const CliRun refused = runCli({"import", "--skip-column", "owner", path("in.csv"), path()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find(where + "no column for the owner (the owner: \"Owner\" is left out "
+                                     "by --skip-column Owner, or --owner TEXT"),
+            std::string::npos)
+      << refused.err;
+  const std::vector<std::string> args = {"import",       "--skip-column", "Owner", "--owner",
+                                         "Zed",          "--skip-column", "notes", "--dry-run",
+                                         path("in.csv"), path()};
+  const CliRun dry = runCli(args);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.err, where +
+                         "columns \"Title\" -> title, \"Runtime\" -> length, \"Year\" -> "
+                         "year; left out on request: \"Owner\", \"Notes\"\n");
+  EXPECT_FALSE(std::filesystem::exists(path()));
+  std::vector<std::string> store = args;
+  std::erase(store, std::string("--dry-run"));
+  ASSERT_EQ(runCli(store).status, 0);
+  EXPECT_EQ(readFile(path()), recordBytes("ALIEN", "ZED", 1, 57, 0, 1979));
+
+  const CliRun empty = runCli({"import", "--skip-column", " ", path("in.csv"), path()});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("--skip-column \" \": no header"), std::string::npos) << empty.err;
+  EXPECT_NE(runCli({"import", "--help"}).out.find("--skip-column HEADER"), std::string::npos);
+}
+
 // A large sheet's notes: the first 50 of each kind named, in the order of the rows, the rest of
 // each kind summed up in one line; --verbose names them all.
 TEST_F(CliRunTest, PastFiftyNotesOfAKindTheRestAreSummedUpUnlessVerbose) {

@@ -250,6 +250,136 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
   }
 }
 
+// A column left out on request feeds no field, even one that would find it by its name; the
+// field it fed then needs another column or option, named in the one message of missing fields.
+TEST(ImportColumns, AColumnLeftOutOnRequestFeedsNoField) {
+  struct Case {
+    const char* what;
+    Names names;
+    Names skipped;
+    std::vector<ColumnChoice> chosen;
+    bool ownerGiven, noLength;
+    // The mapping said when the header is taken, else a part of the refusal.
+    std::string mapping, refusal;
+  } cases[] = {
+      {"an export's own header with a column more",
+       {"title", "owner", "length", "year", "Notes"},
+       {"NOTES"},
+       {},
+       false,
+       false,
+       "columns \"title\" -> title, \"owner\" -> owner, \"length\" -> length, \"year\" -> year; "
+       "left out on request: \"Notes\"",
+       ""},
+      {"the next name takes the field",
+       {"Title", "Name", "Owner", "Year"},
+       {" title "},
+       {},
+       false,
+       false,
+       "columns \"Name\" -> title, \"Owner\" -> owner, \"Year\" -> year; left out on request: "
+       "\"Title\"",
+       ""},
+      {"one of two columns of a name",
+       {"Title", "Owner", "Year", "Runtime", "Runtime (min)"},
+       {"Runtime"},
+       {},
+       false,
+       false,
+       "columns \"Title\" -> title, \"Owner\" -> owner, \"Year\" -> year, \"Runtime (min)\" -> "
+       "length; left out on request: \"Runtime\"",
+       ""},
+      {"the owner column, and --owner",
+       {"Title", "Owner", "Year"},
+       {"Owner"},
+       {},
+       true,
+       false,
+       "columns \"Title\" -> title, \"Year\" -> year; left out on request: \"Owner\"",
+       ""},
+      {"the length, and --no-length",
+       {"Title", "Owner", "Year", "Duration"},
+       {"Duration"},
+       {},
+       false,
+       true,
+       "columns \"Title\" -> title, \"Owner\" -> owner, \"Year\" -> year; left out on request: "
+       "\"Duration\"",
+       ""},
+      {"the owner and the year",
+       {"Title", "Owned by", "Year", "Genre"},
+       {"owned by", "Year"},
+       {},
+       false,
+       false,
+       "",
+       "line 1: no column for the owner and the year (the owner: \"Owned by\" is left out by "
+       "--skip-column \"Owned by\", or --owner TEXT gives every row the same owner; the year: "
+       "\"Year\" is left out by --skip-column Year; --column FIELD=HEADER takes a column by "
+       "another name)"},
+      {"the length, without --no-length",
+       {"Title", "Owner", "Year", "Laufzeit (min)"},
+       {"Laufzeit (min)"},
+       {},
+       false,
+       false,
+       "",
+       "the length: \"Laufzeit (min)\" is left out by --skip-column \"Laufzeit (min)\", or "
+       "--no-length stores 0:00:00 for every row"},
+      // Minutes alone would be the whole length, cut short by the hours left out.
+      {"the hours beside minutes and seconds",
+       {"Title", "Owner", "Year", "Hours", "Minutes", "Seconds"},
+       {"Hours"},
+       {},
+       false,
+       false,
+       "",
+       "the hours: \"Hours\" is left out by --skip-column Hours, or a length column"},
+      {"the hours beside minutes alone",
+       {"Title", "Owner", "Year", "Hours", "Minutes"},
+       {"Hours"},
+       {},
+       false,
+       false,
+       "",
+       "the hours: \"Hours\" is left out by --skip-column Hours, or a length column"},
+      {"a column also chosen",
+       {"Title", "Name", "Owner", "Year"},
+       {"name"},
+       choices({"title=Name"}),
+       false,
+       false,
+       "",
+       "line 1: --column title=Name and --skip-column Name: give one of them"},
+      {"a header no column has",
+       {"Title", "Owner", "Year"},
+       {"Rating (stars)"},
+       {},
+       false,
+       false,
+       "",
+       "line 1: no column \"Rating (stars)\" (for --skip-column \"Rating (stars)\")"},
+  };
+  for (const Case& c : cases) {
+    try {
+      const ImportColumns columns("in.csv: line 1", c.names, c.names.size(), c.chosen, c.ownerGiven,
+                                  c.noLength, c.skipped);
+      EXPECT_EQ(columns.mapping(), c.mapping) << c.what;
+      EXPECT_TRUE(c.refusal.empty()) << c.what << ": taken";
+      // Left out on request, a column is not watched for lengths as one merely not taken is.
+      for (const std::size_t column : columns.leftOut()) {
+        for (const std::string& header : c.skipped) {
+          EXPECT_NE(headerKey(columns.names()[column]), headerKey(header)) << c.what;
+        }
+      }
+    } catch (const CliError& e) {
+      EXPECT_FALSE(c.refusal.empty()) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos)
+          << c.what << ": " << e.what();
+    }
+  }
+}
+
 TEST(ImportColumns, AChoiceIsFieldEqualsHeader) {
   const ColumnChoice choice = parseColumnChoice("Length=Runtime (mins) = total");
   EXPECT_EQ(choice.field, ImportField::length);
