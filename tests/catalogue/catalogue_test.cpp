@@ -971,6 +971,58 @@ TEST_F(CatalogueTest, TheImportsChoicesRunTheDryRunAgainAndTheImportIsOneStepToU
   EXPECT_EQ(numbers().size(), 4u);
 }
 
+// A column left out feeds no field: the next column by its name takes the field, or the owner
+// box stands in for it; the notes say it was left out, and the import stores accordingly.
+TEST_F(CatalogueTest, AColumnLeftOutInThePreviewIsNotImported) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  writeFile(path("shop.csv"),
+            "Title,Name,Owner,Length,Year\nK12,Dune,Shop,2:17:00,1984\nK13,Heat,Shop,2:50:00,"
+            "1995\n");
+  Preview before, untitled, unowned, owned;
+  bool importableUnowned = true;
+  ASSERT_TRUE(inModal([&] { window_->importFrom(QString::fromStdString(path("shop.csv"))); },
+                      [&](QWidget* dialog) {
+                        before = previewOf(dialog);
+                        auto* columns = dialog->findChild<QTableWidget*>("columns");
+                        const auto leaveOut = [&](const QString& header) {
+                          for (int row = 0; row < columns->rowCount(); ++row) {
+                            if (columns->item(row, 0)->text() != header) continue;
+                            auto* field = qobject_cast<QComboBox*>(columns->cellWidget(row, 1));
+                            ASSERT_NE(field->findText("left out"), -1);
+                            field->setCurrentText("left out");
+                          }
+                        };
+                        leaveOut("Title");
+                        untitled = previewOf(dialog);
+                        leaveOut("Owner");
+                        unowned = previewOf(dialog);
+                        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                          if (button->text() == "&Import") importableUnowned = button->isEnabled();
+                        }
+                        auto* owner = dialog->findChild<QLineEdit*>("owner");
+                        owner->setText("Zed");
+                        emit owner->editingFinished();
+                        owned = previewOf(dialog);
+                        clickButton(dialog, "&Import");
+                      }));
+  ASSERT_FALSE(before.titles.empty());
+  EXPECT_EQ(before.titles.front(), "K12");
+  EXPECT_EQ(untitled.titles, (std::vector<QString>{"DUNE", "HEAT"}));
+  EXPECT_NE(untitled.notes.join("\n").indexOf("\"Name\" -> title"), -1)
+      << untitled.notes.join("\n").toStdString();
+  EXPECT_NE(untitled.notes.join("\n").indexOf("left out on request: \"Title\""), -1)
+      << untitled.notes.join("\n").toStdString();
+  EXPECT_TRUE(unowned.result.startsWith("Nothing can be imported as it is: "))
+      << unowned.result.toStdString();
+  EXPECT_NE(unowned.result.indexOf("\"Owner\" is left out"), -1) << unowned.result.toStdString();
+  EXPECT_FALSE(importableUnowned);
+  EXPECT_TRUE(owned.result.startsWith("2 videos will be stored")) << owned.result.toStdString();
+  EXPECT_NE(owned.notes.join("\n").indexOf("left out on request: \"Title\", \"Owner\""), -1)
+      << owned.notes.join("\n").toStdString();
+  EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "ZED", 2, 17, 0, 1984) +
+                                  recordBytes("HEAT", "ZED", 2, 50, 0, 1995));
+}
+
 TEST_F(CatalogueTest, AnImportWithBadRowsStoresNothingUnlessTheyAreSkipped) {
   ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
   writeFile(path("typed.csv"),
