@@ -78,6 +78,9 @@ ImportDialog::ImportDialog(const QString& sheet, const QString& records, QWidget
   skipBad_->setObjectName(QStringLiteral("skipBad"));
   skipCopies_ = new QCheckBox(tr("Skip &copies of videos already there"), this);
   skipCopies_->setObjectName(QStringLiteral("skipCopies"));
+  // For a sheet whose length column is left out or not wanted.
+  noLength_ = new QCheckBox(tr("Store no &lengths (0:00:00 for every row)"), this);
+  noLength_->setObjectName(QStringLiteral("noLength"));
   const bool workbook = isWorkbook(sheet.toStdString());
   separator_->setEnabled(!workbook);
   encoding_->setEnabled(!workbook);
@@ -94,6 +97,7 @@ ImportDialog::ImportDialog(const QString& sheet, const QString& records, QWidget
   form->addRow(encodingLabel, encoding_);
   form->addRow(skipBad_);
   form->addRow(skipCopies_);
+  form->addRow(noLength_);
 
   columns_ = new QTableWidget(0, 2, this);
   columns_->setObjectName(QStringLiteral("columns"));
@@ -157,6 +161,7 @@ ImportDialog::ImportDialog(const QString& sheet, const QString& records, QWidget
   connect(encoding_, &QComboBox::currentIndexChanged, this, &ImportDialog::preview);
   connect(skipBad_, &QCheckBox::toggled, this, &ImportDialog::preview);
   connect(skipCopies_, &QCheckBox::toggled, this, &ImportDialog::preview);
+  connect(noLength_, &QCheckBox::toggled, this, &ImportDialog::preview);
 }
 
 QString ImportDialog::summary() const {
@@ -174,6 +179,7 @@ ImportOptions ImportDialog::options() const {
   }
   options.skipBadRows = skipBad_->isChecked();
   options.skipDuplicates = skipCopies_->isChecked();
+  options.noLength = noLength_->isChecked();
   options.dryRun = true;
   for (int row = 0; row < columns_->rowCount(); ++row) {
     const auto* field = qobject_cast<QComboBox*>(columns_->cellWidget(row, 1));

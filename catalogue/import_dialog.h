@@ -5,8 +5,9 @@
 // column of the sheet and the field it becomes (another can be chosen, or the column left out),
 // the first rows as they will be stored, every note and every bad row with its line and reason,
 // the copies of videos already there; with the choices of an owner for every row, skipping bad
-// rows, skipping copies, the character set and the separator. Each choice runs the dry run again. Nothing is stored
-// here: once accepted, records() are what the import stores, all of them or none.
+// rows, skipping copies, storing no lengths, the character set and the separator. Each choice runs
+// the dry run again. Nothing is stored here: once accepted, records() are what the import stores,
+// all of them or none.
 #pragma once
 
 #include <QDialog>
@@ -47,7 +48,7 @@ class ImportDialog : public QDialog {
   QString sheet_, recordFile_;
   QLineEdit* owner_;
   QComboBox *separator_, *encoding_;
-  QCheckBox *skipBad_, *skipCopies_;
+  QCheckBox *skipBad_, *skipCopies_, *noLength_;
   QTableWidget* columns_;
   QTableWidget* rows_;
   QListWidget* notes_;

@@ -978,7 +978,7 @@ TEST_F(CatalogueTest, AColumnLeftOutInThePreviewIsNotImported) {
   writeFile(path("shop.csv"),
             "Title,Name,Owner,Length,Year\nK12,Dune,Shop,2:17:00,1984\nK13,Heat,Shop,2:50:00,"
             "1995\n");
-  Preview before, untitled, unowned, owned;
+  Preview before, untitled, unowned, owned, unlengthed;
   bool importableUnowned = true;
   ASSERT_TRUE(inModal([&] { window_->importFrom(QString::fromStdString(path("shop.csv"))); },
                       [&](QWidget* dialog) {
@@ -1003,6 +1003,9 @@ TEST_F(CatalogueTest, AColumnLeftOutInThePreviewIsNotImported) {
                         owner->setText("Zed");
                         emit owner->editingFinished();
                         owned = previewOf(dialog);
+                        leaveOut("Length");
+                        unlengthed = previewOf(dialog);
+                        dialog->findChild<QCheckBox*>("noLength")->setChecked(true);
                         clickButton(dialog, "&Import");
                       }));
   ASSERT_FALSE(before.titles.empty());
@@ -1019,8 +1022,11 @@ TEST_F(CatalogueTest, AColumnLeftOutInThePreviewIsNotImported) {
   EXPECT_TRUE(owned.result.startsWith("2 videos will be stored")) << owned.result.toStdString();
   EXPECT_NE(owned.notes.join("\n").indexOf("left out on request: \"Title\", \"Owner\""), -1)
       << owned.notes.join("\n").toStdString();
-  EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "ZED", 2, 17, 0, 1984) +
-                                  recordBytes("HEAT", "ZED", 2, 50, 0, 1995));
+  // A length left out is stored as none only when that is asked for.
+  EXPECT_NE(unlengthed.result.indexOf("\"Length\" is left out"), -1)
+      << unlengthed.result.toStdString();
+  EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "ZED", 0, 0, 0, 1984) +
+                                  recordBytes("HEAT", "ZED", 0, 0, 0, 1995));
 }
 
 TEST_F(CatalogueTest, AnImportWithBadRowsStoresNothingUnlessTheyAreSkipped) {
