@@ -217,12 +217,14 @@ void ImportDialog::readHeader() {
   columns_->setRowCount(static_cast<int>(headers_.size()));
   for (std::size_t i = 0; i < headers_.size(); ++i) {
     const int row = static_cast<int>(i);
-    // A header not in UTF-8 is shown as Windows-1252 would read it.
+    // A header not in UTF-8 is shown as Windows-1252 would read it, and is named so to the
+    // import, which compares the header as it has read it.
     std::string shown;
     if (!appendDecoded(shown, headers_[i], TextEncoding::utf8)) {
       shown.clear();
       appendDecoded(shown, headers_[i], TextEncoding::windows1252);
     }
+    headers_[i] = shown;
     const QString header = QString::fromStdString(shown);
     columns_->setItem(row, 0, new QTableWidgetItem(header));
     auto* field = new QComboBox(columns_);

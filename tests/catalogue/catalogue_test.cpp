@@ -1027,6 +1027,24 @@ TEST_F(CatalogueTest, AColumnLeftOutInThePreviewIsNotImported) {
       << unlengthed.result.toStdString();
   EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "ZED", 0, 0, 0, 1984) +
                                   recordBytes("HEAT", "ZED", 0, 0, 0, 1995));
+
+  // A header not in UTF-8 is left out as the import reads it.
+  writeFile(path("latin.csv"),
+            "Title,Owner,Length,Year,Gr\xF6\xDF"
+            "e\nAlien,Bob,1:57:00,1979,L\n");
+  Preview latin;
+  ASSERT_TRUE(
+      inModal([&] { window_->importFrom(QString::fromStdString(path("latin.csv"))); },
+              [&](QWidget* dialog) {
+                auto* columns = dialog->findChild<QTableWidget*>("columns");
+                ASSERT_EQ(columns->item(4, 0)->text(), QString::fromUtf8("Größe"));
+                qobject_cast<QComboBox*>(columns->cellWidget(4, 1))->setCurrentText("left out");
+                latin = previewOf(dialog);
+                clickButton(dialog, "Cancel");
+              }));
+  EXPECT_TRUE(latin.result.startsWith("1 video will be stored")) << latin.result.toStdString();
+  EXPECT_NE(latin.notes.join("\n").indexOf(QString::fromUtf8("left out on request: \"Größe\"")), -1)
+      << latin.notes.join("\n").toStdString();
 }
 
 TEST_F(CatalogueTest, AnImportWithBadRowsStoresNothingUnlessTheyAreSkipped) {
