@@ -1037,7 +1037,7 @@ TEST_F(CatalogueTest, AColumnLeftOutInThePreviewIsNotImported) {
       inModal([&] { window_->importFrom(QString::fromStdString(path("latin.csv"))); },
               [&](QWidget* dialog) {
                 auto* columns = dialog->findChild<QTableWidget*>("columns");
-                ASSERT_EQ(columns->item(4, 0)->text(), QString::fromUtf8("Größe"));
+                EXPECT_EQ(columns->item(4, 0)->text(), QString::fromUtf8("Größe"));
                 qobject_cast<QComboBox*>(columns->cellWidget(4, 1))->setCurrentText("left out");
                 latin = previewOf(dialog);
                 clickButton(dialog, "Cancel");
