@@ -41,9 +41,6 @@ class ImportRows {
   ImportRows(const ImportRows&) = delete;
   ImportRows& operator=(const ImportRows&) = delete;
 
-  // The videos already in the record file, in order, for second copies to be found.
-  void already(const Selection& record, const std::string& recordName);
-
   // The first row is the header; every later one gives a record, or nullptr for a row that is
   // bad (named, and counted). Throws CliError for a header that cannot be read.
   const Selection* take(const CsvRow& row);
@@ -54,11 +51,13 @@ class ImportRows {
   // Rows that gave a record; once finish() is done, less those it leaves out.
   std::uint64_t taken() const { return taken_; }
   // Once every row is taken: sums up the notes of each kind not named one by one, names the
-  // second copies, found by going over the record file's videos and the records take() gave once
-  // more (`videosThere`, `rowsTaken`), then how many bad rows and second copies were not named
-  // one by one. With --skip-duplicates, the positions
-  // among the records take() gave (counted from 0, ascending) of those to leave out.
-  std::vector<std::uint64_t> finish(const Replay& videosThere, const Replay& rowsTaken);
+  // second copies, found by going over the videos already in the record file `recordName` (once,
+  // but for a run of copies too many for fixed memory) and the records take() gave once more
+  // (`videosThere`, `rowsTaken`), then how many bad rows and second copies were not named one by
+  // one. With --skip-duplicates, the positions among the records take() gave (counted from 0,
+  // ascending) of those to leave out.
+  std::vector<std::uint64_t> finish(const std::string& recordName, const Replay& videosThere,
+                                    const Replay& rowsTaken);
 
  private:
   void header(const CsvRow& row);

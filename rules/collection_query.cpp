@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "rules/text_folding.h"
-#include "rules/utf8_text.h"
 #include "storage/selection.h"
 
 RecordMatcher::RecordMatcher(const CollectionQuery& query)
@@ -21,18 +20,11 @@ bool RecordMatcher::ranges(const Selection& record) const {
 bool RecordMatcher::matches(const Selection& record) const {
   if (!ranges(record)) return false;
   if (text_.empty() && owner_.empty()) return true;
-  // The title's key is made only when the owner's does not settle it, and neither for ASCII.
-  const std::string_view owner = record.ownerText();
-  if (isAscii(owner)) {
-    if (!foldedHolds(owner, owner_, storedOwner_)) return false;
-    if (foldedHolds(owner, text_, storedOwner_)) return true;
-  } else {
-    storedOwner_.clear();
-    appendFolded(storedOwner_, owner);
-    if (!keyHolds(storedOwner_, owner_)) return false;
-    if (keyHolds(storedOwner_, text_)) return true;
-  }
-  return foldedHolds(record.titleText(), text_, title_);
+  // The title's key is made only when the owner's does not settle it.
+  const TextKey owner(record.ownerText());
+  if (!keyHolds(owner.view(), owner_)) return false;
+  if (keyHolds(owner.view(), text_)) return true;
+  return keyHolds(TextKey(record.titleText()).view(), text_);
 }
 
 bool RecordMatcher::matches(const Selection& record, std::string_view title,

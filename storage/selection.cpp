@@ -73,8 +73,3 @@ void Selection::set(std::string_view newTitle, std::string_view newOwner, Durati
   year = newYear;
   length = newLength;
 }
-
-std::string_view Selection::fieldText(const char* field, std::size_t width) {
-  const void* end = std::memchr(field, '\0', width);
-  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width};
-}
