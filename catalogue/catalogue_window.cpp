@@ -678,9 +678,11 @@ void CatalogueWindow::search() {
   query.text = filter_->text().toStdString();
   if (yearFrom_->value() > 0) query.years.least = yearFrom_->value();
   if (yearTo_->value() > 0) query.years.most = yearTo_->value();
-  if (lengthFrom_->value() > 0) query.lengths.least = std::int64_t{lengthFrom_->value()} * 60;
-  // Up to the end of that minute: "to 90 min" takes 1:30:59.
-  if (lengthTo_->value() > 0) query.lengths.most = std::int64_t{lengthTo_->value()} * 60 + 59;
+  const auto minutes = [](const QSpinBox* box) { return std::int64_t{box->value()} * 60; };
+  if (lengthFrom_->value() > 0)
+    query.lengths.least = lengthRangeLeast(minutes(lengthFrom_), LengthPrecision::minutes);
+  if (lengthTo_->value() > 0)
+    query.lengths.most = lengthRangeMost(minutes(lengthTo_), LengthPrecision::minutes);
   model_->setQuery(query);
   announceTimer_.start();
 }

@@ -101,3 +101,8 @@ std::optional<int> CollectionCommands::run(RecordReader& records, Output& out) c
   }
   return std::nullopt;
 }
+
+std::optional<std::string> CollectionCommands::findText() const {
+  if (!*find_) return std::nullopt;
+  return text_;
+}

@@ -27,6 +27,8 @@ class CollectionCommands {
   // writing its output; empty for another command. `find` gives 1 when it finds nothing, as
   // grep does. Throws CliError.
   std::optional<int> run(RecordReader& records, Output& out) const;
+  // find's TEXT, when find is the command given; else nothing.
+  std::optional<std::string> findText() const;
 
  private:
   CLI::App& list_;

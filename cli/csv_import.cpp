@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,9 +21,11 @@
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
 #include "cli/import_rows.h"
+#include "cli/json_rows.h"
 #include "cli/progress.h"
 #include "cli/sheet_reader.h"
 #include "cli/stop_requested.h"
+#include "cli/swapped_names.h"
 #include "cli/terminal_text.h"
 #include "rules/entry_rules.h"
 #include "rules/record_fields.h"
@@ -105,26 +109,50 @@ std::uint64_t expectedVideos(std::uint64_t there, std::uint64_t inputSize) {
   return there + (inputSize == 0 ? 1'000'000 : inputSize / 32);
 }
 
-// The rows of the file to import, handed to `each` one by one: a workbook's sheet, or a CSV.
+// The rows of the file to import, handed to `each` one by one: a workbook's sheet, a JSON
+// array of objects, or a CSV.
 class RowSource {
  public:
   RowSource(const std::string& name, const ImportOptions& options, StopToken stop) {
-    if (isWorkbook(name)) {
+    if (const std::optional<std::string> list = filmDiaryList(name)) {
+      if (options.sheet) throw CliError("--sheet: " + name + " is a film diary's export");
+      member_ = *list;
+      auto bytes = std::make_shared<ZipMemberBytes>(name, *list);
+      csv_.emplace(
+          name, [bytes](char* buffer, std::size_t size) { return bytes->read(buffer, size); },
+          bytes->size());
+      csv_->setDelimiter(options.delimiter);
+      csv_->setEncoding(options.encoding);
+    } else if (isWorkbook(name)) {
       sheet_.emplace(name, options.sheet);
+    } else if (options.sheet) {
+      throw CliError("--sheet: " + name + " is a CSV, not a workbook");
+    } else if (!options.delimiter && isJsonArray(name)) {
+      json_.emplace(name);
+    } else if (!options.delimiter && isGcstarCollection(name)) {
+      gcstar_ = name;
     } else {
-      if (options.sheet) throw CliError("--sheet: " + name + " is a CSV, not a workbook");
       csv_.emplace(name, stop);
       csv_->setDelimiter(options.delimiter);
+      csv_->setEncoding(options.encoding);
     }
   }
-  const char* rowWord() const { return sheet_ ? "row" : "line"; }
-  std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_->size(); }
+  const char* rowWord() const { return sheet_ || gcstar_ ? "row" : json_ ? "object" : "line"; }
+  std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_ ? csv_->size() : 0; }
   // The separator found, once reading has begun, when none was given; 0 for a sheet.
   char delimiter() const { return csv_ ? csv_->delimiter() : 0; }
+  // "UTF-16LE" or "UTF-16BE" for a CSV found to be UTF-16, once reading has begun.
+  const char* utf16Found() const { return csv_ ? csv_->utf16Found() : nullptr; }
+  // The CSV within an archive that is read ("watched.csv"), or empty.
+  const std::string& member() const { return member_; }
   void read(const std::function<void(const CsvRow&)>& each,
             const std::function<void(std::uint64_t)>& progress) {
     if (sheet_) {
       sheet_->read(each, progress);
+    } else if (json_) {
+      json_->read(each, progress);
+    } else if (gcstar_) {
+      readGcstarCollection(*gcstar_, each, progress);
     } else {
       csv_->read(each, progress);
     }
@@ -132,7 +160,43 @@ class RowSource {
 
  private:
   std::optional<SheetReader> sheet_;
+  std::optional<JsonRows> json_;
+  std::optional<std::string> gcstar_;
   std::optional<CsvReader> csv_;
+  std::string member_;
+};
+
+// The records a dry run would store past the first ImportOptions::recordsKeptMost, in a scratch
+// file that goes with the process, so that a dry run's memory stays small whatever the input.
+class DryRunSpill {
+ public:
+  DryRunSpill() = default;
+  DryRunSpill(const DryRunSpill&) = delete;
+  DryRunSpill& operator=(const DryRunSpill&) = delete;
+  ~DryRunSpill() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+  void add(const Selection& record, const std::string& source) {
+    if (file_ == nullptr) file_ = std::tmpfile();
+    if (file_ == nullptr || std::fwrite(&record, sizeof record, 1, file_) != 1) {
+      throw CliError(source + ": no room for the rows looked at (" + std::strerror(errno) + ")");
+    }
+  }
+  void replay(const std::function<void(const Selection&)>& each, const std::string& source) {
+    if (file_ == nullptr) return;
+    std::rewind(file_);
+    Selection record;
+    while (std::fread(&record, sizeof record, 1, file_) == 1) each(record);
+    if (std::ferror(file_) != 0) {
+      throw CliError(source + ": the rows looked at cannot be read back (" + std::strerror(errno) +
+                     ")");
+    }
+    std::fseek(file_, 0, SEEK_END);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
 };
 
 }  // namespace
@@ -144,6 +208,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     if (options.owner->empty()) throw CliError("--owner: empty (every field must be filled in)");
     requireUtf8("--owner", *options.owner);
   }
+  refuseSwappedImport(csvName, recordName);
   RowSource source(csvName, options, stop);
   // One file cannot be both the rows read and the records they go to: refused before a row is
   // read.
@@ -157,10 +222,15 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     progress.clear();
     note(text);
   };
+  if (!source.member().empty()) {
+    say(csvName + ": a film diary's export: its " + source.member() +
+        ", the films watched, is the collection (its diary and ratings name them again)");
+  }
   VideosThere there(recordName);
   ImportRows rows(csvName, source.rowWord(), options, say,
                   expectedVideos(there.count(), source.size()));
   ImportResult result;
+  DryRunSpill spill;
 
   // Opened once the header is known to be good, so that a wrong file touches no record file.
   std::optional<BatchAppend> batch;
@@ -187,6 +257,9 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
                 !options.delimiter && source.delimiter() != ',' && name != nullptr) {
               say(csvName + ": columns separated by " + name);
             }
+            if (const char* utf16 = source.utf16Found(); utf16 != nullptr && !options.encoding) {
+              say(csvName + ": read as " + utf16 + " (as its first bytes say)");
+            }
             rows.take(row);
             if (!options.dryRun) {
               created = missing(recordName);
@@ -202,7 +275,11 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
           // them to be found all the same.
           if (record == nullptr) return;
           if (options.dryRun) {
-            result.records.push_back(*record);
+            if (result.records.size() < options.recordsKeptMost) {
+              result.records.push_back(*record);
+            } else {
+              spill.add(*record, csvName);
+            }
           } else {
             if (FileResult<void> added = batch->add(record); !added) fail(added.failure());
           }
@@ -218,6 +295,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
         [&](const std::function<void(const Selection&)>& each) {
           if (options.dryRun) {
             for (const Selection& record : result.records) each(record);
+            spill.replay(each, csvName);
           } else if (batch) {
             Selection record;  // made once: each record is copied over it
             const FileResult<void> read = batch->readBack([&](const void* bytes) {
@@ -271,6 +349,7 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
     return *failed;
   }
   result.stored = rows.taken();
+  if (options.dryRun) result.notShown = result.stored - result.records.size();
   result.badRows = rows.badRows();
   result.duplicates = rows.duplicates();
   return result;

@@ -22,12 +22,18 @@ struct ImportResult {
   std::uint64_t stored = 0;        // records stored; with --dry-run, that would be
   std::uint64_t badRows = 0;       // skipped by --skip-bad-rows
   std::uint64_t duplicates = 0;    // rows that are a video already there; left out or stored
-  std::vector<Selection> records;  // with --dry-run, the records that would be stored
+  std::vector<Selection> records;  // with --dry-run, the records that would be stored (the first
+                                   // ImportOptions::recordsKeptMost of them)
+  std::uint64_t notShown = 0;      // with --dry-run, how many more would be stored
 };
+
+// The most records the companion's --dry-run shows (ImportOptions::recordsKeptMost).
+inline constexpr std::size_t kShownMost = 100'000;
 
 // A failure of the record file (it cannot be opened, is no record file, is locked, the disk is
 // full...) is returned, the file as it was. Throws CliError naming the CSV (or the option) and
-// the reason (a record file that is the CSV itself is refused before anything is written; so is
+// the reason (a record file that is the CSV itself is refused before anything is written, and so
+// is a CSV that is a record file, with the names the right way round; so is
 // a file with bad rows, once each is named on `note`), and StopRequested, the file as it was,
 // when a stop was asked of `stop` (a stop signal, see cli/stop_signals.h) before the commit; the
 // stop ends a wait for a slow input or for the record file's lock at once. `note` hears, one

@@ -79,13 +79,14 @@ class RowParser {
           }
           rowLine_ = line_;
           fields_ = 0;
+          row_.quoted = 0;
           state_ = State::fieldNotBegun;
           continue;
         case State::fieldNotBegun:
           startField();
           afterCr_ = false;
           if (*p == '"') {
-            state_ = State::quoted;
+            startQuoted();
             ++p;
           } else {
             state_ = State::unquoted;
@@ -191,6 +192,11 @@ class RowParser {
 
  private:
   enum class State { rowNotBegun, fieldNotBegun, unquoted, quoted, quoteInQuoted };
+
+  void startQuoted() {
+    state_ = State::quoted;
+    if (fields_ < CsvRow::kFieldsKept) row_.quoted |= std::uint64_t{1} << fields_;
+  }
 
   [[noreturn]] void fail(std::size_t line, const std::string& what) const {
     throw CliError(name_ + ": line " + std::to_string(line) + ": " + what);
@@ -309,11 +315,16 @@ CsvReader::CsvReader(const std::string& name, StopToken stop) : name_(name), sto
   }
 }
 
+CsvReader::CsvReader(const std::string& name, std::function<std::size_t(char*, std::size_t)> bytes,
+                     std::uint64_t size)
+    : name_(name), bytes_(std::move(bytes)), size_(size) {}
+
 CsvReader::~CsvReader() {
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
+  if (bytes_) return bytes_(buffer, size);
   for (;;) {
     const ssize_t got = retryInterrupted([&] { return ::read(fd_, buffer, size); });
     if (got > 0) return static_cast<std::size_t>(got);
@@ -334,18 +345,49 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
                      const std::function<void(std::uint64_t)>& progress) {
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   std::optional<RowParser> rows;
+  std::optional<Utf16Decoder> utf16;
+  std::string utf8;  // a UTF-16 chunk as UTF-8; reused
   std::uint64_t total = 0;
   for (;;) {
     std::size_t got = nextBytes(buffer.get(), kChunk);
-    // A pipe may hand over the byte order mark in pieces.
-    while (total == 0 && got > 0 && got < kByteOrderMark.size() &&
-           kByteOrderMark.starts_with(std::string_view(buffer.get(), got))) {
+    // A pipe may hand over the byte order mark, or the first units, in pieces.
+    while (total == 0 && got > 0 && got < 4) {
       const std::size_t more = nextBytes(buffer.get() + got, kChunk - got);
       if (more == 0) break;
       got += more;
     }
     if (got == 0) break;
     std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
+    if (total == 0) {
+      const bool given = encoding_ && isUtf16(*encoding_);
+      if (chunk.starts_with("\xFF\xFE") || chunk.starts_with("\xFE\xFF")) {
+        if (!encoding_ || given) {
+          utf16_ = true;
+          bigEndian_ = chunk[0] == '\xFE';
+          chunk.remove_prefix(2);
+        }
+      } else if (given) {
+        utf16_ = true;
+        bigEndian_ = *encoding_ == TextEncoding::utf16be;
+      } else if (!encoding_ && chunk.size() >= 4) {
+        // No mark: a first line of ASCII in UTF-16 has a zero byte in every unit.
+        const bool little = chunk[0] != 0 && chunk[1] == 0 && chunk[2] != 0 && chunk[3] == 0;
+        const bool big = chunk[0] == 0 && chunk[1] != 0 && chunk[2] == 0 && chunk[3] != 0;
+        utf16_ = little || big;
+        bigEndian_ = big;
+      }
+      if (utf16_) utf16.emplace(bigEndian_);
+    }
+    if (utf16) {
+      utf8.clear();
+      if (!utf16->append(utf8, chunk)) {
+        throw CliError(name_ + ": " +
+                       (rows ? "line " + std::to_string(rows->rowLine()) + ": " : "") +
+                       "not UTF-16 (half of a surrogate pair; --encoding names another "
+                       "character set)");
+      }
+      chunk = utf8;
+    }
     if (total == 0 && chunk.starts_with(kByteOrderMark)) chunk.remove_prefix(kByteOrderMark.size());
     if (!rows) {
       if (!delimiter_) delimiter_ = delimiterOfFirstLine(chunk);
@@ -355,6 +397,9 @@ void CsvReader::read(const std::function<void(const CsvRow&)>& each,
     rows->parse(chunk);
     rows->keepRowBegun();
     progress(total);
+  }
+  if (utf16 && !utf16->finish()) {
+    throw CliError(name_ + ": not UTF-16 (it ends within a character)");
   }
   if (rows) rows->finish();
 }

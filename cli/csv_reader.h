@@ -4,8 +4,9 @@
 // Debian has for C, the import took twice the time of one pass over the bytes, and the parse
 // alone half of it; see bench/cli/sqlite_bench.cpp) row by row through a buffer of fixed size,
 // numbering each row by the line it starts on (a line ends at an LF, a CRLF or a CR alone). Nothing
-// around a field is trimmed: blanks are part of it. Blank lines are skipped; a UTF-8 byte order
-// mark at the start is dropped.
+// around a field is trimmed: that is left to the caller (CsvRow::quoted says which fields were
+// quoted). Blank lines are skipped; a UTF-8 byte order mark at the start is
+// dropped. UTF-16 (with a byte order mark, or a first line that is ASCII) is read as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/text_encoding.h"
 #include "storage/stop_token.h"
 
 struct CsvRow {
@@ -28,6 +30,13 @@ struct CsvRow {
   // The first kFieldsKept of them, valid while the row is handed on: most point into the
   // reader's buffer, so that no field is copied.
   std::vector<std::string_view> fields;
+  // Bit i: field i was quoted in the CSV (or is a sheet's text cell), so that blanks around a
+  // text in it are part of it.
+  std::uint64_t quoted = 0;
+
+  bool isQuoted(std::size_t field) const {
+    return field < kFieldsKept && ((quoted >> field) & 1) != 0;
+  }
 };
 
 // The separator of the first line of `text`: see CsvReader::setDelimiter.
@@ -41,6 +50,10 @@ class CsvReader {
   // Opens `name`: a regular file or a pipe, without waiting for a pipe's writer (reading waits
   // for it, as cat does, until a stop is asked of `stop`). Throws CliError naming the file.
   explicit CsvReader(const std::string& name, StopToken stop = {});
+  // Reads the bytes `bytes` hands out (0 at the end), `size` in all, as the file `name`: a CSV
+  // within an archive.
+  CsvReader(const std::string& name, std::function<std::size_t(char*, std::size_t)> bytes,
+            std::uint64_t size);
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
   ~CsvReader();
@@ -53,6 +66,12 @@ class CsvReader {
   void setDelimiter(std::optional<char> delimiter) { delimiter_ = delimiter; }
   // The byte between fields, once read() has begun; ',' before.
   char delimiter() const { return delimiter_.value_or(','); }
+  // The character set given (--encoding); UTF-16 is then read whatever the first bytes say.
+  void setEncoding(std::optional<TextEncoding> encoding) { encoding_ = encoding; }
+  // "UTF-16LE" or "UTF-16BE" once read() has found the file is UTF-16; else nullptr.
+  const char* utf16Found() const {
+    return utf16_ ? (bigEndian_ ? "UTF-16BE" : "UTF-16LE") : nullptr;
+  }
 
   // Calls `each` for every row in order, and `progress` with the bytes read so far after each
   // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
@@ -67,9 +86,12 @@ class CsvReader {
   std::size_t nextBytes(char* buffer, std::size_t size);
 
   std::string name_;
+  std::function<std::size_t(char*, std::size_t)> bytes_;
   int fd_ = -1;
   bool pipe_ = false;
   std::uint64_t size_ = 0;
   std::optional<char> delimiter_;
+  std::optional<TextEncoding> encoding_;
+  bool utf16_ = false, bigEndian_ = false;
   StopToken stop_;
 };

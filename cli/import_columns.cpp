@@ -21,16 +21,122 @@ static_assert(static_cast<std::size_t>(ImportField::length) == kEntryFieldCount 
               static_cast<std::size_t>(ImportField::year) == 5 &&
               kRecordFields[5] == EntryField::year);
 
-// The names other programs give each field. German ones too, as a sheet of one's own is often
-// headed in one's own language.
+// The names other programs give each field, as headerKey() makes them: in English, German,
+// French, Spanish, Italian and Dutch, as a sheet of one's own is often headed in one's own
+// language, and as collection managers and film sites head their exports. A unit after a name
+// ("Runtime (mins)") is no part of it.
 const std::vector<std::string_view> kOtherNames[kImportFieldCount] = {
-    {"name", "film", "movie", "titel"},
-    {"owned by", "besitzer"},
+    {"name", "film", "movie", "titel", "titre", "t\xC3\xADtulo", "titulo", "titolo", "naam",
+     "film title", "movie title", "filmtitel", "nom", "nombre", "nome"},
+    {"owned by", "besitzer", "eigent\xC3\xBCmer", "propri\xC3\xA9taire", "proprietaire",
+     "propietario", "due\xC3\xB1o", "proprietario", "eigenaar", "bezitter"},
+    {"stunden", "heures", "horas", "ore", "uren"},
+    {"minuten", "minutos", "minuti"},
+    {"sekunden", "secondes", "segundos", "secondi", "seconden"},
+    {"year made",
+     "released",
+     "release year",
+     "production year",
+     "year of release",
+     "jahr",
+     "erscheinungsjahr",
+     "produktionsjahr",
+     "ann\xC3\xA9"
+     "e",
+     "annee",
+     "ann\xC3\xA9"
+     "e de sortie",
+     "a\xC3\xB1o",
+     "anno",
+     "jaar",
+     "release date",
+     "date released",
+     "erscheinungsdatum",
+     "date de sortie",
+     "fecha de estreno",
+     "data di uscita",
+     "releasedatum"},
+    {"runtime",
+     "running time",
+     "run time",
+     "duration",
+     "playing time",
+     "mins",
+     "min",
+     "time",
+     "l\xC3\xA4nge",
+     "laenge",
+     "laufzeit",
+     "dauer",
+     "spieldauer",
+     "spielzeit",
+     "film length",
+     "dur\xC3\xA9"
+     "e",
+     "duree",
+     "temps",
+     "duraci\xC3\xB3n",
+     "duracion",
+     "durata",
+     "lengte",
+     "speelduur",
+     "duur",
+     "looptijd"},
+};
+
+// The English names a message lists for a field, its own first.
+const std::vector<std::string_view> kNamesSaid[kImportFieldCount] = {
+    {"Title", "Name", "Film", "Movie"},
+    {"Owner", "Owned by"},
+    {"Hours"},
+    {"Minutes"},
+    {"Seconds"},
+    {"Year", "Year made", "Released", "Release Date"},
+    {"Length", "Runtime", "Running time", "Duration"},
+};
+
+// Parts of names that show a column means a field, though its header is none of the names: a
+// column left out with one of them, for a field without a column, is refused rather than lost.
+// One that begins with a blank must begin a word ("Playing time in min", not "Admin").
+const std::vector<std::string_view> kLookAlike[kImportFieldCount] = {
+    {"title", "titel", "titre", "t\xC3\xADtul", "titul", "titol", "name", "naam", "film", "movie"},
+    {"owner", "besitz", "eigent", "propri", "due\xC3\xB1", "eigenaar"},
     {},
     {},
     {},
-    {"year made", "released", "jahr"},
-    {"runtime", "running time", "duration", "runtime (mins)", "l\xC3\xA4nge", "laufzeit", "dauer"},
+    {"year", "jahr",
+     "ann\xC3\xA9"
+     "e",
+     "annee", "a\xC3\xB1o", "anno", "jaar", "released", "release"},
+    {"length",
+     "runtime",
+     "run time",
+     "running",
+     "duration",
+     "dauer",
+     "l\xC3\xA4nge",
+     "laenge",
+     "laufzeit",
+     "spiel",
+     "dur\xC3\xA9"
+     "e",
+     "duree",
+     "durac",
+     "durat",
+     "duur",
+     "lengte",
+     " min",
+     " time",
+     "zeit",
+     "tiempo",
+     "tempo",
+     "tijd"},
+};
+
+// A unit after a name, in parentheses or brackets: "(min)", "[mins]", "(h:mm)".
+constexpr std::string_view kUnits[] = {
+    "min",     "mins",  "minutes",  "minuten", "minutos", "minuti", "m",       "h:mm",
+    "h:mm:ss", "hh:mm", "hh:mm:ss", "hours",   "h",       "std",    "stunden", "s",
 };
 
 // The names a field is found by, its own first; the first one a header has wins.
@@ -52,13 +158,11 @@ std::string_view trimmed(std::string_view text) {
 
 // "Title, Name, Film or Movie": how a message lists a field's names.
 std::string knownNames(ImportField field) {
-  const std::vector<std::string_view> names = namesOf(static_cast<std::size_t>(field));
+  const std::vector<std::string_view>& names = kNamesSaid[static_cast<std::size_t>(field)];
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    std::string name(names[i]);
-    if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    list += name;
+    list += names[i];
   }
   return list;
 }
@@ -73,6 +177,58 @@ const char* separatorIn(std::string_view name) {
 }
 
 }  // namespace
+
+// A header as the names above are written: blanks around and runs of blanks (and '_') as one
+// blank, letters in lower case (ASCII and Latin-1's capitals), a unit after it left off.
+std::string headerKey(std::string_view name) {
+  std::string key;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '_' || c == '\t') c = ' ';
+    if (c == ' ' && (key.empty() || key.back() == ' ')) continue;
+    if (c == '\xC3' && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      key += c;
+      key += static_cast<char>(next >= 0x80 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
+      ++i;
+      continue;
+    }
+    key += asciiLower(c);
+  }
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  if (!key.empty() && (key.back() == ')' || key.back() == ']')) {
+    const std::size_t open = key.find_last_of(key.back() == ')' ? '(' : '[');
+    if (open != std::string::npos && open > 0) {
+      const std::string_view unit =
+          trimmed(std::string_view(key).substr(open + 1, key.size() - open - 2));
+      for (const std::string_view known : kUnits) {
+        if (unit != known) continue;
+        key.erase(open);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        break;
+      }
+    }
+  }
+  return key;
+}
+
+// How a message gives --column for a header, ready for a shell: FIELD=HEADER, the header in
+// double quotes unless it is one plain word.
+std::string columnOption(std::string_view field, std::string_view header) {
+  bool plain = !header.empty();
+  for (const char c : header) {
+    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '-' || c == '_');
+  }
+  std::string text = "--column " + std::string(field) + "=";
+  if (plain) return text + std::string(header);
+  text += '"';
+  for (const char c : messageText(header)) {
+    if (c == '"' || c == '\\' || c == '$' || c == '`') text += '\\';
+    text += c;
+  }
+  return text + '"';
+}
 
 const char* fieldName(ImportField field) {
   return nameAt(static_cast<std::size_t>(field));
@@ -96,7 +252,7 @@ ColumnChoice parseColumnChoice(std::string_view option) {
 
 ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> names,
                              std::size_t count, const std::vector<ColumnChoice>& choices,
-                             bool ownerGiven)
+                             bool ownerGiven, bool noLength)
     : names_(std::move(names)) {
   const auto fault = [&](const std::string& what) { return CliError(where + ": " + what); };
   if (count > names_.size())
@@ -117,11 +273,18 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
     chosen[field] = &choice;
   }
   at_.fill(kAbsent);
+  std::vector<std::string> keys;
+  for (const std::string& name : names_) keys.push_back(headerKey(name));
   std::vector<bool> used(names_.size(), false);
   // The chosen fields first, so that a choice takes its column before another field's name can.
-  const auto take = [&](std::size_t field, std::string_view wanted) {
+  // A choice names the header as it stands; a name found is compared as headerKey() makes it.
+  const auto matches = [&](std::size_t column, std::string_view wanted, bool byKey) {
+    return byKey ? keys[column] == wanted
+                 : sameIgnoringCase(trimmed(names_[column]), trimmed(wanted));
+  };
+  const auto take = [&](std::size_t field, std::string_view wanted, bool byKey) {
     for (std::size_t column = 0; column < names_.size(); ++column) {
-      if (!sameIgnoringCase(trimmed(names_[column]), trimmed(wanted))) continue;
+      if (!matches(column, wanted, byKey)) continue;
       if (at_[field] != kAbsent) throw fault("the column " + quoted(wanted) + " twice");
       if (used[column]) {
         std::size_t other = 0;
@@ -135,10 +298,10 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   };
   for (std::size_t field = 0; field < kImportFieldCount; ++field) {
     if (!chosen[field]) continue;
-    take(field, chosen[field]->header);
+    take(field, chosen[field]->header, false);
     if (at_[field] == kAbsent) {
-      throw fault("no column " + quoted(chosen[field]->header) + " (for --column " + nameAt(field) +
-                  "=" + messageText(chosen[field]->header) + ")");
+      throw fault("no column " + quoted(chosen[field]->header) + " (for " +
+                  columnOption(nameAt(field), chosen[field]->header) + ")");
     }
   }
   for (std::size_t field = 0; field < kImportFieldCount; ++field) {
@@ -146,58 +309,116 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
     for (const std::string_view name : namesOf(field)) {
       bool free = false;
       for (std::size_t column = 0; column < names_.size(); ++column) {
-        free = free || (!used[column] && sameIgnoringCase(trimmed(names_[column]), name));
+        free = free || (!used[column] && keys[column] == name);
       }
       if (!free) continue;
-      take(field, name);
+      take(field, name, true);
       break;
     }
   }
+  // A film site's kind of title (a film, a series, an episode).
+  for (std::size_t column = 0; column < names_.size() && kind_ == kAbsent; ++column) {
+    if (!used[column] && keys[column] == "title type") {
+      kind_ = column;
+      used[column] = true;
+    }
+  }
+  const ImportField parts[] = {ImportField::hours, ImportField::minutes, ImportField::seconds};
+  const auto index = [](ImportField field) { return static_cast<std::size_t>(field); };
+  // Minutes alone, found by their name, are the length in whole minutes.
+  if (has(ImportField::minutes) && !has(ImportField::hours) && !has(ImportField::seconds) &&
+      !has(ImportField::length) && !chosen[index(ImportField::minutes)]) {
+    at_[index(ImportField::length)] = at_[index(ImportField::minutes)];
+    at_[index(ImportField::minutes)] = kAbsent;
+  }
   for (std::size_t column = 0; column < names_.size(); ++column) {
     if (used[column]) continue;
+    leftOut_.push_back(column);
     ignored_.push_back(trimmed(names_[column]).empty()
                            ? "column " + std::to_string(column + 1) + " (no header)"
                            : quoted(names_[column]));
   }
 
-  const auto need = [&](ImportField field, const std::string& hint) {
-    if (!has(field)) {
-      throw fault("no column for the " + std::string(fieldName(field)) + " (a header " +
-                  knownNames(field) + "; " + hint + ")");
-    }
-  };
-  const std::string choose = "--column FIELD=HEADER takes a column by another name";
-  need(ImportField::title, choose);
-  need(ImportField::year, choose);
   if (has(ImportField::owner) && ownerGiven) {
     throw fault("a column " + quoted(header(ImportField::owner)) +
                 " for the owner, and --owner: give one of them");
   }
-  if (!ownerGiven) {
-    need(ImportField::owner, "--owner TEXT gives every row the same owner, " + choose);
-  }
-  const ImportField parts[] = {ImportField::hours, ImportField::minutes, ImportField::seconds};
   for (const ImportField part : parts) {
     if (has(ImportField::length) && has(part)) {
       throw fault("a column " + quoted(header(ImportField::length)) + " for the length and " +
                   quoted(header(part)) + " for its " + fieldName(part) + ": give one of them");
     }
   }
+  if (noLength && (has(ImportField::length) || has(ImportField::hours) ||
+                   has(ImportField::minutes) || has(ImportField::seconds))) {
+    const ImportField found = has(ImportField::length)    ? ImportField::length
+                              : has(ImportField::hours)   ? ImportField::hours
+                              : has(ImportField::minutes) ? ImportField::minutes
+                                                          : ImportField::seconds;
+    throw fault("--no-length, and a column " + quoted(header(found)) + " for the " +
+                fieldName(found) + ": give one of them");
+  }
+
+  // Every field without a column, in one message: the names that would have found it, or the
+  // column left out that looks like it, with the option that takes it.
+  std::vector<std::string> missing, how;
+  const auto lookAlike = [&](ImportField field) -> std::size_t {
+    for (const std::size_t column : leftOut_) {
+      for (const std::string_view part : kLookAlike[index(field)]) {
+        if ((" " + keys[column]).find(part) != std::string::npos) return column;
+      }
+    }
+    return kAbsent;
+  };
+  const auto need = [&](ImportField field, const std::string& otherwise) {
+    if (has(field)) return;
+    missing.push_back(std::string("the ") + fieldName(field));
+    const std::size_t like = lookAlike(field);
+    std::string text = std::string("the ") + fieldName(field) + ": ";
+    if (like != kAbsent) {
+      text += quoted(names_[like]) + " looks like it, " +
+              columnOption(fieldName(field), trimmed(names_[like])) + " takes it";
+    } else {
+      text += "a header " + knownNames(field);
+    }
+    how.push_back(text + otherwise);
+  };
+  need(ImportField::title, "");
+  if (!ownerGiven) need(ImportField::owner, ", or --owner TEXT gives every row the same owner");
+  need(ImportField::year, "");
   // Hours, minutes and seconds come together, or the length comes whole, or it is 0:00:00.
   if (has(ImportField::hours) || has(ImportField::minutes) || has(ImportField::seconds)) {
-    for (const ImportField part : parts) need(part, "or a length column, " + choose);
+    for (const ImportField part : parts) need(part, ", or a length column");
+  } else if (!has(ImportField::length) && !noLength) {
+    if (lookAlike(ImportField::length) != kAbsent) {
+      need(ImportField::length, ", or --no-length stores 0:00:00 for every row");
+    } else {
+      noLengthColumn_ = true;
+    }
+  }
+  if (!missing.empty()) {
+    std::string fields;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      if (i > 0) fields += i + 1 == missing.size() ? " and " : ", ";
+      fields += missing[i];
+    }
+    std::string detail;
+    for (const std::string& text : how) detail += text + "; ";
+    throw fault("no column for " + fields + " (" + detail +
+                "--column FIELD=HEADER takes a column by another name)");
   }
 }
 
 std::string ImportColumns::mapping() const {
   std::string taken;
-  bool ownNames = ignored_.empty();
+  bool ownNames = ignored_.empty() && kind_ == kAbsent;
   for (std::size_t column = 0; column < names_.size(); ++column) {
     for (std::size_t field = 0; field < kImportFieldCount; ++field) {
       if (at_[field] != column) continue;
       ownNames = ownNames && sameIgnoringCase(trimmed(names_[column]), nameAt(field));
       taken += (taken.empty() ? "" : ", ") + quoted(names_[column]) + " -> " + nameAt(field);
     }
+    if (column == kind_) taken += (taken.empty() ? "" : ", ") + quoted(names_[column]) + " -> kind";
   }
   if (ownNames && !has(ImportField::length)) return {};
   std::string left;

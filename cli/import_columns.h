@@ -3,10 +3,13 @@
 //
 // Which column of a CSV or sheet to import feeds which field of a record, from its header and
 // the user's --column choices. A field not chosen is found by its own name or a name other
-// programs give it (Title, Name, Film or Movie for the title, Runtime for the length, ...),
-// without regard to case or blanks around; where several are there, the first name listed wins.
-// The columns no field uses are left out and named, so that the user sees what was not taken;
-// so is a column without a header (the index pandas writes).
+// programs give it, in English, German, French, Spanish, Italian and Dutch (Title, Titre, Name,
+// Film or Movie for the title, Runtime, Durée or Spieldauer for the length, ...), without regard
+// to case, blanks around or a unit after it ("Runtime (mins)"); where several are there, the
+// first name listed wins. The columns no field uses are left out and named, so that the user
+// sees what was not taken; so is a column without a header (the index pandas writes). A column
+// left out that looks like a field without a column is never lost unseen: the header is refused
+// with the option that takes it.
 #pragma once
 
 #include <array>
@@ -30,19 +33,30 @@ struct ColumnChoice {
 // Reads "FIELD=HEADER" (FIELD in any case). Throws CliError "--column ...: reason".
 ColumnChoice parseColumnChoice(std::string_view option);
 
+// A header as names are compared: trimmed, blanks and '_' as one blank, lower case (ASCII and
+// Latin-1's capitals), a unit after it ("(min)", "[mins]", "(h:mm)") left off.
+std::string headerKey(std::string_view name);
+
+// "--column length=\"Runtime (min)\"": the option that takes `header` for `field`, as a shell
+// takes it.
+std::string columnOption(std::string_view field, std::string_view header);
+
 class ImportColumns {
  public:
   static constexpr std::size_t kAbsent = ~std::size_t{0};
 
   // `names` are the fields of the header as UTF-8, `count` how many the row had (more than were
   // kept when it is larger); `where` is how a message names the header ("in.csv: line 1").
-  // `ownerGiven`: --owner stands in for an owner column. Throws CliError "WHERE: reason" for a
-  // header that cannot be read so: a field without a column (with the option that gives one), a
-  // column two fields claim or that one field finds twice, an owner column beside --owner, a
-  // length beside hours, minutes or seconds, and a header of one column that holds another
-  // separator (with the --delimiter to give).
+  // `ownerGiven`: --owner stands in for an owner column; `noLength`: --no-length, every length
+  // 0:00:00 on purpose. Throws CliError "WHERE: reason" for a header that cannot be read so:
+  // every field without a column, in one message (with the option that gives one, and the
+  // column left out that looks like it), a length column that looks like one but is not found
+  // by its name (unless `noLength`), a column two fields claim or that one field finds twice,
+  // an owner column beside --owner, a length beside hours, minutes or seconds or beside
+  // --no-length, and a header of one column that holds another separator (with the
+  // --delimiter to give). Minutes alone are the length in whole minutes.
   ImportColumns(const std::string& where, std::vector<std::string> names, std::size_t count,
-                const std::vector<ColumnChoice>& choices, bool ownerGiven);
+                const std::vector<ColumnChoice>& choices, bool ownerGiven, bool noLength = false);
 
   // The column `field` comes from, or kAbsent.
   std::size_t at(ImportField field) const { return at_[static_cast<std::size_t>(field)]; }
@@ -50,8 +64,17 @@ class ImportColumns {
   // The header's own text for the column, for messages.
   const std::string& header(ImportField field) const { return names_[at(field)]; }
   std::size_t count() const { return names_.size(); }
+  // The header's texts, as given.
+  const std::vector<std::string>& names() const { return names_; }
   // How messages name the columns no field uses, in order: "\"Genres\"", "column 1 (no header)".
   const std::vector<std::string>& ignored() const { return ignored_; }
+  // The columns no field uses, by their places, in order.
+  const std::vector<std::size_t>& leftOut() const { return leftOut_; }
+  // The column of a film site's "Title Type" (a film, a series, an episode...), or kAbsent.
+  std::size_t kind() const { return kind_; }
+  // Neither a length nor its parts, nor a column that looks like one, nor --no-length: every
+  // length is 0:00:00, which the caller says once.
+  bool noLengthColumn() const { return noLengthColumn_; }
   // "\"Name\" -> title, \"Year\" -> year; left out: \"Date\"": what became of each column. Empty
   // when the header is an export's own (its six columns, in any order and case).
   std::string mapping() const;
@@ -60,4 +83,7 @@ class ImportColumns {
   std::vector<std::string> names_;
   std::array<std::size_t, kImportFieldCount> at_{};
   std::vector<std::string> ignored_;
+  std::vector<std::size_t> leftOut_;
+  std::size_t kind_ = kAbsent;
+  bool noLengthColumn_ = false;
 };

@@ -30,8 +30,7 @@ ImportOptions importOptionsFrom(const ImportOptionTexts& texts) {
   if (texts.encoding) {
     options.encoding = encodingNamed(*texts.encoding);
     if (!options.encoding) {
-      throw CliError("--encoding " + messageText(*texts.encoding) +
-                     ": utf-8, windows-1252 or latin-1");
+      throw CliError("--encoding " + messageText(*texts.encoding) + ": " + kEncodingNames);
     }
   }
   options.sheet = texts.sheet;
@@ -40,5 +39,7 @@ ImportOptions importOptionsFrom(const ImportOptionTexts& texts) {
   options.skipDuplicates = texts.skipDuplicates;
   options.dryRun = texts.dryRun;
   options.verbose = texts.verbose;
+  options.noLength = texts.noLength;
+  options.allKinds = texts.allKinds;
   return options;
 }

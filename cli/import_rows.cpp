@@ -9,6 +9,7 @@
 #include "cli/large_pages.h"
 #include "cli/terminal_text.h"
 #include "rules/entry_rules.h"
+#include "rules/length_text.h"
 
 namespace {
 
@@ -17,6 +18,25 @@ constexpr std::uint64_t kRowPlace = std::uint64_t{1} << 63;
 
 std::string many(std::uint64_t count, const char* one, const char* more) {
   return std::to_string(count) + " " + (count == 1 ? one : more);
+}
+
+// A length as one types it with a colon, or a pandas Timedelta: what a column of lengths holds
+// under a header that does not say so. Whole numbers alone say too little (ratings, counts).
+bool readsAsLength(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.find(':') == std::string_view::npos) return false;
+  return parseLength(text).has_value() || lengthOfTimedelta(text).has_value();
+}
+
+// A film site's kinds of title that are no film: series, their episodes, games, podcasts.
+bool isFilmKind(std::string_view kind) {
+  std::string key;
+  for (const char c : kind) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char* other : {"series", "episode", "game", "podcast"}) {
+    if (key.find(other) != std::string::npos) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -50,10 +70,18 @@ void ImportRows::header(const CsvRow& row) {
     names[i] = std::string(*name);
   }
   noteFallback(row);
-  columns_.emplace(where, std::move(names), row.count, options_.columns,
-                   options_.owner.has_value());
+  columns_.emplace(where, std::move(names), row.count, options_.columns, options_.owner.has_value(),
+                   options_.noLength);
   if (const std::string mapping = columns_->mapping(); !mapping.empty()) {
     note_(where + ": " + mapping);
+  }
+  if (columns_->noLengthColumn()) {
+    note_(where +
+          ": no length column, so every length is stored as 0:00:00 (--column "
+          "length=HEADER takes one; --no-length says it is meant)");
+    for (const std::size_t column : columns_->leftOut()) {
+      if (!columns_->names()[column].empty()) lengthLike_.push_back({column});
+    }
   }
   texts_.emplace(source_, rowWord_, *columns_, options_, decoder_);
 }
@@ -75,6 +103,33 @@ bool ImportRows::named(NoteKind kind) {
   return ++noted_[static_cast<std::size_t>(kind)] <= kNamedMost || options_.verbose;
 }
 
+bool ImportRows::isFilm(const CsvRow& row) {
+  if (options_.allKinds) return true;
+  std::string_view kind = row.fields[columns_->kind()];
+  while (!kind.empty() && kind.front() == ' ') kind.remove_prefix(1);
+  while (!kind.empty() && kind.back() == ' ') kind.remove_suffix(1);
+  if (isFilmKind(kind)) return true;
+  ++otherKindRows_;
+  auto seen = std::find_if(otherKinds_.begin(), otherKinds_.end(),
+                           [&](const auto& counted) { return counted.first == kind; });
+  if (seen != otherKinds_.end()) {
+    ++seen->second;
+  } else if (otherKinds_.size() < 10) {
+    otherKinds_.emplace_back(std::string(kind.substr(0, 40)), 1);
+  }
+  return false;
+}
+
+void ImportRows::watchForLengths(const CsvRow& row) {
+  for (LengthLike& like : lengthLike_) {
+    if (!like.all || like.column >= row.fields.size()) continue;
+    const std::string_view text = row.fields[like.column];
+    if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+    like.all = readsAsLength(text);
+    ++like.values;
+  }
+}
+
 const Selection* ImportRows::take(const CsvRow& row) {
   if (!columns_) {
     header(row);
@@ -85,6 +140,8 @@ const Selection* ImportRows::take(const CsvRow& row) {
         std::to_string(columns_->count()));
     return nullptr;
   }
+  if (columns_->kind() != ImportColumns::kAbsent && !isFilm(row)) return nullptr;
+  if (!lengthLike_.empty()) watchForLengths(row);
   try {
     texts_->take(row);
   } catch (const BadRow& fault) {
@@ -94,7 +151,14 @@ const Selection* ImportRows::take(const CsvRow& row) {
   noteFallback(row);
   entry_ = applyEntryRules(texts_->texts());
   if (entry_.error) {
-    bad(texts_->where(row, entry_.error->field) + ": " + terminalText(entry_.error->message));
+    // A year the rules refuse may be a date saved as shown, with two digits for its year.
+    if (entry_.error->field == EntryField::year && isDateWithShortYear(texts_->texts().year)) {
+      bad(texts_->where(row, EntryField::year) + ": '" + messageText(texts_->texts().year) +
+          "' is a date with a two-digit year, which could be 19.. or 20.. (format the column as "
+          "a year, or as a date with a four-digit year, and save it again)");
+    } else {
+      bad(texts_->where(row, entry_.error->field) + ": " + terminalText(entry_.error->message));
+    }
     return nullptr;
   }
   if (texts_->takeYearFromDate()) {
@@ -105,6 +169,15 @@ const Selection* ImportRows::take(const CsvRow& row) {
   noteChanges(row, *texts_, entry_, notes_);
   if (texts_->emptyLength() && named(NoteKind::emptyLength)) {
     note_(texts_->where(row, EntryField::hours) + ": empty, stored as 0:00:00");
+  }
+  for (const EntryField part : texts_->emptyParts()) {
+    note_(texts_->where(row, part) + ": empty, stored as 0");
+  }
+  if (taken_ == kRowsMost) {
+    throw CliError(source_ + ": " + rowWord_ + " " + std::to_string(row.line) +
+                   ": more rows than the " + std::to_string(kRowsMost) +
+                   " one import stores; nothing " + (options_.dryRun ? "would be" : "was") +
+                   " stored (import the file in parts)");
   }
   if (!ownerCutSaid_ && texts_->fromOption(EntryField::owner) &&
       entry_.changes[EntryField::owner]) {
@@ -121,6 +194,16 @@ const Selection* ImportRows::take(const CsvRow& row) {
 
 std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
                                               const Replay& videosThere, const Replay& rowsTaken) {
+  for (const LengthLike& like : lengthLike_) {
+    if (!like.all || like.values == 0) continue;
+    const std::string& header = columns_->names()[like.column];
+    throw CliError(source_ + ": the column \"" + messageText(header) +
+                   "\" holds nothing but lengths, but its header names no length, so it was "
+                   "left out; nothing " +
+                   (options_.dryRun ? "would be" : "was") + " stored (" +
+                   columnOption("length", header) +
+                   " takes it as the length, --no-length stores 0:00:00 for every row)");
+  }
   recordName_ = recordName;
   for (std::size_t kind = 0; kind < kNoteKinds; ++kind) {
     if (!options_.verbose && noted_[kind] > kNamedMost) {
@@ -166,6 +249,14 @@ std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
   for (const Copy& copy : named) noteDuplicate(copy.line, copy.first);
   duplicates_ = copies;
   taken_ -= leftOut.size();
+  if (otherKindRows_ > 0) {
+    std::string kinds;
+    for (const auto& [kind, count] : otherKinds_) {
+      kinds += (kinds.empty() ? "" : ", ") + messageText(kind) + " " + std::to_string(count);
+    }
+    note_(source_ + ": " + many(otherKindRows_, "row that is no film", "rows that are no film") +
+          " left out (" + kinds + "; --all-kinds takes them too)");
+  }
   if (bad_ > kNamedMost) {
     note_(source_ + ": and " + many(bad_ - kNamedMost, "more bad row", "more bad rows"));
   }

@@ -29,6 +29,8 @@ class ImportRows {
  public:
   // The most bad rows and second copies named one by one; the rest are counted.
   static constexpr std::uint64_t kNamedMost = 50;
+  // The most rows one import stores: a file that would give more is refused whole.
+  static constexpr std::uint64_t kRowsMost = 2'000'000;
 
   // Replays videos to `each`, in the order they were first seen.
   using Replay = std::function<void(const std::function<void(const Selection&)>&)>;
@@ -42,7 +44,9 @@ class ImportRows {
   ImportRows& operator=(const ImportRows&) = delete;
 
   // The first row is the header; every later one gives a record, or nullptr for a row that is
-  // bad (named, and counted). Throws CliError for a header that cannot be read.
+  // bad (named, and counted) or that a film site's "Title Type" says is no film (counted; all
+  // of them with --all-kinds). Throws CliError for a header that cannot be read, and for a row
+  // past kRowsMost.
   const Selection* take(const CsvRow& row);
 
   bool hadHeader() const { return columns_.has_value(); }
@@ -54,8 +58,11 @@ class ImportRows {
   // second copies, found by going over the videos already in the record file `recordName` (once,
   // but for a run of copies too many for fixed memory) and the records take() gave once more
   // (`videosThere`, `rowsTaken`), then how many bad rows and second copies were not named one by
-  // one. With --skip-duplicates, the positions among the records take() gave (counted from 0,
-  // ascending) of those to leave out.
+  // one, and how many rows were no films. With --skip-duplicates, the positions among the
+  // records take() gave (counted from 0, ascending) of those to leave out. Throws CliError,
+  // before anything else, when the file has no length column but a column left out whose every
+  // value reads as one (H:MM, H:MM:SS, a Timedelta): it names the column and the options that
+  // take it or leave it.
   std::vector<std::uint64_t> finish(const std::string& recordName, const Replay& videosThere,
                                     const Replay& rowsTaken);
 
@@ -67,6 +74,8 @@ class ImportRows {
   // Counts a note of a kind a row may give; true when it is to be named: while fewer than
   // kNamedMost of its kind were (or always, with --verbose), else finish() sums it up.
   bool named(NoteKind kind);
+  bool isFilm(const CsvRow& row);
+  void watchForLengths(const CsvRow& row);
 
   std::string source_;
   const char* rowWord_;
@@ -85,4 +94,14 @@ class ImportRows {
   std::uint64_t bad_ = 0, duplicates_ = 0, taken_ = 0;
   bool ownerCutSaid_ = false;
   std::array<std::uint64_t, kNoteKinds> noted_{};
+  // Rows left out as no film, by the kind the row gave, in the order first seen.
+  std::vector<std::pair<std::string, std::uint64_t>> otherKinds_;
+  std::uint64_t otherKindRows_ = 0;
+  // Without a length column: the columns left out whose values all read as lengths so far.
+  struct LengthLike {
+    std::size_t column;
+    bool all = true;
+    std::uint64_t values = 0;
+  };
+  std::vector<LengthLike> lengthLike_;
 };

@@ -29,6 +29,7 @@
 #include "cli/record_changes.h"
 #include "cli/record_check.h"
 #include "cli/stop_signals.h"
+#include "cli/swapped_names.h"
 #include "cli/xlsx_export.h"
 #include "rules/length_text.h"
 #include "rules/record_fields.h"
@@ -120,6 +121,10 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   Output out;
   try {
     if (options.dryRun) listRecords(result.records, out);
+    if (result.notShown > 0) {
+      out.write("(the first " + std::to_string(result.records.size()) + " shown, and " +
+                std::to_string(result.notShown) + " more)\n");
+    }
     out.write(importReport(result, file, options));
     out.flush();
   } catch (const CliError&) {
@@ -209,15 +214,19 @@ int main(int argc, char** argv) {
 
   CLI::App* importing = addCommand(
       app, "import",
-      "Appends one record per row of a CSV, or of a sheet of an .xlsx or .ods workbook, whose "
-      "header names the columns: title (or Name, Film, Movie), owner (Owned by), year (Year "
-      "made, Released; a date gives its year), and length (Runtime, Running time, Duration; "
-      "H:MM:SS, H:MM, minutes or a time as 2:02 AM) or hours, minutes and seconds, in any case; "
-      "other columns are left out. A CSV's separator (, ; or tab) and character set (UTF-8, "
-      "else Windows-1252) are found from the file. All rows or none, read first and then put in "
-      "place as a new file, the old one kept as FILE~. Each row goes through the entry window's "
-      "rules; each value they change is named on standard error, and so is every bad row, "
-      "after which nothing is stored.");
+      "Appends one record per row of a CSV, of a sheet of an .xlsx or .ods workbook, of our own "
+      "JSON export, of a Tellico (.tc) or GCstar (.gcs) collection or of a film diary's export "
+      "zip, whose header names the columns: title (or Name, Film, Movie), owner (Owned by), year "
+      "(Year made, Released, Release Date; a date gives its year), and length (Runtime, Running "
+      "time, Duration, Mins, Time; H:MM:SS, H:MM, minutes, a time as 2:02 AM or a Timedelta) or "
+      "hours, minutes and seconds, in any case, with a unit after them or not, and in German, "
+      "French, Spanish, Italian and Dutch too; other columns are left out, and one that looks "
+      "like a field without a column is refused with the option that takes it. A CSV's "
+      "separator (, ; or tab) and character set (UTF-16, UTF-8, else Windows-1252) are found "
+      "from the file; blanks around an unquoted value are no part of it. All rows or none (at "
+      "most 2,000,000), read first and then put in place as a new file, the old one kept as "
+      "FILE~. Each row goes through the entry window's rules; each value they change is named on "
+      "standard error, and so is every bad row, after which nothing is stored.");
   ImportOptionTexts given;
   std::string owner, delimiter, encoding, sheet;
   const std::string columnHelp = "Takes FIELD (" + fieldNames(true, ", ", ", or ") +
@@ -237,9 +246,12 @@ int main(int argc, char** argv) {
   CLI::Option* encodingOption =
       importing
           ->add_option("--encoding", encoding,
-                       "The CSV's character set: utf-8, windows-1252 or latin-1 (else UTF-8, or "
-                       "Windows-1252 for a file that is not UTF-8)")
-          ->check(CLI::IsMember({"utf-8", "windows-1252", "latin-1"}, CLI::ignore_case));
+                       std::string("The CSV's character set: ") + kEncodingNames +
+                           " (else UTF-16 for a file that begins as one, UTF-8, or Windows-1252 "
+                           "for a file that is not UTF-8)")
+          ->check(
+              CLI::IsMember({"utf-8", "windows-1252", "latin-1", "utf-16", "utf-16le", "utf-16be"},
+                            CLI::ignore_case));
   CLI::Option* sheetOption = importing->add_option(
       "--sheet", sheet, "The sheet of a workbook to import, by name (else its first)");
   importing->add_flag("--spreadsheet", given.spreadsheet,
@@ -252,6 +264,12 @@ int main(int argc, char** argv) {
   importing->add_flag("--verbose", given.verbose,
                       "Names every value the rules change; else the first 50 of each kind, and "
                       "how many more");
+  importing->add_flag("--no-length", given.noLength,
+                      "Stores 0:00:00 as every length, for a file whose lengths are not wanted "
+                      "or not there");
+  importing->add_flag("--all-kinds", given.allKinds,
+                      "Takes a film site's series, episodes and games too, which are left out "
+                      "and counted");
   importing->add_flag("--dry-run", given.dryRun,
                       "Reads and checks everything and shows the table of what would be stored, "
                       "with every note, but stores nothing");
@@ -331,10 +349,17 @@ int main(int argc, char** argv) {
       given.delimiter = ifGiven(delimiterOption, delimiter);
       given.encoding = ifGiven(encodingOption, encoding);
       given.sheet = ifGiven(sheetOption, sheet);
-      return runImport(csv, file, importOptionsFrom(given));
+      ImportOptions options = importOptionsFrom(given);
+      options.recordsKeptMost = kShownMost;
+      return runImport(csv, file, options);
     }
     if (*undoing) {
       return runChange(file, "undo", [&](StopToken stop) { return undoLastChange(file, stop); });
+    }
+    if (*editing) refuseSwappedFile("edit", file, {number});
+    if (*deleting) refuseSwappedFile("delete", file, numbers);
+    if (const std::optional<std::string> text = collection.findText()) {
+      refuseSwappedFile("find", file, {*text});
     }
     if (*editing || *deleting) {
       return runChange(file, *editing ? "edit" : "delete", [&](StopToken stop) {

@@ -24,7 +24,83 @@ std::size_t digitsAt(std::string_view text, std::size_t most) {
   return count <= most ? count : 0;
 }
 
+// Blanks around a text are no part of it, unless the CSV quoted it.
+std::string_view withoutBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Whether a date in the year column is the year made: not in a column of when a row was
+// logged, rated, watched, added or changed, which a --column may point at.
+bool datesAreTheYearMade(std::string_view header) {
+  const std::string key = headerKey(header);
+  if (key == "date" || key == "datum" || key == "fecha" || key == "data") return false;
+  for (const char* logged : {"watched", "rated", "added", "created", "logged", "modified",
+                             "changed", "viewed", "gesehen", "bewertet", "hinzugef", "erstellt"}) {
+    if (key.find(logged) != std::string::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> lengthOfTimedelta(std::string_view text) {
+  // pandas: "0 days 02:02:00", "1 days 00:05:00.500000000"; a sign only on the days.
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  const std::size_t dayDigits = digitsAt(text.substr(at), 9);
+  if (dayDigits == 0) return std::nullopt;
+  long long days = 0;
+  for (std::size_t i = 0; i < dayDigits; ++i) days = days * 10 + (text[at + i] - '0');
+  at += dayDigits;
+  for (const std::string_view word : {std::string_view(" days "), std::string_view(" day ")}) {
+    if (text.substr(at).starts_with(word)) {
+      at += word.size();
+      break;
+    }
+    if (word == " day ") return std::nullopt;
+  }
+  if (at < text.size() && text[at] == '+') ++at;
+  long long parts[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && (at >= text.size() || text[at++] != ':')) return std::nullopt;
+    const std::size_t count = digitsAt(text.substr(at), 2);
+    if (count != 2) return std::nullopt;
+    parts[i] = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    at += 2;
+  }
+  long long seconds = ((days * 24 + parts[0]) * 60 + parts[1]) * 60 + parts[2];
+  if (at < text.size()) {
+    if (text[at] != '.' || at + 1 == text.size()) return std::nullopt;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    }
+    if (text[at + 1] >= '5') ++seconds;  // to the nearest second
+  }
+  if (negative || days > 1'000'000) return std::nullopt;
+  return std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60 / 10) +
+         std::to_string(seconds / 60 % 10) + ":" + std::to_string(seconds % 60 / 10) +
+         std::to_string(seconds % 10);
+}
+
+bool isDateWithShortYear(std::string_view text) {
+  std::size_t at = 0;
+  char separator = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t count = digitsAt(text.substr(at), 2);
+    if (count == 0 || (i == 2 && count != 2)) return false;
+    at += count;
+    if (i == 2) break;
+    if (at == text.size()) return false;
+    const char c = text[at];
+    if ((c != '-' && c != '.' && c != '/') || (separator != 0 && c != separator)) return false;
+    separator = c;
+    ++at;
+  }
+  return at == text.size() || text[at] == ' ';
+}
 
 std::optional<std::string_view> yearOfDate(std::string_view text) {
   std::string_view parts[3];
@@ -53,7 +129,12 @@ std::optional<std::string_view> yearOfDate(std::string_view text) {
 
 RowTexts::RowTexts(const std::string& source, const char* rowWord, const ImportColumns& columns,
                    const ImportOptions& options, CsvDecoder& decoder)
-    : source_(source), rowWord_(rowWord), columns_(columns), options_(options), decoder_(decoder) {}
+    : source_(source),
+      rowWord_(rowWord),
+      columns_(columns),
+      options_(options),
+      decoder_(decoder),
+      datesAreYears_(datesAreTheYearMade(columns.header(ImportField::year))) {}
 
 ImportField RowTexts::columnOf(EntryField field) const {
   const bool whole = columns_.has(ImportField::length);
@@ -101,8 +182,15 @@ void RowTexts::fail(const CsvRow& row, ImportField field, const std::string& wha
 // The field as UTF-8. Only a title or an owner can carry a spreadsheet's guard: numbers are
 // never given one.
 std::string_view RowTexts::decoded(const CsvRow& row, ImportField field, std::string& scratch) {
-  const std::string_view bytes = row.fields[columns_.at(field)];
+  const std::size_t column = columns_.at(field);
+  std::string_view bytes = row.fields[column];
   const bool guardable = field == ImportField::title || field == ImportField::owner;
+  // Most fields have no blank (nor any byte up to a blank) at either end: two looks.
+  if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) <= ' ' ||
+                         static_cast<unsigned char>(bytes.back()) <= ' ')) {
+    // A quoted text (a sheet's text cell) is taken whole; a number never holds a blank.
+    if (!guardable || !row.isQuoted(column)) bytes = withoutBlanks(bytes);
+  }
   // Most fields: the same text in every character set, and nothing to refuse.
   if (isPlainAscii(bytes)) {
     return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(bytes) : bytes;
@@ -122,8 +210,15 @@ void RowTexts::take(const CsvRow& row) {
                      : std::string_view(*options_.owner);
   const std::string_view year = decoded(row, ImportField::year, scratch(EntryField::year));
   const std::optional<std::string_view> dated = yearOfDate(year);
+  if (dated && !datesAreYears_) {
+    fail(row, ImportField::year,
+         "'" + messageText(year) +
+             "' is a date this column logs, not the year the film was made (--column year=HEADER "
+             "takes the column of the year made)");
+  }
   yearFromDate_ = dated.has_value();
   texts_.year = dated ? *dated : withoutZeroFraction(year);
+  emptyParts_.clear();
 
   length_.reset();
   emptyLength_ = false;
@@ -138,6 +233,12 @@ void RowTexts::take(const CsvRow& row) {
     }
     length_ = parseLength(text);
     if (!length_) {
+      if (const std::optional<std::string> span = lengthOfTimedelta(text)) {
+        timedeltaScratch_ = *span;
+        length_ = parseLength(timedeltaScratch_);
+      }
+    }
+    if (!length_) {
       fail(row, ImportField::length,
            "'" + messageText(text) + "' is not a length (" + kLengthForms + ")");
     }
@@ -150,12 +251,22 @@ void RowTexts::take(const CsvRow& row) {
     texts_.minutes = scratch(EntryField::minutes);
     texts_.seconds = scratch(EntryField::seconds);
   } else if (columns_.has(ImportField::hours)) {
+    // An empty part is 0, as an empty length is 0:00:00.
     texts_.hours =
         withoutZeroFraction(decoded(row, ImportField::hours, scratch(EntryField::hours)));
     texts_.minutes =
         withoutZeroFraction(decoded(row, ImportField::minutes, scratch(EntryField::minutes)));
     texts_.seconds =
         withoutZeroFraction(decoded(row, ImportField::seconds, scratch(EntryField::seconds)));
+    if (texts_.hours.empty() || texts_.minutes.empty() || texts_.seconds.empty()) {
+      for (std::string_view* text : {&texts_.hours, &texts_.minutes, &texts_.seconds}) {
+        if (!text->empty()) continue;
+        *text = "0";
+        emptyParts_.push_back(text == &texts_.hours     ? EntryField::hours
+                              : text == &texts_.minutes ? EntryField::minutes
+                                                        : EntryField::seconds);
+      }
+    }
   } else {
     texts_.hours = texts_.minutes = texts_.seconds = "0";
   }

@@ -4,15 +4,18 @@
 // The six texts the entry rules take (rules/entry_rules.h), from one row of a CSV or sheet to
 // import: each from its column, as UTF-8, without a spreadsheet's guard; the owner from --owner
 // when it stands in for the column; the length from one column by the length grammar
-// (rules/length_text.h), or 0:00:00 when there is none or its cell is empty; numbers as sheets
-// write them (1979.0 is 1979, and a full date gives the year its year). The rules themselves are
-// not applied here.
+// (rules/length_text.h) or as pandas writes a Timedelta, or 0:00:00 when there is none or its
+// cell is empty (and an empty hour, minute or second 0); numbers as sheets write them (1979.0 is
+// 1979, and a full date in a column of the year made gives its year). Blanks around a value are
+// no part of it, unless it is a title or an owner that a CSV quoted or a sheet holds as text
+// (CsvRow::quoted). The rules themselves are not applied here.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/import_columns.h"
 #include "cli/import_options.h"
@@ -35,8 +38,9 @@ class RowTexts {
            const ImportOptions& options, CsvDecoder& decoder);
 
   // Takes the texts of `row`, which has as many fields as the header. Throws BadRow for a text
-  // that is not in the file's character set or holds a zero byte, and for a length column that
-  // holds no length. The views stay valid until the next call.
+  // that is not in the file's character set or holds a zero byte, for a length column that
+  // holds no length, and for a year that is a date in a column
+  // of when a row was logged. The views stay valid until the next call.
   void take(const CsvRow& row);
 
   const EntryTexts& texts() const { return texts_; }
@@ -46,6 +50,8 @@ class RowTexts {
   std::string_view givenLength() const { return givenLength_; }
   // The row has a length column whose cell is empty (stored as 0:00:00).
   bool emptyLength() const { return emptyLength_; }
+  // The hours, minutes or seconds whose cells are empty (each stored as 0).
+  const std::vector<EntryField>& emptyParts() const { return emptyParts_; }
   // The year was a date (the first time only, for one note).
   bool takeYearFromDate() {
     const bool first = yearFromDate_ && !yearFromDateSaid_;
@@ -74,7 +80,9 @@ class RowTexts {
   CsvDecoder& decoder_;
   EntryTexts texts_;
   std::string scratch_[kEntryFieldCount];  // reused: decoded texts, and the length's parts
-  std::string lengthScratch_;
+  std::string lengthScratch_, timedeltaScratch_;
+  std::vector<EntryField> emptyParts_;
+  bool datesAreYears_;
   std::optional<LengthParts> length_;
   std::string_view givenLength_;
   bool emptyLength_ = false;
@@ -84,3 +92,8 @@ class RowTexts {
 // The year of a full date (1979-05-25, 25.05.1979, 5/25/1979, with a time after it or not), or
 // empty for any other text.
 std::optional<std::string_view> yearOfDate(std::string_view text);
+// A date whose year has two digits (05/25/79, 25.05.79), as a sheet saves a date "as shown".
+bool isDateWithShortYear(std::string_view text);
+// A pandas Timedelta ("0 days 02:02:00", a fraction of a second rounded) as H:MM:SS, the hours
+// past 23 for a day or more; empty for any other text.
+std::optional<std::string> lengthOfTimedelta(std::string_view text);

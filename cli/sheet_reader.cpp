@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/csv_reader.h"
+#include "cli/file_start.h"
 #include "cli/terminal_text.h"
 
 namespace {
@@ -158,6 +160,22 @@ NumberKind kindOfFormatCode(std::string_view code) {
   return date ? NumberKind::date : time ? NumberKind::time : NumberKind::number;
 }
 
+// The most memory a workbook's shared strings may take: a table that needs more is refused.
+constexpr std::size_t kSharedTextsMost = 32u << 20;
+
+// A workbook's shared strings, end to end in one block, each found by where it ends.
+struct SharedTexts {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;
+
+  std::size_t size() const { return ends.size(); }
+  std::size_t memory() const { return bytes.capacity() + ends.capacity() * sizeof(std::uint32_t); }
+  std::string_view at(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
 struct ZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -182,17 +200,61 @@ class XmlHandler {
   std::string fault;
 };
 
+// Parses the XML that `read` hands out (0 at the end) with `handler`, calling `progress` with the
+// bytes read after each piece. Throws CliError "NAME: PATH, line N: reason" for XML that does not
+// parse, and "NAME: " and the handler's fault.
+void parseXml(const std::string& name, const std::string& path,
+              const std::function<std::size_t(char*, std::size_t)>& read, XmlHandler& handler,
+              const std::function<void(std::uint64_t)>& progress) {
+  const auto fail = [&](const std::string& what) { throw CliError(name + ": " + what); };
+  const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+      XML_ParserCreateNS(nullptr, kNamespaceEnd));
+  if (!parser) fail("out of memory");
+  XML_SetUserData(parser.get(), &handler);
+  XML_SetElementHandler(
+      parser.get(),
+      [](void* self, const XML_Char* name, const XML_Char** attributes) {
+        auto* handler = static_cast<XmlHandler*>(self);
+        if (handler->fault.empty()) handler->start(localName(name), attributes);
+      },
+      [](void* self, const XML_Char* name) {
+        auto* handler = static_cast<XmlHandler*>(self);
+        if (handler->fault.empty()) handler->end(localName(name));
+      });
+  XML_SetCharacterDataHandler(parser.get(), [](void* self, const XML_Char* text, int length) {
+    auto* handler = static_cast<XmlHandler*>(self);
+    if (handler->fault.empty())
+      handler->text(std::string_view(text, static_cast<std::size_t>(length)));
+  });
+  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  std::uint64_t done = 0;
+  for (;;) {
+    const std::size_t got = read(buffer.get(), kChunk);
+    if (XML_Parse(parser.get(), buffer.get(), static_cast<int>(got), got == 0) ==
+        XML_STATUS_ERROR) {
+      fail(path + ", line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+           XML_ErrorString(XML_GetErrorCode(parser.get())));
+    }
+    if (!handler.fault.empty()) fail(handler.fault);
+    handler.afterPiece();
+    done += got;
+    if (progress) progress(done);
+    if (got == 0) break;
+  }
+}
+
 }  // namespace
 
 struct SheetReader::Workbook {
   std::string name;
   std::unique_ptr<zip_t, ZipDiscard> archive;
   bool openDocument = false;
-  std::string member;  // the sheet's XML: a worksheet, or the OpenDocument's content
-  std::string sheet;   // its name
+  bool tellico = false;  // a Tellico collection: its tellico.xml
+  std::string member;    // the sheet's XML: a worksheet, or the OpenDocument's content
+  std::string sheet;     // its name
   std::uint64_t size = 0;
   // Office Open XML: the shared strings and what each cell style makes of a number.
-  std::vector<std::string> strings;
+  SharedTexts strings;
   std::vector<NumberKind> styles;
   bool date1904 = false;
 
@@ -216,41 +278,14 @@ struct SheetReader::Workbook {
              const std::function<void(std::uint64_t)>& progress = {}) const {
     const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive.get(), path.c_str(), 0));
     if (!file) fail("no " + path + " in the workbook (" + zip_strerror(archive.get()) + ")");
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
-        XML_ParserCreateNS(nullptr, kNamespaceEnd));
-    if (!parser) fail("out of memory");
-    XML_SetUserData(parser.get(), &handler);
-    XML_SetElementHandler(
-        parser.get(),
-        [](void* self, const XML_Char* name, const XML_Char** attributes) {
-          auto* handler = static_cast<XmlHandler*>(self);
-          if (handler->fault.empty()) handler->start(localName(name), attributes);
+    parseXml(
+        name, path,
+        [&](char* buffer, std::size_t size) {
+          const zip_int64_t got = zip_fread(file.get(), buffer, size);
+          if (got < 0) fail(path + ": " + zip_file_strerror(file.get()));
+          return static_cast<std::size_t>(got);
         },
-        [](void* self, const XML_Char* name) {
-          auto* handler = static_cast<XmlHandler*>(self);
-          if (handler->fault.empty()) handler->end(localName(name));
-        });
-    XML_SetCharacterDataHandler(parser.get(), [](void* self, const XML_Char* text, int length) {
-      auto* handler = static_cast<XmlHandler*>(self);
-      if (handler->fault.empty())
-        handler->text(std::string_view(text, static_cast<std::size_t>(length)));
-    });
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    std::uint64_t done = 0;
-    for (;;) {
-      const zip_int64_t got = zip_fread(file.get(), buffer.get(), kChunk);
-      if (got < 0) fail(path + ": " + zip_file_strerror(file.get()));
-      if (XML_Parse(parser.get(), buffer.get(), static_cast<int>(got), got == 0) ==
-          XML_STATUS_ERROR) {
-        fail(path + ", line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
-             XML_ErrorString(XML_GetErrorCode(parser.get())));
-      }
-      if (!handler.fault.empty()) fail(handler.fault);
-      handler.afterPiece();
-      done += static_cast<std::uint64_t>(got);
-      if (progress) progress(done);
-      if (got == 0) break;
-    }
+        handler, progress);
   }
 };
 
@@ -270,12 +305,20 @@ std::string targetPath(std::string_view folder, std::string_view target) {
 
 // Rows as a sheet holds them: a cell at a column, empty cells between, a row's number. Every
 // row is as wide as the first one (the header), so that an empty cell at a row's end is a cell.
+// Whatever a sheet writes once with a count (a row, a cell) is held once and handed on that
+// many times; a shared string is pointed at, never copied.
 class RowCollector {
  public:
-  // A row that owns its cells' texts, as CsvRow's views only point at them.
+  // Where a cell's text is: nowhere (an empty cell), in `shared`, or in `owned` at a column.
+  static constexpr std::uint8_t kEmpty = 0xFF, kShared = 0xFE;
+  static_assert(CsvRow::kFieldsKept < kShared);
+
   struct Row {
-    std::size_t line = 0, count = 0;
-    std::vector<std::string> fields;
+    std::size_t line = 0, count = 0, repeat = 1;
+    std::uint64_t quoted = 0;              // the text cells, as CsvRow::quoted
+    std::vector<std::string> owned;        // texts of the row's own
+    std::vector<std::string_view> shared;  // texts that outlive the row
+    std::vector<std::uint8_t> from;        // for each cell kept, where its text is
   };
   std::vector<Row> rows;  // rows[0, ready) are complete
   std::size_t ready = 0;
@@ -285,13 +328,18 @@ class RowCollector {
     if (rows.size() == ready) rows.emplace_back();
     Row& row = rows[ready];
     row.line = line;
-    row.fields.clear();
+    row.repeat = 1;
+    row.quoted = 0;
+    row.from.clear();
     count_ = 0;
     filled_ = 0;
   }
 
-  // A cell's text at `column` (from 0), `repeat` times.
-  void cell(std::size_t column, std::string_view text, std::size_t repeat = 1) {
+  // A cell's text at `column` (from 0), `repeat` times; `shared` when the text outlives the
+  // collector (a workbook's shared string), `isText` for a text cell, whose blanks are its own
+  // (CsvRow::quoted), not a number's.
+  void cell(std::size_t column, std::string_view text, std::size_t repeat = 1, bool shared = false,
+            bool isText = false) {
     if (text.size() > CsvReader::kFieldMax && fault.empty()) {
       fault = "row " + std::to_string(rows[ready].line) + ": a cell longer than " +
               std::to_string(CsvReader::kFieldMax) + " bytes";
@@ -299,13 +347,25 @@ class RowCollector {
     if (column < count_ || repeat == 0) return;  // out of order: a damaged sheet, taken as is
     Row& row = rows[ready];
     const std::size_t end = column + repeat;
-    if (!text.empty()) {
-      for (std::size_t at = column; at < end && at < CsvRow::kFieldsKept; ++at) {
-        while (row.fields.size() < at) row.fields.emplace_back();
-        row.fields.emplace_back(text);
+    if (!text.empty() && column < CsvRow::kFieldsKept) {
+      const std::size_t last = std::min(end, CsvRow::kFieldsKept);
+      if (row.from.size() < last) row.from.resize(last, kEmpty);
+      std::fill(row.from.begin() + static_cast<std::ptrdiff_t>(column),
+                row.from.begin() + static_cast<std::ptrdiff_t>(last),
+                shared ? kShared : static_cast<std::uint8_t>(column));
+      if (isText) {
+        for (std::size_t at = column; at < last; ++at) row.quoted |= std::uint64_t{1} << at;
       }
-      filled_ = end;
+      if (shared) {
+        if (row.shared.size() < last) row.shared.resize(last);
+        std::fill(row.shared.begin() + static_cast<std::ptrdiff_t>(column),
+                  row.shared.begin() + static_cast<std::ptrdiff_t>(last), text);
+      } else {
+        if (row.owned.size() <= column) row.owned.resize(column + 1);
+        row.owned[column].assign(text);
+      }
     }
+    if (!text.empty()) filled_ = end;
     count_ = end;
   }
 
@@ -316,26 +376,27 @@ class RowCollector {
     Row& row = rows[ready];
     if (width_ == 0) width_ = filled_;
     row.count = std::max(filled_, width_);
-    row.fields.resize(std::min(row.count, CsvRow::kFieldsKept));
+    row.from.resize(std::min(row.count, CsvRow::kFieldsKept), kEmpty);
+    row.repeat = repeat;
     ++ready;
-    for (std::size_t again = 1; again < repeat; ++again) {
-      Row copy = rows[ready - 1];
-      ++copy.line;
-      if (rows.size() == ready) {
-        rows.push_back(std::move(copy));
-      } else {
-        rows[ready] = std::move(copy);
-      }
-      ++ready;
-    }
   }
 
   void handOn(const std::function<void(const CsvRow&)>& each) {
     for (std::size_t i = 0; i < ready; ++i) {
-      view_.line = rows[i].line;
-      view_.count = rows[i].count;
-      view_.fields.assign(rows[i].fields.begin(), rows[i].fields.end());
-      each(view_);
+      const Row& row = rows[i];
+      view_.count = row.count;
+      view_.quoted = row.quoted;
+      view_.fields.resize(row.from.size());
+      for (std::size_t at = 0; at < row.from.size(); ++at) {
+        const std::uint8_t from = row.from[at];
+        view_.fields[at] = from == kEmpty    ? std::string_view()
+                           : from == kShared ? row.shared[at]
+                                             : std::string_view(row.owned[from]);
+      }
+      for (std::size_t again = 0; again < row.repeat; ++again) {
+        view_.line = row.line + again;
+        each(view_);
+      }
     }
     if (ready < rows.size()) std::swap(rows[0], rows[ready]);
     ready = 0;
@@ -393,17 +454,21 @@ class Relationships : public XmlHandler {
   void end(std::string_view) override {}
 };
 
-// xl/sharedStrings.xml: each string item's text, its runs joined, its phonetic runs left out.
+// xl/sharedStrings.xml: each string item's text, its runs joined, its phonetic runs left out,
+// within kSharedTextsMost.
 class SharedStrings : public XmlHandler {
  public:
-  explicit SharedStrings(std::vector<std::string>& strings) : strings_(strings) {}
+  SharedStrings(SharedTexts& strings, std::uint64_t partSize) : strings_(strings), part_(partSize) {
+    strings_.bytes.reserve(std::min<std::uint64_t>(partSize, kSharedTextsMost));
+  }
 
   void start(std::string_view name, const char**) override {
     if (name == "si") {
-      strings_.emplace_back();
+      strings_.ends.push_back(static_cast<std::uint32_t>(strings_.bytes.size()));
+      within();
     } else if (name == "rPh") {
       phonetic_ = true;
-    } else if (name == "t" && !phonetic_ && !strings_.empty()) {
+    } else if (name == "t" && !phonetic_ && !strings_.ends.empty()) {
       inText_ = true;
     }
   }
@@ -412,17 +477,42 @@ class SharedStrings : public XmlHandler {
     if (name == "rPh") phonetic_ = false;
   }
   void text(std::string_view text) override {
-    if (!inText_) return;
-    if (strings_.back().size() + text.size() > CsvReader::kFieldMax) {
+    if (!inText_ || !fault.empty()) return;
+    const std::size_t begin = strings_.size() == 1 ? 0 : strings_.ends[strings_.size() - 2];
+    if (strings_.bytes.size() - begin + text.size() > CsvReader::kFieldMax) {
       fault = "xl/sharedStrings.xml: a text longer than " + std::to_string(CsvReader::kFieldMax) +
               " bytes";
       return;
     }
-    strings_.back() += text;
+    const std::size_t needed = strings_.bytes.size() + text.size();
+    if (needed > kSharedTextsMost) {
+      refuse();
+      return;
+    }
+    // Grown by hand, so that the block never holds more than the budget.
+    if (needed > strings_.bytes.capacity()) {
+      strings_.bytes.reserve(std::min(kSharedTextsMost, 2 * needed));
+    }
+    strings_.bytes += text;
+    strings_.ends.back() = static_cast<std::uint32_t>(strings_.bytes.size());
   }
 
  private:
-  std::vector<std::string>& strings_;
+  // The ends take 4 bytes a string; an item costs at least 11 bytes of XML.
+  void within() {
+    if (fault.empty() && strings_.ends.capacity() * sizeof(std::uint32_t) > kSharedTextsMost / 2) {
+      refuse();
+    }
+  }
+  void refuse() {
+    fault = "xl/sharedStrings.xml: its texts need more than " +
+            std::to_string(kSharedTextsMost >> 20) + " MB of memory (the part unpacks to " +
+            std::to_string((part_ + (1 << 20) - 1) >> 20) +
+            " MB); a workbook this large is not imported (save its sheet as CSV and import that)";
+  }
+
+  SharedTexts& strings_;
+  std::uint64_t part_;
   bool inText_ = false, phonetic_ = false;
 };
 
@@ -493,7 +583,11 @@ class WorksheetRows : public XmlHandler {
     } else if (name == "rPh") {
       phonetic_ = false;
     } else if (name == "c") {
-      rows_.cell(column_, cellText());
+      if (type_ == "s") {
+        rows_.cell(column_, sharedText(), 1, true, true);
+      } else {
+        rows_.cell(column_, cellText(), 1, false, type_ == "inlineStr" || type_ == "str");
+      }
       ++column_;
       inCell_ = false;
     } else if (name == "row") {
@@ -517,15 +611,16 @@ class WorksheetRows : public XmlHandler {
   }
 
  private:
-  std::string cellText() {
-    if (type_ == "s") {
-      const std::optional<double> index = numberIn(value_);
-      if (!index || *index < 0 || *index >= static_cast<double>(book_.strings.size())) {
-        if (fault.empty()) fault = "row " + std::to_string(line_) + ": a text that is not there";
-        return {};
-      }
-      return book_.strings[static_cast<std::size_t>(*index)];
+  std::string_view sharedText() {
+    const std::optional<double> index = numberIn(value_);
+    if (!index || *index < 0 || *index >= static_cast<double>(book_.strings.size())) {
+      if (fault.empty()) fault = "row " + std::to_string(line_) + ": a text that is not there";
+      return {};
     }
+    return book_.strings.at(static_cast<std::size_t>(*index));
+  }
+
+  std::string cellText() {
     if (type_ == "b") return value_ == "1" ? "TRUE" : value_ == "0" ? "FALSE" : value_;
     if (type_ != "n" || value_.empty()) return value_;  // a text, an error, an ISO date
     const std::optional<double> number = numberIn(value_);
@@ -641,7 +736,7 @@ class OpenDocumentTables : public XmlHandler {
       return;
     }
     if (name == "table-cell" || name == "covered-table-cell") {
-      rows_->cell(column_, value_, cellRepeat_);
+      rows_->cell(column_, value_, cellRepeat_, false, fromText_);
       column_ += cellRepeat_;
       inCell_ = false;
     } else if (name == "table-row") {
@@ -682,6 +777,179 @@ class OpenDocumentTables : public XmlHandler {
   std::string value_;
 };
 
+// The records of another program's collection as rows of three texts (a title, a year and a
+// length): a header, then one row an entry, handed on after each piece of the XML, out of
+// expat's callbacks, where a row may throw.
+class CollectionEntries : public XmlHandler {
+ public:
+  explicit CollectionEntries(const std::function<void(const CsvRow&)>& each) : each_(each) {
+    row_.count = 3;
+    row_.fields.resize(3);
+  }
+  void text(std::string_view text) override {
+    if (!inEntry_ || depth_ != entryDepth_ + 1 || at_ >= 3) return;
+    if (texts_[at_].size() + text.size() > CsvReader::kFieldMax) {
+      fault = "entry " + std::to_string(entries_) + ": a text longer than " +
+              std::to_string(CsvReader::kFieldMax) + " bytes";
+      return;
+    }
+    texts_[at_] += text;
+  }
+  void afterPiece() override {
+    for (const auto& [line, texts] : ready_) {
+      row_.line = line;
+      for (std::size_t i = 0; i < 3; ++i) row_.fields[i] = texts[i];
+      each_(row_);
+    }
+    ready_.clear();
+  }
+  // The collection was one of the kind to import.
+  bool found() const { return found_; }
+
+ protected:
+  explicit CollectionEntries(const std::function<void(const CsvRow&)>& each, int entryDepth)
+      : CollectionEntries(each) {
+    entryDepth_ = entryDepth;
+  }
+  void hand(std::size_t line) { ready_.emplace_back(line, texts_); }
+  // At the collection's element: takes it, handing on `header`, when its type is `wanted`; else
+  // notes the fault `refusal` words for the type it has.
+  void openCollection(const char** attributes, std::string_view wanted,
+                      std::array<std::string, 3> header,
+                      const std::function<std::string(const char*)>& refusal) {
+    const char* type = attribute(attributes, "type");
+    if (type == nullptr || std::string_view(type) != wanted) {
+      fault = refusal(type);
+      return;
+    }
+    found_ = true;
+    texts_ = std::move(header);
+    hand(1);
+  }
+
+  std::array<std::string, 3> texts_;
+  int depth_ = 0, entryDepth_ = 0;
+  std::size_t at_ = 3, entries_ = 0;
+  bool found_ = false, inEntry_ = false;
+
+ private:
+  const std::function<void(const CsvRow&)>& each_;
+  std::vector<std::pair<std::size_t, std::array<std::string, 3>>> ready_;
+  CsvRow row_;
+};
+
+// tellico.xml of a Tellico collection (.tc): a header, then each entry's title, year and running
+// time in minutes, from the entry's own elements (not a date's year within it). Only a
+// collection of videos (type 3) is one to import.
+class TellicoEntries : public CollectionEntries {
+ public:
+  explicit TellicoEntries(const std::function<void(const CsvRow&)>& each)
+      : CollectionEntries(each, 3) {}
+
+  void start(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (name == "collection" && depth_ == 2) {
+      openCollection(attributes, "3", {"Title", "Year", "Running Time"}, [](const char* type) {
+        return "tellico.xml: a Tellico collection of " + kindOf(type) + ", not of videos (type 3)";
+      });
+    } else if (name == "entry" && depth_ == 3 && found_) {
+      inEntry_ = true;
+      ++entries_;
+      texts_ = {"", "", ""};
+    } else if (inEntry_ && depth_ == 4) {
+      at_ = name == "title" ? 0 : name == "year" ? 1 : name == "running-time" ? 2 : 3;
+    }
+  }
+  void end(std::string_view name) override {
+    if (inEntry_ && depth_ == 3 && name == "entry") {
+      inEntry_ = false;
+      hand(entries_ + 1);
+    }
+    if (depth_ == 4) at_ = 3;
+    --depth_;
+  }
+
+ private:
+  static std::string kindOf(const char* type) {
+    static const char* const kinds[] = {"",      "",       "books", "videos",     "music",
+                                        "books", "comics", "wines", "coins",      "stamps",
+                                        "cards", "games",  "files", "board games"};
+    const int number = type != nullptr ? std::atoi(type) : 0;
+    if (number >= 2 && number <= 13) return kinds[number];
+    return "another kind";
+  }
+};
+
+// A GCstar collection (.gcs): <collection type="GCfilms"> of <item>s, each field an attribute
+// (GCstar 1.2 on) or an element of the item (before): a header, then each item's title, date
+// and time (the length, "117 min").
+class GcstarItems : public CollectionEntries {
+ public:
+  explicit GcstarItems(const std::function<void(const CsvRow&)>& each)
+      : CollectionEntries(each, 2) {}
+
+  void start(std::string_view name, const char** attributes) override {
+    ++depth_;
+    if (name == "collection" && depth_ == 1) {
+      openCollection(attributes, "GCfilms", {"Title", "Released", "Length"}, [](const char* type) {
+        return std::string("a GCstar collection of ") + (type != nullptr ? type : "no type") +
+               ", not of films (GCfilms)";
+      });
+    } else if (name == "item" && depth_ == 2 && found_) {
+      inEntry_ = true;
+      ++entries_;
+      texts_ = {"", "", ""};
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (const char* value = attribute(attributes, kFields[i])) texts_[i] = value;
+      }
+    } else if (inEntry_ && depth_ == 3) {
+      at_ = 3;
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (name == kFields[i]) at_ = i;
+      }
+      if (at_ < 3) texts_[at_].clear();
+    }
+  }
+  void end(std::string_view name) override {
+    if (inEntry_ && depth_ == 2 && name == "item") {
+      inEntry_ = false;
+      texts_[2] = minutesOf(texts_[2]);
+      hand(entries_ + 1);
+    }
+    if (depth_ == 3) at_ = 3;
+    --depth_;
+  }
+
+ private:
+  static constexpr const char* kFields[3] = {"title", "date", "time"};
+  // GCstar's time as the length grammar takes it: "117 min" or "117" as 117 (minutes), "1h57"
+  // or "1 h 57 min" as 1:57; any other text as it is, for the import to name.
+  static std::string minutesOf(std::string_view text) {
+    std::string digits[2];
+    std::size_t part = 0;
+    bool hours = false;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c >= '0' && c <= '9') {
+        digits[part] += c;
+      } else if ((c == 'h' || c == 'H') && part == 0 && !digits[0].empty()) {
+        hours = true;
+        part = 1;
+      } else if (c != ' ') {
+        break;
+      }
+    }
+    const std::string_view rest = text.substr(at);
+    const bool unit = rest.empty() || rest == "min" || rest == "mn" || rest == "m" ||
+                      rest == "min." || rest == "mins" || rest == "minutes";
+    if (!unit || digits[0].empty()) return std::string(text);
+    if (!hours) return digits[0];
+    return digits[0] + ":" + (digits[1].size() == 1 ? "0" : "") +
+           (digits[1].empty() ? "00" : digits[1]);
+  }
+};
+
 std::string sheetList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names)
@@ -692,12 +960,76 @@ std::string sheetList(const std::vector<std::string>& names) {
 }  // namespace
 
 bool isWorkbook(const std::string& name) {
-  // Only a regular file: a pipe's first bytes, once read, would be lost to the CSV reader.
-  struct stat status;
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const std::optional<std::string> start = startOfRegularFile(name, 4);
+  return start && start->starts_with("PK\x03\x04");
+}
+
+bool isGcstarCollection(const std::string& name) {
+  const std::optional<std::string> start = startOfRegularFile(name, 1024);
+  if (!start) return false;
+  const std::string_view head(*start);
+  const std::size_t collection = head.find("<collection ");
+  return head.starts_with("<?xml") && collection != std::string_view::npos &&
+         head.find("type=\"GC", collection) != std::string_view::npos;
+}
+
+void readGcstarCollection(const std::string& name, const std::function<void(const CsvRow&)>& each,
+                          const std::function<void(std::uint64_t)>& progress) {
   std::ifstream file(name, std::ios::binary);
-  char start[4] = {};
-  return file.read(start, 4) && std::memcmp(start, "PK\x03\x04", 4) == 0;
+  if (!file) throw CliError(name + ": cannot be opened");
+  GcstarItems items(each);
+  parseXml(
+      name, "the collection",
+      [&](char* buffer, std::size_t size) {
+        file.read(buffer, static_cast<std::streamsize>(size));
+        if (file.bad()) throw CliError(name + ": cannot be read");
+        return static_cast<std::size_t>(file.gcount());
+      },
+      items, progress);
+  if (!items.found()) throw CliError(name + ": no GCstar collection in it");
+}
+
+std::optional<std::string> filmDiaryList(const std::string& name) {
+  if (!isWorkbook(name)) return std::nullopt;
+  int error = 0;
+  const std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(name.c_str(), ZIP_RDONLY, &error));
+  if (!archive) return std::nullopt;
+  const auto has = [&](const char* member) {
+    return zip_name_locate(archive.get(), member, 0) >= 0;
+  };
+  if (has("watched.csv") && (has("diary.csv") || has("ratings.csv") || has("profile.csv"))) {
+    return "watched.csv";
+  }
+  return std::nullopt;
+}
+
+ZipMemberBytes::ZipMemberBytes(const std::string& name, const std::string& member) : name_(name) {
+  int error = 0;
+  zip_t* archive = zip_open(name.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) throw CliError(name + ": not a zip archive that can be read");
+  archive_ = archive;
+  zip_stat_t status;
+  zip_stat_init(&status);
+  if (zip_stat(archive, member.c_str(), 0, &status) == 0 && (status.valid & ZIP_STAT_SIZE) != 0) {
+    size_ = status.size;
+  }
+  file_ = zip_fopen(archive, member.c_str(), 0);
+  if (file_ == nullptr) {
+    throw CliError(name + ": no " + member + " in the archive (" + zip_strerror(archive) + ")");
+  }
+}
+
+ZipMemberBytes::~ZipMemberBytes() {
+  if (file_ != nullptr) zip_fclose(static_cast<zip_file_t*>(file_));
+  zip_discard(static_cast<zip_t*>(archive_));
+}
+
+std::size_t ZipMemberBytes::read(char* buffer, std::size_t size) {
+  const zip_int64_t got = zip_fread(static_cast<zip_file_t*>(file_), buffer, size);
+  if (got < 0) {
+    throw CliError(name_ + ": " + zip_file_strerror(static_cast<zip_file_t*>(file_)));
+  }
+  return static_cast<std::size_t>(got);
 }
 
 SheetReader::SheetReader(const std::string& name, const std::optional<std::string>& sheet)
@@ -713,7 +1045,12 @@ SheetReader::SheetReader(const std::string& name, const std::optional<std::strin
     zip_error_fini(&why);
     book.fail("not a workbook that can be read (" + text + ")");
   }
-  if (book.has("content.xml") && !book.has("xl/workbook.xml")) {
+  if (book.has("tellico.xml")) {
+    if (sheet) book.fail("--sheet: a Tellico collection, not a workbook");
+    book.tellico = true;
+    book.member = "tellico.xml";
+    book.sheet = "tellico.xml";
+  } else if (book.has("content.xml") && !book.has("xl/workbook.xml")) {
     book.openDocument = true;
     book.member = "content.xml";
     OpenDocumentTables tables(sheet, nullptr, nullptr);
@@ -745,7 +1082,7 @@ SheetReader::SheetReader(const std::string& name, const std::optional<std::strin
     book.sheet = chosen->first;
     book.member = targetPath("xl/", target->second);
     if (book.has("xl/sharedStrings.xml")) {
-      SharedStrings strings(book.strings);
+      SharedStrings strings(book.strings, book.sizeOf("xl/sharedStrings.xml"));
       book.parse("xl/sharedStrings.xml", strings);
     }
     if (book.has("xl/styles.xml")) {
@@ -771,7 +1108,11 @@ const std::string& SheetReader::sheetName() const {
 void SheetReader::read(const std::function<void(const CsvRow&)>& each,
                        const std::function<void(std::uint64_t)>& progress) {
   RowCollector rows;
-  if (book_->openDocument) {
+  if (book_->tellico) {
+    TellicoEntries entries(each);
+    book_->parse(book_->member, entries, progress);
+    if (!entries.found()) book_->fail("tellico.xml: no collection in it");
+  } else if (book_->openDocument) {
     OpenDocumentTables table(book_->sheet, &rows, &each);
     book_->parse(book_->member, table, progress);
   } else {

@@ -22,11 +22,53 @@ std::optional<TextEncoding> encodingNamed(std::string_view name) {
   if (sameIgnoringCase(name, "utf-8")) return TextEncoding::utf8;
   if (sameIgnoringCase(name, "windows-1252")) return TextEncoding::windows1252;
   if (sameIgnoringCase(name, "latin-1")) return TextEncoding::latin1;
+  if (sameIgnoringCase(name, "utf-16")) return TextEncoding::utf16;
+  if (sameIgnoringCase(name, "utf-16le")) return TextEncoding::utf16le;
+  if (sameIgnoringCase(name, "utf-16be")) return TextEncoding::utf16be;
   return std::nullopt;
 }
 
+bool Utf16Decoder::append(std::string& out, std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    unsigned char first, second;
+    if (hasByte_) {
+      first = byte_;
+      second = static_cast<unsigned char>(bytes[at++]);
+      hasByte_ = false;
+    } else if (at + 1 < bytes.size()) {
+      first = static_cast<unsigned char>(bytes[at]);
+      second = static_cast<unsigned char>(bytes[at + 1]);
+      at += 2;
+    } else {
+      byte_ = static_cast<unsigned char>(bytes[at++]);
+      hasByte_ = true;
+      break;
+    }
+    const auto unit =
+        static_cast<char16_t>(bigEndian_ ? (first << 8) | second : (second << 8) | first);
+    if (high_ != 0) {
+      if (unit < 0xDC00 || unit > 0xDFFF) return false;
+      const char32_t code = 0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) +
+                            (static_cast<char32_t>(unit) - 0xDC00);
+      high_ = 0;
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high_ = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return false;
+    } else {
+      appendUtf8(out, unit);
+    }
+  }
+  return true;
+}
+
 bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encoding) {
-  if (encoding == TextEncoding::utf8) {
+  if (encoding == TextEncoding::utf8 || isUtf16(encoding)) {
     if (!isUtf8(bytes)) return false;
     out.append(bytes);
     return true;
@@ -45,7 +87,7 @@ bool appendDecoded(std::string& out, std::string_view bytes, TextEncoding encodi
 }
 
 const char* notDecodedReason(TextEncoding encoding) {
-  if (encoding == TextEncoding::utf8) {
+  if (encoding == TextEncoding::utf8 || isUtf16(encoding)) {
     return "not UTF-8 (--encoding windows-1252 or latin-1 reads a CSV in another character set)";
   }
   return "a byte that is no Windows-1252 character (0x81, 0x8D, 0x8F, 0x90 or 0x9D; --encoding "

@@ -8,9 +8,37 @@
 #include <string>
 #include <string_view>
 
-enum class TextEncoding { utf8, windows1252, latin1 };
+// UTF-16 is read as such by the CSV reader, which hands on UTF-8: to the decoder below it is
+// UTF-8 given. utf16 takes its byte order from the byte order mark, little-endian without one.
+enum class TextEncoding { utf8, windows1252, latin1, utf16, utf16le, utf16be };
 
-// "utf-8", "windows-1252" or "latin-1", in any case.
+inline bool isUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::utf16 || encoding == TextEncoding::utf16le ||
+         encoding == TextEncoding::utf16be;
+}
+
+// Every name encodingNamed() takes, for help and messages.
+inline constexpr const char* kEncodingNames =
+    "utf-8, windows-1252, latin-1, utf-16, utf-16le or utf-16be";
+
+// UTF-16 to UTF-8, a piece at a time: a unit or a surrogate pair cut by a piece's end is
+// finished by the next piece.
+class Utf16Decoder {
+ public:
+  explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+  // Appends `bytes` as UTF-8 to `out`. False at a surrogate without its other half.
+  bool append(std::string& out, std::string_view bytes);
+  // The input ended: false when it ended within a character.
+  bool finish() const { return !hasByte_ && high_ == 0; }
+
+ private:
+  bool bigEndian_;
+  bool hasByte_ = false;
+  unsigned char byte_ = 0;
+  char16_t high_ = 0;
+};
+
+// "utf-8", "windows-1252", "latin-1", "utf-16", "utf-16le" or "utf-16be", in any case.
 std::optional<TextEncoding> encodingNamed(std::string_view name);
 
 // Appends `bytes` to `out` as UTF-8. False, with `out` incomplete, when a byte is no character of
@@ -29,7 +57,7 @@ const char* notDecodedReason(TextEncoding encoding);
 class CsvDecoder {
  public:
   explicit CsvDecoder(std::optional<TextEncoding> given) : given_(given.has_value()) {
-    if (given) encoding_ = *given;
+    if (given) encoding_ = isUtf16(*given) ? TextEncoding::utf8 : *given;
   }
 
   // `bytes` as UTF-8: `bytes` itself when they are UTF-8 already, else the copy in `scratch`.

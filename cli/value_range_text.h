@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The ranges `find` takes: "A..B", "A.." (from A), "..B" (up to B) or "A" (A alone), both ends
 // included. Years are integers; lengths are H:MM:SS, H:MM or whole minutes, as `import` takes
-// them (rules/length_text.h), and come out in seconds.
+// them (rules/length_text.h), and come out in seconds, each end at the precision it is written
+// in (lengthRangeMost: "..90" holds 1:30:59, "..1:30:00" does not).
 #pragma once
 
 #include <string>

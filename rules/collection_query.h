@@ -32,6 +32,18 @@ inline std::int64_t secondsOf(const Duration& length) {
          length.getSeconds();
 }
 
+// The ends of a range of lengths in seconds, taken at the precision they are written in, as a
+// range of years takes its last year whole: an end in whole minutes holds that whole minute (to
+// 90 minutes holds 1:30:59; from 90 begins at 1:30:00), an end written to the second is that
+// second. The catalogue's boxes and `find --length` both read their ends by it.
+enum class LengthPrecision { minutes, seconds };
+constexpr std::int64_t lengthRangeLeast(std::int64_t seconds, LengthPrecision) {
+  return seconds;
+}
+constexpr std::int64_t lengthRangeMost(std::int64_t seconds, LengthPrecision precision) {
+  return precision == LengthPrecision::minutes ? seconds + 59 : seconds;
+}
+
 struct CollectionQuery {
   std::string text;   // found in the title or in the owner; empty finds every video
   std::string owner;  // found in the owner; empty finds every video

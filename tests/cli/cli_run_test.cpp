@@ -91,6 +91,49 @@ TEST_F(CliRunTest, BadArgumentsAndBadFilesEndWithStatus2AndTheReason) {
   EXPECT_EQ(readFile(path()), recordBytes("A", "B"));
 }
 
+// The collection and the sheet, text or number given the wrong way round: said with the command
+// in the right order, and nothing changed.
+TEST_F(CliRunTest, NamesGivenTheWrongWayRoundAreSaidWithTheRightCommand) {
+  const std::string records = recordBytes("ALIEN", "ANNA");
+  writeFile(path(), records);
+  writeFile(path("other.dat"), records);
+  const std::string sheet = "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n";
+  writeFile(path("films.csv"), sheet);
+  const std::string cli = "video-records-cli: ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"import", path(), path("films.csv")},
+       cli + path() + ": a video records file, and " + path("films.csv") +
+           " is not: the names are the wrong way round, the sheet comes first (video-records-cli "
+           "import " +
+           path("films.csv") + " " + path() + "); nothing was stored\n"},
+      {{"import", path(), path("new.dat")}, " is not there (a sheet comes first"},
+      {{"import", path(), path("other.dat")},
+       ": a video records file, not a sheet to import (a sheet of it comes first: "
+       "video-records-cli export " +
+           path() + " > sheet.csv)"},
+      {{"find", "my film", path()},
+       cli + path() +
+           ": the video records file, given after my film: the record file comes "
+           "first (video-records-cli find " +
+           path() + " 'my film')\n"},
+      {{"edit", "1", path(), "--title", "X"},
+       "(video-records-cli edit " + path() + " 1, with the options as given)"},
+      {{"delete", "2", path(), "1"}, "(video-records-cli delete " + path() + " 2 1, with"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = runCli(c.args);
+    EXPECT_EQ(run.status, 2) << c.args[0];
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(readFile(path()), records);
+  EXPECT_EQ(readFile(path("other.dat")), records);
+  EXPECT_EQ(readFile(path("films.csv")), sheet);
+  EXPECT_FALSE(exists(path("new.dat")));
+}
+
 TEST_F(CliRunTest, ListShowsAnAlignedTableOfTheWholeRecords) {
   writeFile(path(), recordBytes("ALIEN", "RIDLEY", 1, 57, 0, 1979) +
                         recordBytes("M\xC3\x84"
@@ -326,8 +369,8 @@ TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
       runCli({"import", "--owner", "Anna", fixtures + "/film-site-ratings.csv", path("site.dat")});
   EXPECT_EQ(site.status, 0) << site.err;
   EXPECT_EQ(site.out, "7 records stored in " + path("site.dat") + "\n");
-  EXPECT_NE(site.err.find(": line 1: columns \"Title\" -> title, \"Runtime (mins)\" -> length, "
-                          "\"Year\" -> year; left out: \"Const\""),
+  EXPECT_NE(site.err.find(": line 1: columns \"Title\" -> title, \"Title Type\" -> kind, "
+                          "\"Runtime (mins)\" -> length, \"Year\" -> year; left out: \"Const\""),
             std::string::npos)
       << site.err;
   EXPECT_NE(site.err.find(": line 6, column \"Runtime (mins)\" (length): '5220' is 87:00:00"),
@@ -357,6 +400,35 @@ TEST_F(CliRunTest, ImportsASheetFromLibreOfficeAndAFilmSitesExport) {
   EXPECT_EQ(readFile(path("back.dat")), formulas);
 }
 
+// Workbooks of a few kilobytes that unpack to millions of rows or a gigabyte of texts: a row
+// written once with a count is read as a count, and the texts within a budget, or refused.
+TEST_F(CliRunTest, WorkbooksThatInflateAreReadInBoundedMemory) {
+  const std::string fixtures = VR_CSV_FIXTURES;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long kMostKilobytes = 600 << 10;  // the sanitizer's own memory beside the program's
+#else
+  constexpr long kMostKilobytes = 120 << 10;
+#endif
+  const struct {
+    const char* name;
+    std::string message;
+  } workbooks[] = {
+      // 20 rows, each written once for 1,048,576: refused at the rows one import stores
+      {"rows-repeated-a-million-times.ods",
+       ": row 2000002: more rows than the 2000000 one import stores; nothing was stored"},
+      {"shared-strings-that-inflate.xlsx",
+       ": xl/sharedStrings.xml: its texts need more than 32 MB of memory (the part unpacks to 46 "
+       "MB)"},
+  };
+  for (const auto& workbook : workbooks) {
+    const CliRun run = runCli({"import", fixtures + "/" + workbook.name, path()});
+    EXPECT_EQ(run.status, 2) << workbook.name;
+    EXPECT_NE(run.err.find(workbook.name + workbook.message), std::string::npos) << run.err;
+    EXPECT_LT(run.peakKilobytes, kMostKilobytes) << workbook.name;
+    EXPECT_FALSE(exists(path())) << workbook.name;
+  }
+}
+
 TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {
   writeFile(path("in.csv"), "title,owner,hours,minutes,seconds,year\nA,B,1,2,3,4\n");
   writeFile(path(), recordBytes("A", "B"));
@@ -369,7 +441,7 @@ TEST_F(CliRunTest, ImportOptionsThatCannotBeTakenEndWithStatus2) {
       {"an unknown field", {"--column", "rating=Stars"}, "--column rating=Stars: no field"},
       {"two bytes between fields", {"--delimiter", ";;"}, "--delimiter ;;: not one byte"},
       {"a quote between fields", {"--delimiter", "\""}, "--delimiter \": not one byte"},
-      {"an unknown character set", {"--encoding", "utf-16"}, "utf-16 not in"},
+      {"an unknown character set", {"--encoding", "utf-32"}, "utf-32 not in"},
       {"an empty owner", {"--owner", ""}, "--owner: empty"},
       {"an owner beside the owner column", {"--owner", "X"}, "and --owner: give one of them"},
   };

@@ -68,6 +68,13 @@ TEST_F(CollectionCommandsTest, FindListsTheMatchesWithTheirNumbersInTheFile) {
       {{"", "--length", "2:00.."}, {1, 4}},
       {{"", "--length", "60..61"}, {3}},
       {{"", "--length", "1:57..1:58:00", "--year", "1979.."}, {2}},
+      // An end in minutes holds its whole minute, as the catalogue's boxes do; one written to
+      // the second is that second.
+      {{"", "--length", "..60"}, {3}},
+      {{"", "--length", "..1:00"}, {3}},
+      {{"", "--length", "1:00:05..1:57:00"}, {2, 3}},
+      {{"", "--length", "1:00:06..1:57:00"}, {2}},
+      {{"", "--length", "60"}, {3}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"find", path()};

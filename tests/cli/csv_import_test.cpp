@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "cli/cli_error.h"
+#include "cli/import_columns.h"
 #include "tests/storage/record_files.h"
 
 namespace {
@@ -37,7 +39,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
             "-1,\"quoted, \"\"x\"\"\nsecond line\",zo\xC3\xAB,60,90,24\n"
             "+7," +
                 std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
-                "0, padded ,x,59,59,23");
+                "0, padded ,\" x \",59,59,23");
 
   EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 4u);
 
@@ -46,7 +48,8 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
                 recordBytes("QUOTED, \"X\"\nSECOND LINE", "ZO\xC3\xAB", 0, 0, 0, -1) +
                 // cut before the two-byte letter that would cross the 38th byte
                 recordBytes(std::string(37, 'A'), std::string(49, 'O'), -2, -1, -5, 7) +
-                recordBytes(" PADDED ", "X", 23, 59, 59, 0));
+                // blanks around a text are no part of it, unless it is quoted
+                recordBytes("PADDED", " X ", 23, 59, 59, 0));
 }
 
 TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {
@@ -70,13 +73,13 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
       {"quote left open", kHeader + good + "\"A,B,1,2,3,4\n",
        "line 3: a quoted field is never closed"},
       {"quote inside an unquoted field", kHeader + "A\"B,C,1,2,3,4\n", "line 2: a quote inside"},
-      {"text after a closing quote", kHeader + "\"A\" ,C,1,2,3,4\n", "line 2: a quote inside"},
+      {"text after a closing quote", kHeader + "\"A\" x,C,1,2,3,4\n", "line 2: a quote inside"},
       {"too few fields", kHeader + good + "A,B,1,2,3\n", "line 3: 5 fields where the header has 6"},
       {"too many fields", kHeader + "A,B,1,2,3,4,5\n", "line 2: 7 fields where the header has 6"},
       {"not a number", kHeader + good + "A,B,1,x2,3,4\n",
        "line 3, column minutes: 'x2' is not a valid integer value"},
-      {"blank before a number", kHeader + "A,B,1,2,3, 1979\n",
-       "line 2, column year: ' 1979' is not a valid integer value"},
+      {"blank inside a number", kHeader + "A,B,1,2,3, 19 79\n",
+       "line 2, column year: '19 79' is not a valid integer value"},
       {"out of the 32-bit range", kHeader + "A,B,1,2,3,2147483648\n",
        "line 2, column year: '2147483648' is not"},
       {"a million fields in a row", kHeader + std::string(1000000, ',') + "\n",
@@ -409,6 +412,8 @@ TEST_F(CsvImportTest, TheSeparatorAndTheCharacterSetAreFoundAndSaid) {
   EXPECT_EQ(notesOf(csv, path(), {}),
             (std::vector<std::string>{
                 csv + ": columns separated by ';'",
+                csv + ": line 1: no length column, so every length is stored as 0:00:00 "
+                      "(--column length=HEADER takes one; --no-length says it is meant)",
                 csv + ": line 2: not UTF-8, so the whole file is read as Windows-1252 (--encoding "
                       "names another character set)"}));
   EXPECT_EQ(readFile(path()), recordBytes("A;B", "JOS\xC3\xA9", 0, 0, 0, 1979));
@@ -419,6 +424,138 @@ TEST_F(CsvImportTest, TheSeparatorAndTheCharacterSetAreFoundAndSaid) {
   given.delimiter = ';';
   given.encoding = TextEncoding::utf8;
   EXPECT_THROW(notesOf(csv, path("other.dat"), given), CliError);
+}
+
+}  // namespace
+
+namespace {
+
+// UTF-16 as `text` (ASCII and Latin-1 only) in either byte order, with a byte order mark or not.
+std::string utf16(std::string_view text, bool bigEndian, bool mark) {
+  std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  for (const char c : text) {
+    const char zero = '\0';
+    bytes += bigEndian ? zero : c;
+    bytes += bigEndian ? c : zero;
+  }
+  return bytes;
+}
+
+using ImportValuesTest = RecordFileTest;
+
+// Values as people type them and programs write them, each row of one file alone: what is
+// stored, or the row's fault.
+TEST_F(ImportValuesTest, ValuesAsPeopleTypeThem) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::string record;  // empty when refused
+    std::string said;    // a note or the error, in part
+  } cases[] = {
+      {"blanks after each comma", "Title, Owner, Length, Year\n Alien , Anna , 2:02:00 , 1979\n",
+       recordBytes("ALIEN", "ANNA", 2, 2, 0, 1979), ""},
+      {"blanks in a quoted field", "Title,Owner,Length,Year\nAlien,\" Anna\",\" 2:02\",1979\n",
+       recordBytes("ALIEN", " ANNA", 2, 2, 0, 1979), ""},
+      {"a pandas Timedelta of a day and more",
+       "Title,Owner,Runtime,Year\nA,B,1 days 00:05:00.6,1\n", recordBytes("A", "B", 0, 5, 1, 1),
+       "'1 days 00:05:00.6' is 24:05:01, stored as 0:05:01"},
+      {"a date with a two-digit year", "Title,Owner,Year\nA,B,05/25/79\n", "",
+       "line 2, column year: '05/25/79' is a date with a two-digit year"},
+      {"a German one", "Titel;Besitzer;Jahr\nA;B;25.05.79\n", "",
+       "'25.05.79' is a date with a two-digit year, which could be 19.. or 20.."},
+      {"a full date of the year made", "Title,Owner,Release Date\nA,B,25.05.1979\n",
+       recordBytes("A", "B", 0, 0, 0, 1979), "a date; the year of each date is stored"},
+      {"lengths under a header that says nothing", "Title,Owner,Year,Notes\nA,B,1,1:57\nC,D,2,\n",
+       "",
+       ": the column \"Notes\" holds nothing but lengths, but its header names no length, so it "
+       "was left out; nothing was stored (--column length=Notes takes it as the length, "
+       "--no-length stores 0:00:00 for every row)"},
+      {"UTF-16BE with its mark", utf16("Title\tOwner\tYear\nJos\xE9\tB\t1\n", true, true),
+       recordBytes("JOS\xC3\xA9", "B", 0, 0, 0, 1), "read as UTF-16BE (as its first bytes say)"},
+      {"UTF-16LE without one", utf16("Title,Owner,Year\r\nA,B,1\r\n", false, false),
+       recordBytes("A", "B", 0, 0, 0, 1), "read as UTF-16LE"},
+      {"half of a surrogate pair",
+       utf16("Title,Owner,Year\nA,B,1", false, true) + std::string("\x00\xD8\x0A\x00", 4), "",
+       "not UTF-16 (half of a surrogate pair"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("in.csv"), c.csv);
+    std::filesystem::remove(path());
+    std::string said;
+    try {
+      checked(importCsv(path("in.csv"), path(), {},
+                        [&](const std::string& note) { said += note + "\n"; }));
+      EXPECT_FALSE(c.record.empty()) << c.what << ": stored";
+      EXPECT_TRUE(readFile(path()) == c.record) << c.what;
+    } catch (const CliError& e) {
+      EXPECT_TRUE(c.record.empty()) << c.what << ": " << e.what();
+      said += e.what();
+      EXPECT_FALSE(exists(path())) << c.what;
+    }
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+  }
+}
+
+// The choices a refusal names do what it says: the column of lengths taken, or no length at all,
+// on purpose and said nowhere; a date logged is not taken as the year made.
+TEST_F(ImportValuesTest, TheOptionsARefusalNamesDoWhatItSays) {
+  writeFile(path("in.csv"), "Title,Owner,Year,Notes,Date Rated\nA,B,1,1:57,2024-01-05\n");
+  ImportOptions options;
+  options.columns.push_back(parseColumnChoice("length=Notes"));
+  notesOf(path("in.csv"), path("taken.dat"), options);
+  EXPECT_EQ(readFile(path("taken.dat")), recordBytes("A", "B", 1, 57, 0, 1));
+  ImportOptions none;
+  none.noLength = true;
+  EXPECT_EQ(notesOf(path("in.csv"), path("none.dat"), none),
+            (std::vector<std::string>{path("in.csv") +
+                                      ": line 1: columns \"Title\" -> title, \"Owner\" -> owner, "
+                                      "\"Year\" -> year; left out: \"Notes\", \"Date Rated\""}));
+  EXPECT_EQ(readFile(path("none.dat")), recordBytes("A", "B", 0, 0, 0, 1));
+  ImportOptions logged;
+  logged.noLength = true;
+  logged.columns.push_back(parseColumnChoice("year=Date Rated"));
+  logged.columns.push_back(parseColumnChoice("owner=Year"));
+  std::string said;
+  EXPECT_THROW(checked(importCsv(path("in.csv"), path("logged.dat"), logged,
+                                 [&](const std::string& note) { said += note; })),
+               CliError);
+  EXPECT_NE(said.find("line 2, column \"Date Rated\" (year): '2024-01-05' is a date this column "
+                      "logs, not the year the film was made"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(exists(path("logged.dat")));
+}
+
+}  // namespace
+
+namespace {
+
+// A dry run hands back the first records and counts the rest, which wait on disk: its memory
+// stays small however many rows there are, and second copies are found among all of them.
+TEST_F(ImportValuesTest, ADryRunOfManyRowsShowsTheFirstAndCountsTheRest) {
+  std::string csv = "title,owner,hours,minutes,seconds,year\n";
+  const std::size_t rows = kShownMost + 10;
+  for (std::size_t i = 0; i < rows; ++i) csv += "T" + std::to_string(i) + ",O,0,0,0,1\n";
+  csv += "T0,O,0,0,0,1\nT" + std::to_string(kShownMost + 5) + ",O,0,0,0,1\n";
+  writeFile(path("many.csv"), csv);
+  ImportOptions dry;
+  dry.dryRun = true;
+  dry.skipDuplicates = true;
+  dry.recordsKeptMost = kShownMost;
+  ImportResult result;
+  notesOf(path("many.csv"), path(), dry, &result);
+  EXPECT_EQ(result.duplicates, 2u);
+  EXPECT_EQ(result.stored, rows);
+  EXPECT_EQ(result.records.size(), kShownMost);
+  EXPECT_EQ(result.notShown, 10u);
+  EXPECT_EQ(bytesOf(result.records.back()),
+            recordBytes("T" + std::to_string(kShownMost - 1), "O", 0, 0, 0, 1));
+  // Unless asked to, a dry run hands back every record (the catalogue stores them).
+  dry.recordsKeptMost = SIZE_MAX;
+  notesOf(path("many.csv"), path(), dry, &result);
+  EXPECT_EQ(result.records.size(), rows);
+  EXPECT_EQ(result.notShown, 0u);
+  EXPECT_FALSE(exists(path()));
 }
 
 }  // namespace

@@ -90,6 +90,61 @@ TEST(ImportColumns, FieldsFoundByTheNamesOtherProgramsGiveThem) {
   }
 }
 
+// Headers as people write them, in six languages and with a unit after them, each found as the
+// field it means; minutes alone are the length in minutes.
+TEST(ImportColumns, HeadersInTheLanguagesAndUnitsPeopleWrite) {
+  struct Case {
+    Names names;
+    std::size_t length;  // the column of the length
+  } cases[] = {
+      {{"Titre", "Propri\xC3\xA9taire",
+        "Dur\xC3\xA9"
+        "e",
+        "Ann\xC3\xA9"
+        "e"},
+       2},
+      {{"Titel", "Besitzer", "Jahr", "Spieldauer"}, 3},
+      {{"T\xC3\xADtulo", "Propietario", "A\xC3\xB1o", "Duraci\xC3\xB3n (min)"}, 3},
+      {{"Titolo", "Proprietario", "Anno", "Durata"}, 3},
+      {{"Titel", "Eigenaar", "Jaar", "Speelduur"}, 3},
+      {{"Title", "Owner", "Production Year", "Running Time"}, 3},
+      {{"TITLE", "OWNER", "YEAR", "Length (min)"}, 3},
+      {{"Title", "Owner", "Year", "Runtime [mins]"}, 3},
+      {{"Title", "Owner", "Year", "Running time (minutes)"}, 3},
+      {{"Title", "Owner", "Year", "Duration (h:mm)"}, 3},
+      {{"Title", "Owner", "Year", "Mins"}, 3},
+      {{"Title", "Owner", "Year", "Minutes"}, 3},
+      {{"Title", "Owner", "Year", "Time"}, 3},
+      {{"Title", "Owner", "Year", "Playing time"}, 3},
+      {{"running_time", "title", "owner", "year"}, 0},
+      {{"TITRE", "PROPRI\xC3\x89TAIRE",
+        "DUR\xC3\x89"
+        "E",
+        "ANN\xC3\x89"
+        "E"},
+       2},
+  };
+  for (const Case& c : cases) {
+    const ImportColumns columns = columnsOf(c.names);
+    EXPECT_EQ(columns.at(ImportField::length), c.length) << c.names[c.length];
+    EXPECT_TRUE(columns.has(ImportField::title) && columns.has(ImportField::owner) &&
+                columns.has(ImportField::year))
+        << c.names[0];
+    EXPECT_TRUE(columns.ignored().empty()) << c.names[0];
+  }
+  // A diary's dates logged are no year made; the release date is, after the year.
+  const ImportColumns site =
+      columnsOf({"Date Rated", "Title", "Release Date", "Year", "Owner", "Title Type"});
+  EXPECT_EQ(site.at(ImportField::year), 3u);
+  EXPECT_EQ(site.kind(), 5u);
+  EXPECT_TRUE(site.noLengthColumn());
+  EXPECT_EQ(columnsOf({"Date", "Title", "Release Date", "Owner"}).at(ImportField::year), 2u);
+  EXPECT_FALSE(columnsOf({"Title", "Owner", "Year", "Runtime"}).noLengthColumn());
+  // A word that only holds a length's letters looks like no length.
+  EXPECT_TRUE(columnsOf({"Title", "Owner", "Year", "Admin", "Sometimes"}).noLengthColumn());
+  EXPECT_EQ(columnOption("length", "Runtime (min)"), "--column length=\"Runtime (min)\"");
+}
+
 TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
   struct Case {
     const char* what;
@@ -102,9 +157,9 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
        {"title", "year", "rating"},
        {},
        false,
-       "in.csv: line 1: no column for the owner (a header Owner, Owned by or Besitzer; --owner "
-       "TEXT gives every row the same owner, --column FIELD=HEADER takes a column by another "
-       "name)"},
+       "in.csv: line 1: no column for the owner (the owner: a header Owner or Owned by, or "
+       "--owner TEXT gives every row the same owner; --column FIELD=HEADER takes a column by "
+       "another name)"},
       {"an owner twice over",
        {"title", "owner", "year"},
        {},
@@ -114,8 +169,8 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
        {"owner", "year"},
        {},
        false,
-       "line 1: no column for the title (a header Title, Name, Film, Movie or Titel; --column "
-       "FIELD=HEADER"},
+       "line 1: no column for the title (the title: a header Title, Name, Film or Movie; "
+       "--column FIELD=HEADER"},
       {"no year",
        {"title", "owner", "Year of purchase"},
        choices({"title=title"}),
@@ -130,7 +185,24 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
        {"title", "owner", "year", "hours", "minutes"},
        {},
        false,
-       "line 1: no column for the seconds (a header Seconds; or a length column"},
+       "line 1: no column for the seconds (the seconds: a header Seconds, or a length column;"},
+      {"every field missing at once, and what looks like them",
+       {"Titre du film", "Filmdauer ca.", "Notes"},
+       {},
+       false,
+       "line 1: no column for the title, the owner, the year and the length (the title: \"Titre "
+       "du film\" looks like it, --column title=\"Titre du film\" takes it; the owner: a header "
+       "Owner or Owned by, or --owner TEXT gives every row the same owner; the year: a header "
+       "Year, Year made, Released or Release Date; the length: \"Filmdauer ca.\" looks like it, "
+       "--column length=\"Filmdauer ca.\" takes it, or --no-length stores 0:00:00 for every "
+       "row; --column FIELD=HEADER takes a column by another name)"},
+      {"a length under a header not known",
+       {"Title", "Owner", "Year", "Length in minutes"},
+       {},
+       false,
+       "the length: \"Length in minutes\" looks like it, --column length=\"Length in minutes\" "
+       "takes it"},
+      {"--no-length beside a length", {"Title", "Owner", "Year", "Runtime"}, {}, false, ""},
       {"a length and its parts",
        {"title", "owner", "year", "Length", "minutes"},
        choices({"length=length"}),
@@ -156,6 +228,11 @@ TEST(ImportColumns, AHeaderThatCannotBeReadIsRefusedWithTheWayOn) {
   };
   for (const Case& c : cases) {
     try {
+      if (c.message.empty()) {
+        ImportColumns("in.csv: line 1", c.names, c.names.size(), c.chosen, c.ownerGiven, true);
+        ADD_FAILURE() << c.what << ": taken";
+        continue;
+      }
       columnsOf(c.names, c.chosen, c.ownerGiven);
       ADD_FAILURE() << c.what << ": taken";
     } catch (const CliError& e) {

@@ -5,6 +5,7 @@
 // the few their users would give; and exports for a spreadsheet read back unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ TEST_F(ImportFromOtherProgramsTest, ALibreOfficeSheetInEachFormItSavesWithNoOpti
       {"libreoffice-de-de.csv",
        {": columns separated by ';'", ": line " + mapping, fallback,
         ": line 6, column length: empty, stored as 0:00:00"}},
+      {"libreoffice-unicode-text.txt",
+       {": columns separated by tab", ": read as UTF-16LE (as its first bytes say)",
+        ": line " + mapping, ": line 6, column length: empty, stored as 0:00:00"}},
       {"libreoffice-sheet.ods",
        {": row " + mapping, ": row 6, column length: empty, stored as 0:00:00"}},
       {"libreoffice-sheet.xlsx",
@@ -89,6 +93,21 @@ TEST_F(ImportFromOtherProgramsTest, APandasCsvWithItsIndexAndGapsWithNoOptions) 
                                   recordBytes("RAN", "CLEO", 0, 0, 0, 1985) +
                                   recordBytes("SHOAH", "DAN", 9, 26, 0, 1985) +
                                   recordBytes("PARIS, TEXAS", "ANNA", 2, 25, 0, 1984));
+}
+
+// pandas: a Timedelta column is a length; an empty hour or second (a gap pandas writes as
+// nothing) is 0, as an empty length is 0:00:00.
+TEST_F(ImportFromOtherProgramsTest, APandasTimedeltaAndEmptyPartsWithNoOptions) {
+  EXPECT_EQ(import("pandas-timedelta.csv", {}).size(), 1u);
+  EXPECT_EQ(readFile(path()), recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
+                                  recordBytes("AM\xC3\xA9LIE", "JOS\xC3\xA9", 2, 2, 0, 2001) +
+                                  recordBytes("RAN", "CLEO", 2, 42, 0, 1985));
+  const std::string csv = fixture("pandas-empty-parts.csv");
+  EXPECT_EQ(import(csv, {}, path("parts.dat")),
+            (std::vector<std::string>{csv + ": line 2, column seconds: empty, stored as 0",
+                                      csv + ": line 3, column hours: empty, stored as 0"}));
+  EXPECT_EQ(readFile(path("parts.dat")), recordBytes("HEAT", "BOB", 2, 50, 0, 1995) +
+                                             recordBytes("SHOAH", "DAN", 0, 26, 0, 1985));
 }
 
 // A film site's and a film diary's layouts have no owner: --owner is all they need.
@@ -119,17 +138,115 @@ TEST_F(ImportFromOtherProgramsTest, AFilmSitesAndAFilmDiarysExportsWithOnlyAnOwn
                 recordBytes("2001: A SPACE ODYSSEY", "ANNA", 2, 29, 0, 1968));
 
   options.owner = "the family";
-  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 1u);
+  // No length column: said once.
+  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")),
+            (std::vector<std::string>{
+                fixture("film-diary.csv") +
+                    ": line 1: columns \"Name\" -> title, \"Year\" -> year; left out: \"Date\", "
+                    "\"Letterboxd URI\", \"Rating\", \"Rewatch\", \"Tags\", \"Watched Date\"",
+                fixture("film-diary.csv") +
+                    ": line 1: no length column, so every length is stored as 0:00:00 (--column "
+                    "length=HEADER takes one; --no-length says it is meant)"}));
   EXPECT_EQ(
       readFile(path("diary.dat")),
       recordBytes("PARIS\xE2\x80\x89\xE2\x80\x93\xE2\x80\x89TEXAS", "THE FAMILY", 0, 0, 0, 1984) +
           recordBytes("SYNECDOCHE, NEW YORK", "THE FAMILY", 0, 0, 0, 2008) +
           recordBytes("=SUM(A1:A2)", "THE FAMILY", 0, 0, 0, 2019));
   // The same diary again: every film is named as there already, and may be left out.
-  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 4u);
+  EXPECT_EQ(import(fixture("film-diary.csv"), options, path("diary.dat")).size(), 5u);
   options.skipDuplicates = true;
   import(fixture("film-diary.csv"), options, path("diary.dat"));
   EXPECT_EQ(readFile(path("diary.dat")).size(), 6 * kRecord);
+}
+
+// Other collection managers' own files and the film sites' exports as they write them now, each
+// with --owner alone: looked at with --dry-run, then stored, the same records both times.
+TEST_F(ImportFromOtherProgramsTest, OtherProgramsFilesWithOnlyAnOwner) {
+  const auto video = [](const char* title, int hours, int minutes, int year) {
+    return recordBytes(title, "ANNA", hours, minutes, 0, year);
+  };
+  const std::string amelie = "AM\xC3\xA9LIE";
+  const std::string tellico = video("ALIEN", 1, 57, 1979) + video(amelie.c_str(), 2, 2, 2001) +
+                              video("SHOAH", 9, 26, 1985) + video("TOM, JERRY", 0, 0, 1940);
+  struct Case {
+    const char* name;
+    std::string records;
+    std::string note;  // one of the notes, after the file's name
+  } cases[] = {
+      // Tellico 3.4's own collection file and its CSV export (made through its D-Bus interface)
+      {"tellico-videos.tc", tellico,
+       ": row 1: columns \"Title\" -> title, \"Year\" -> year, \"Running Time\" -> length"},
+      {"tellico-videos.csv", tellico,
+       ": line 5, column \"Running Time\" (length): empty, stored as 0:00:00"},
+      // GCstar's format, as Tellico's own stylesheet writes a GCstar collection
+      {"tellico-to-gcstar-films.gcs", tellico, ": row 5, column length: empty, stored as 0:00:00"},
+      {"film-site-ratings-today.csv",
+       video("ALIEN", 1, 57, 1979) + video(amelie.c_str(), 2, 2, 2001) +
+           video("CARMENCITA", 0, 1, 1894) + video("RAN", 2, 42, 1985),
+       ": 3 rows that are no film left out (TV Series 1, TV Episode 1, TV Mini Series 1; "
+       "--all-kinds takes them too)"},
+      {"film-site-watchlist.csv",
+       video("SEVEN SAMURAI", 3, 27, 1954) + video("LAWRENCE OF ARABIA", 3, 38, 1962),
+       ": 1 row that is no film left out (TV Series 1; --all-kinds takes them too)"},
+      {"film-diary-export.zip",
+       video("PARIS \xE2\x80\x93 TEXAS", 0, 0, 1984) + video("SYNECDOCHE, NEW YORK", 0, 0, 2008),
+       ": a film diary's export: its watched.csv, the films watched, is the collection (its "
+       "diary and ratings name them again)"},
+  };
+  ImportOptions options;
+  options.owner = "Anna";
+  for (const Case& c : cases) {
+    const std::string into = path(std::string(c.name) + ".dat");
+    ImportOptions dry = options;
+    dry.dryRun = true;
+    std::vector<std::string> notes;
+    const ImportResult looked = checked(importCsv(
+        fixture(c.name), into, dry, [&](const std::string& note) { notes.push_back(note); }));
+    std::string shown;
+    for (const Selection& record : looked.records) {
+      shown.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    EXPECT_TRUE(shown == c.records) << c.name;
+    EXPECT_FALSE(exists(into)) << c.name;
+    EXPECT_NE(std::find(notes.begin(), notes.end(), fixture(c.name) + c.note), notes.end())
+        << c.name << ": " << ::testing::PrintToString(notes);
+    EXPECT_EQ(import(fixture(c.name), options, into), notes) << c.name;
+    EXPECT_TRUE(readFile(into) == c.records) << c.name;
+  }
+  // Asked for, the series and episodes come too.
+  options.allKinds = true;
+  import(fixture("film-site-ratings-today.csv"), options, path("all.dat"));
+  EXPECT_EQ(readFile(path("all.dat")).size(), 7 * kRecord);
+}
+
+// GCstar before 1.2 wrote an item's fields as elements, and its time as a person types it; a
+// collection of anything but films is refused.
+TEST_F(ImportFromOtherProgramsTest, AnOlderGcstarCollectionAndOneOfBooks) {
+  writeFile(path("old.gcs"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<collection type=\"GCfilms\" items=\"3\" version=\"1.1.1\">\n"
+            "<information><maxId>3</maxId></information>\n"
+            "<item><id>1</id><title>Alien</title><date>25/05/1979</date><time>1h57</time></item>\n"
+            "<item><id>2</id><title>Ran</title><date>1985</date><time>162 min.</time></item>\n"
+            "<item><id>3</id><title>Heat</title><date>1995</date><time>2 h 50 mn</time></item>\n"
+            "</collection>\n");
+  ImportOptions options;
+  options.owner = "Anna";
+  import(path("old.gcs"), options, path());
+  EXPECT_EQ(readFile(path()), recordBytes("ALIEN", "ANNA", 1, 57, 0, 1979) +
+                                  recordBytes("RAN", "ANNA", 2, 42, 0, 1985) +
+                                  recordBytes("HEAT", "ANNA", 2, 50, 0, 1995));
+  writeFile(path("books.gcs"),
+            "<?xml version=\"1.0\"?>\n<collection type=\"GCbooks\" items=\"0\"></collection>\n");
+  try {
+    import(path("books.gcs"), options, path("books.dat"));
+    ADD_FAILURE() << "books imported";
+  } catch (const CliError& e) {
+    EXPECT_STREQ(
+        e.what(),
+        (path("books.gcs") + ": a GCstar collection of GCbooks, not of films (GCfilms)").c_str());
+  }
+  EXPECT_FALSE(exists(path("books.dat")));
 }
 
 // Sheets of a user's own: the export's columns, or German headers, in Windows-1252 with
@@ -173,12 +290,14 @@ TEST_F(ImportFromOtherProgramsTest, AnXlsxExportSavedByLibreOfficeComesBackTheSa
   EXPECT_TRUE(import("libreoffice-round-trip.xlsx", {}).empty());
   EXPECT_EQ(readFile(path()), records);
 
-  writeFile(path("ours.dat"), records);
+  // A text cell's blanks are its own: a title that has them comes back with them.
+  const std::string ours = records + recordBytes(" PADDED ", "\tTAB", 1, 2, 3, 4);
+  writeFile(path("ours.dat"), ours);
   writeFile(path("ours.xlsx"), outputOf(path("ours.dat"), [](RecordReader& reader, Output& out) {
               exportXlsx(reader, out, false);
             }));
   import(path("ours.xlsx"), {}, path("back.dat"));
-  EXPECT_EQ(readFile(path("back.dat")), records);
+  EXPECT_EQ(readFile(path("back.dat")), ours);
 }
 
 // OpenDocument may write rows that are alike once, with a count: each is a row of its own.
@@ -186,6 +305,8 @@ TEST_F(ImportFromOtherProgramsTest, RowsAnOpenDocumentSheetWritesOnceAreEachARow
   const std::string ods = fixture("rows-written-once.ods");
   EXPECT_EQ(import(ods, {}, path()),
             (std::vector<std::string>{
+                ods + ": row 1: no length column, so every length is stored as 0:00:00 (--column "
+                      "length=HEADER takes one; --no-length says it is meant)",
                 ods + ": row 3: the same video as row 2 (--skip-duplicates leaves it out)",
                 ods + ": row 4: the same video as row 2 (--skip-duplicates leaves it out)"}));
   const std::string heat = recordBytes("HEAT", "BOB", 0, 0, 0, 1995);
@@ -254,6 +375,15 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
   spreadsheet.spreadsheet = true;
   checked(importCsv(path("sheet.csv"), path("back.dat"), spreadsheet));
   EXPECT_TRUE(readFile(path("back.dat")) == stored);  // not EXPECT_EQ: binary bytes help no one
+
+  // Our JSON export comes back byte for byte too, blanks around texts and all.
+  writeFile(path("all.json"), exported(path(), ExportFormat::json));
+  checked(importCsv(path("all.json"), path("json.dat")));
+  EXPECT_TRUE(readFile(path("json.dat")) == stored);
+  writeFile(path("bad.json"),
+            "[{\"title\": \"A\", \"owner\": \"B\", \"year\": 1},\n {\"title\": [1]}]");
+  EXPECT_THROW(checked(importCsv(path("bad.json"), path("bad.dat"))), CliError);
+  EXPECT_FALSE(exists(path("bad.dat")));
 
   // Without the option the guards are text like any other.
   checked(importCsv(path("sheet.csv"), path("guarded.dat")));

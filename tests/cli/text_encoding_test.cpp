@@ -67,7 +67,8 @@ TEST(TextEncoding, NamesInAnyCase) {
   EXPECT_EQ(encodingNamed("Windows-1252"), TextEncoding::windows1252);
   EXPECT_EQ(encodingNamed("latin-1"), TextEncoding::latin1);
   EXPECT_FALSE(encodingNamed("utf8"));
-  EXPECT_FALSE(encodingNamed("utf-16"));
+  EXPECT_EQ(encodingNamed("UTF-16le"), TextEncoding::utf16le);
+  EXPECT_FALSE(encodingNamed("utf16"));
 }
 
 }  // namespace
