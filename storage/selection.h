@@ -47,12 +47,13 @@ class Selection {
   // The stored text up to its first zero byte, never beyond the field.
   std::string_view titleText() const { return fieldText(title, kTitleField); }
   std::string_view ownerText() const { return fieldText(owner, kOwnerField); }
+  // The bytes of `field` up to its first zero byte, never beyond `width`.
+  static std::string_view fieldText(const char* field, std::size_t width);
 
   Duration getLength() const { return length; }
   std::int32_t getYear() const { return year; }
 
  private:
-  static std::string_view fieldText(const char* field, std::size_t width);
   static constexpr void checkLayout();
 
   char title[kTitleField];
