@@ -30,10 +30,6 @@ std::uint64_t lowerWord(std::uint64_t word) {
   return word | (upper >> 2);
 }
 
-}  // namespace
-
-namespace {
-
 // The key of a text that is neither ASCII nor all of characters whose key stands alone (below),
 // by ICU: folded first, as a folding may itself give a combining mark ("İ" is "i" and a dot
 // above), then unfolded, then its combining marks dropped.
@@ -151,6 +147,10 @@ void appendFolded(std::string& out, std::string_view bytes) {
     out.resize(start);
   }
   appendFoldedByIcu(out, bytes);
+}
+
+char* writeFolded(char* out, std::string_view bytes) {
+  return twoByteKeys().write(out, bytes);
 }
 
 TextKey::TextKey(std::string_view bytes) {

@@ -20,6 +20,11 @@ std::string foldedText(std::string_view bytes);
 // True when `key` holds `needle`, both keys (an empty needle is in every key).
 bool keyHolds(std::string_view key, std::string_view needle);
 
+// Writes the key of `bytes` at `out`, which has room for twice their size and 8 bytes more, and
+// gives its end, when it needs no ICU (ASCII and most characters of two bytes); else nullptr, and
+// the bytes at `out` are of no use.
+char* writeFolded(char* out, std::string_view bytes);
+
 // The key of one text, made in place without an allocation when the text is no longer than a
 // record's field and needs no ICU: for a search that looks at each record once.
 class TextKey {
