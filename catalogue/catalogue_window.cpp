@@ -55,6 +55,8 @@
 #include "rules/collection_stats.h"
 #include "rules/display_text.h"
 #include "rules/entry_change_notes.h"
+#include "rules/record_fields.h"
+#include "rules/record_shape.h"
 #include "rules/record_text.h"
 
 namespace {
@@ -306,6 +308,8 @@ void CatalogueWindow::buildActions() {
   printAction_->setShortcut(QKeySequence::Print);
   previewAction_ = file->addAction(tr("Print Pre&view..."), this, &CatalogueWindow::printPreview);
   // The damaged collection's repair goes here, between the files' ways out and Quit.
+  file->addSeparator();
+  repairAction_ = file->addAction(tr("Rep&air"), this, &CatalogueWindow::repair);
   file->addSeparator();
   QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
@@ -701,6 +705,11 @@ void CatalogueWindow::showTotals() {
                .arg(all)
                .arg(fromUtf8(lengthInWords(shown.seconds)));
   }
+  if (const std::size_t damaged = model_->damagedCount(); damaged > 0) {
+    text += damaged == 1
+                ? tr("; 1 damaged record, marked: File, Repair makes it whole")
+                : tr("; %1 damaged records, marked: File, Repair makes them whole").arg(damaged);
+  }
   totals_->setText(text);
   totals_->setAccessibleName(text);
 }
@@ -717,6 +726,7 @@ void CatalogueWindow::updateActions() {
   addAction_->setEnabled(writable);
   importAction_->setEnabled(writable);
   reloadAction_->setEnabled(open);
+  repairAction_->setEnabled(writable);
   for (QAction* out : {exportAction_, printAction_, previewAction_}) out->setEnabled(open);
   changeAction_->setEnabled(writable && (selected > 0 || table_->currentIndex().isValid()));
   changeAction_->setText(selected > 1 ? tr("&Change %1 Videos...").arg(selected)
@@ -964,6 +974,49 @@ CatalogueWindow::Made CatalogueWindow::change(const CollectionChange& change, co
   }
   return {made.firstAdded, QString(),
           tr("%1. The entry rules changed what was typed: %2.").arg(done, notes)};
+}
+
+void CatalogueWindow::repair() {
+  if (!document_->isOpen() || document_->isReadOnly()) return;
+  // Each damaged record as shown, mended by the least change, as the companion's repair does.
+  CollectionChange mending;
+  QStringList changed;
+  const std::vector<Selection>& records = model_->records();
+  for (std::uint32_t index = 0; index < records.size(); ++index) {
+    if (!isDamaged(records[index])) continue;
+    Selection mended = records[index];
+    for (const RepairedField& field : repairRecord(mended)) {
+      const QString before = fromUtf8(displayText(field.before));
+      const QString what = QString::fromLatin1(nameOf(field.field));
+      changed << (field.before == field.after
+                      ? tr("Video %1: the %2 \"%3\" kept, the end of its block made zero bytes")
+                            .arg(index + std::uint64_t{1})
+                            .arg(what, before)
+                      : tr("Video %1: the %2 \"%3\" is now \"%4\"")
+                            .arg(index + std::uint64_t{1})
+                            .arg(what, before, fromUtf8(displayText(field.after))));
+    }
+    mending.edits.push_back({{index, records[index]}, mended});
+  }
+  if (mending.edits.empty()) {
+    const QString said = tr("No damaged record in %1: nothing to repair")
+                             .arg(QFileInfo(document_->path()).fileName());
+    statusBar()->showMessage(said);
+    announcer_->say(said);
+    return;
+  }
+  const std::size_t count = mending.edits.size();
+  const QString what = count == 1 ? tr("1 damaged record") : tr("%1 damaged records").arg(count);
+  const Made made = change(mending, tr("Repair"), tr("%1 repaired").arg(what), QString());
+  if (!made.firstAdded) {
+    fail(tr("Nothing was repaired."), made.failure);
+    return;
+  }
+  // Every record changed, with its text before and after, as the companion's repair names them.
+  QMessageBox box(QMessageBox::Information, tr("Video Records Catalogue"),
+                  statusBar()->currentMessage() + tr("."), QMessageBox::Ok, this);
+  box.setInformativeText(changed.join(QLatin1Char('\n')));
+  box.exec();
 }
 
 void CatalogueWindow::undo() {

@@ -106,6 +106,9 @@ class CatalogueWindow : public QMainWindow {
 
   void changeCurrent();
   void deleteSelected();
+  // Makes every damaged record whole by the least change (rules/record_shape.h), as one change
+  // that Undo takes back; a message names each record changed, with its texts before and after.
+  void repair();
   void addVideo();
   void undo();
   void redo();
@@ -149,7 +152,7 @@ class CatalogueWindow : public QMainWindow {
           *changeAction_ = nullptr, *deleteAction_ = nullptr, *addAction_ = nullptr,
           *findAction_ = nullptr, *reloadAction_ = nullptr, *importAction_ = nullptr,
           *exportAction_ = nullptr, *printAction_ = nullptr, *previewAction_ = nullptr,
-          *descendingAction_ = nullptr;
+          *descendingAction_ = nullptr, *repairAction_ = nullptr;
   QActionGroup* sortGroup_ = nullptr;
   QTimer announceTimer_;
 

@@ -2,10 +2,16 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/record_table_model.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QPalette>
 #include <QString>
+#include <QStyle>
+#include <algorithm>
 #include <utility>
 
 #include "rules/display_text.h"
+#include "rules/record_shape.h"
 #include "rules/record_text.h"
 
 namespace {
@@ -53,6 +59,24 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     const bool number = index.column() != titleColumn && index.column() != ownerColumn;
     return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
   }
+  if (isDamaged(record)) {
+    if (role == Qt::DecorationRole && index.column() == numberColumn) {
+      return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
+    if (role == Qt::BackgroundRole) {
+      return QBrush(QApplication::palette().color(QPalette::ToolTipBase));
+    }
+    if (role == Qt::AccessibleTextRole && index.column() == numberColumn) {
+      return tr("%1, damaged").arg(at + std::uint64_t{1});
+    }
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+      QString words;
+      for (const std::string& damage : damageOf(record)) {
+        words += (words.isEmpty() ? QString() : QStringLiteral("; ")) + fromUtf8(damage);
+      }
+      return tr("Damaged: %1. File, Repair makes it whole.").arg(words);
+    }
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (index.column()) {
     case numberColumn:
@@ -87,8 +111,10 @@ void RecordTableModel::setRecords(std::vector<Selection> records) {
   records_ = std::move(records);
   keys_.clear();
   std::size_t textBytes = 0;
+  damaged_ = 0;
   for (const Selection& record : records_) {
     textBytes += record.titleText().size() + record.ownerText().size();
+    damaged_ += isDamaged(record);
   }
   keys_.reserve(records_.size(), textBytes);
   seconds_.clear();

@@ -7,6 +7,9 @@
 // large file costs its own size and a few bytes a row. The folded keys of the titles and owners
 // are made once when a file is read, and each column's order the first time it is sorted by, so
 // that a key typed or a click on a header costs a look at each record, not a folding or a sort.
+// A damaged record (rules/record_shape.h) is shown as far as it can be read, its row marked: a
+// warning sign by its number, the damage in words as its tool tip, and "damaged" in what a
+// screen reader reads of its number.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -45,6 +48,8 @@ class RecordTableModel : public QAbstractTableModel {
 
   // The totals of the videos shown.
   const LengthTotal& shownTotal() const { return shown_; }
+  // How many of all the records are damaged.
+  std::size_t damagedCount() const { return damaged_; }
 
  signals:
   // The rows shown are others (search, sort or a new file): the view's selection is gone.
@@ -65,4 +70,5 @@ class RecordTableModel : public QAbstractTableModel {
   SortColumn sort_ = SortColumn::number;
   bool descending_ = false;
   LengthTotal shown_;
+  std::size_t damaged_ = 0;
 };

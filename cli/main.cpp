@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// video-records-cli: lists, finds, counts, exports, imports, checks, edits and deletes record
-// files without the windows, and undoes the last import, edit or delete.
+// video-records-cli: lists, finds, counts, exports, imports, checks, repairs, edits and deletes
+// record files without the windows, and undoes the last import, edit, delete or repair.
 // Exit status: 0 on success, 2 on an error (with the file and the reason on standard error),
 // 3 for a change made though a step after it failed; `check` gives 1 when it has something to
 // report, `find` when it finds nothing.
@@ -22,6 +22,7 @@
 #include "cli/cli_error.h"
 #include "cli/collection_commands.h"
 #include "cli/csv_import.h"
+#include "cli/damage_notes.h"
 #include "cli/export_formats.h"
 #include "cli/import_options.h"
 #include "cli/list_table.h"
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   CLI::App app{
-      "Lists, finds, counts, exports, imports, checks, edits and deletes the record files of "
-      "Video Records,\nand undoes the last import, edit or delete.\n"
+      "Lists, finds, counts, exports, imports, checks, repairs, edits and deletes the record "
+      "files of Video Records,\nand undoes the last import, edit, delete or repair.\n"
       "Exit status: 0 on success, 1 when check has something to report or find finds nothing, "
       "2 on an error (nothing changed),\n3 for a change made though a step after it failed "
       "(the message says which).",
@@ -285,9 +286,18 @@ int main(int argc, char** argv) {
       "  video-records-cli import --skip-bad-rows --skip-duplicates diary.csv videos.dat\n"
       "  video-records-cli import --spreadsheet for-a-spreadsheet.csv videos.dat");
 
-  CLI::App* check = addCommand(
-      app, "check", "Reports a torn tail and unusual records without changing the file.");
+  CLI::App* check = addCommand(app, "check",
+                               "Reports damaged records, a torn tail and unusual records without "
+                               "changing the file.");
   check->add_option("FILE", file, "The record file")->required();
+
+  CLI::App* repairing = addCommand(
+      app, "repair",
+      "Makes each damaged record whole with the least change (a title or owner that does not "
+      "end in its zero bytes keeps its first 38 or 49 bytes), by putting a new file in place of "
+      "the old one, which is kept as FILE~. Names every record it changed; a file with nothing "
+      "to mend is left as it is.");
+  repairing->add_option("FILE", file, "The record file")->required();
 
   CLI::App* editing = addCommand(
       app, "edit",
@@ -321,11 +331,11 @@ int main(int argc, char** argv) {
 
   CLI::App* undoing = addCommand(
       app, "undo",
-      "Puts FILE~, the file as it was before the last import, edit or delete, back in place of "
-      "FILE, and keeps what FILE held as the new FILE~: an undo undoes itself. Videos stored at "
-      "the end of FILE since the change stay, after FILE~'s. Refused, changing nothing, when "
-      "there is no FILE~, it is no record file or another user's, or FILE was changed otherwise "
-      "since.");
+      "Puts FILE~, the file as it was before the last import, edit, delete or repair, back in "
+      "place of FILE, and keeps what FILE held as the new FILE~: an undo undoes itself. Videos "
+      "stored at the end of FILE since the change stay, after FILE~'s. Refused, changing "
+      "nothing, when there is no FILE~, it is no record file or another user's, or FILE was "
+      "changed otherwise since.");
   undoing->add_option("FILE", file, "The record file")->required();
 
   try {
@@ -356,6 +366,9 @@ int main(int argc, char** argv) {
     if (*undoing) {
       return runChange(file, "undo", [&](StopToken stop) { return undoLastChange(file, stop); });
     }
+    if (*repairing) {
+      return runChange(file, "repair", [&](StopToken stop) { return repairRecords(file, stop); });
+    }
     if (*editing) refuseSwappedFile("edit", file, {number});
     if (*deleting) refuseSwappedFile("delete", file, numbers);
     if (const std::optional<std::string> text = collection.findText()) {
@@ -372,7 +385,15 @@ int main(int argc, char** argv) {
       throw CliError("--spreadsheet: for CSV only");
     }
     RecordReader records = checked(RecordReader::open(file));
-    if (const std::optional<int> status = collection.run(records, out)) return *status;
+    if (*check) return checkRecords(records, out, file) ? 1 : 0;
+    // Every record is shown or exported as far as it can be read; the damaged ones are named.
+    DamageNotes damage(file);
+    damage.watch(records);
+    const auto done = [&](int status) {
+      damage.finish();
+      return status;
+    };
+    if (const std::optional<int> status = collection.run(records, out)) return done(*status);
     if (*list) listRecords(records, out);
     if (*exporting && format == "xlsx") exportXlsx(records, out, ::isatty(1) == 1);
     if (*exporting && format != "xlsx") {
@@ -381,8 +402,7 @@ int main(int argc, char** argv) {
                     : spreadsheet    ? ExportFormat::spreadsheetCsv
                                      : ExportFormat::csv);
     }
-    if (*check) return checkRecords(records, out, file) ? 1 : 0;
-    return 0;
+    return done(0);
   } catch (const CliError& e) {
     std::cerr << "video-records-cli: " << e.what() << '\n';
     return e.changeMade() ? kChangeMadeStatus : kError;

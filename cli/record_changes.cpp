@@ -13,13 +13,16 @@
 #include <utility>
 
 #include "cli/cli_error.h"
+#include "cli/damage_notes.h"
 #include "cli/stop_requested.h"
 #include "cli/terminal_text.h"
 #include "rules/entry_change_notes.h"
 #include "rules/entry_rules.h"
 #include "rules/length_text.h"
 #include "rules/record_text.h"
+#include "storage/record_file_recognition.h"
 #include "storage/record_file_rewrite.h"
+#include "storage/record_repair.h"
 #include "storage/selection.h"
 
 namespace {
@@ -185,6 +188,9 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   std::uint64_t removed = 0;
   for (const NumberRange& range : merged) removed += range.last - range.first + 1;
   std::string lines;
+  // The records left must still make a collection, or no command could open the file again.
+  RecognitionTally left(rewrite.recordCount() - removed);
+  std::uint64_t kept = 0;
   const std::optional<FileFailure> unfinished =
       replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
         throwIfStopped(stop);
@@ -192,9 +198,17 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
         const auto after = std::upper_bound(
             merged.begin(), merged.end(), number,
             [](std::uint64_t n, const NumberRange& range) { return n < range.first; });
-        if (after == merged.begin() || number > std::prev(after)->last) return true;
         Selection record;
         std::memcpy(&record, bytes, sizeof record);
+        const bool keep = after == merged.begin() || number > std::prev(after)->last;
+        if (keep) left.add(kept++, record);
+        if (number == rewrite.recordCount() && !left.recognised()) {
+          throw CliError(file +
+                         ": the records left would be mostly damaged ones, which no command "
+                         "could tell from another program's file; nothing was changed (`" +
+                         repairCommand(file) + "` first)");
+        }
+        if (keep) return true;
         lines += "deleted " + recordLine(number, record) + "\n";
         return false;
       });
@@ -231,4 +245,24 @@ std::string editRecord(const std::string& file, const std::string& numberText,
                       changesText(changes) +
                       (unfinished ? "" : "; the old file kept as " + rewrite.backupName()) + "\n",
                   unfinished);
+}
+
+std::string repairRecords(const std::string& file, StopToken stop) {
+  const RepairDone done = checked(repairRecordFile(file, stop), stop);
+  if (done.records.empty()) {
+    return file + ": no damaged record, nothing to repair; the file is as it was\n";
+  }
+  std::string lines;
+  for (const RepairedRecord& record : done.records) {
+    for (const RepairedField& field : record.fields) {
+      const std::string what = "repaired record " + std::to_string(record.number) + ": the " +
+                               nameOf(field.field) + " \"" + terminalText(field.before) + "\"";
+      lines += field.before == field.after
+                   ? what + " kept, the end of its block made zero bytes\n"
+                   : what + " is now \"" + terminalText(field.after) + "\"\n";
+    }
+  }
+  return reported(lines + recordsText(done.records.size()) + " repaired in " + file +
+                      (done.unfinished ? "" : "; the old file kept as " + done.backup) + "\n",
+                  done.unfinished);
 }

@@ -33,3 +33,9 @@ struct EditFields {
 // Throws CliError naming the file or the option.
 std::string editRecord(const std::string& file, const std::string& number, const EditFields& fields,
                        StopToken stop = {});
+
+// Makes every damaged record of `file` whole (storage/record_repair.h). Returns the lines to
+// show: each record changed with its old and new texts, then the count and where the old file
+// is kept; or that there was nothing to mend, the file unchanged. Throws CliError naming the
+// file.
+std::string repairRecords(const std::string& file, StopToken stop = {});

@@ -5,9 +5,11 @@
 #include <map>
 
 #include "cli/cli_error.h"
+#include "cli/damage_notes.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "rules/record_findings.h"
+#include "rules/record_shape.h"
 #include "rules/same_video.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"
@@ -46,8 +48,9 @@ std::map<std::uint64_t, std::uint64_t> copiesOf(RecordReader& records) {
 bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
   Progress progress("checking", records.recordCount());
   const std::map<std::uint64_t, std::uint64_t> copies = copiesOf(records);
-  std::uint64_t reported = 0;
+  std::uint64_t reported = 0, damaged = 0;
   while (const Selection* record = checked(records.next())) {
+    damaged += isDamaged(*record);
     const std::vector<std::string> findings = findingsOf(*record);
     const auto copy = copies.find(records.delivered());
     if (!findings.empty() || copy != copies.end()) ++reported;
@@ -64,6 +67,11 @@ bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
   out.write(name + ": " + std::to_string(count) + (count == 1 ? " record" : " records"));
   if (reported > 0) out.write(", " + std::to_string(reported) + " to look at");
   out.write("\n");
+  if (damaged > 0) {
+    out.write(name + ": " + std::to_string(damaged) +
+              (damaged == 1 ? " damaged record; `" : " damaged records; `") + repairCommand(name) +
+              "` makes " + (damaged == 1 ? "it" : "them") + " whole\n");
+  }
   if (records.tornTailBytes() > 0) {
     out.write(name + ": a torn tail of " + std::to_string(records.tornTailBytes()) +
               " bytes after the last whole record\n");

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // `check`: reads the whole file, writes nothing to it, and reports the records a user may want
-// to know about (findingsOf), videos stored more than once (sameVideo) and a torn tail. A file
-// that is not a record file never gets here: RecordReader refuses it.
+// to know about (findingsOf: every damaged record among them), videos stored more than once
+// (sameVideo), how many records are damaged and what mends them, and a torn tail. A file that
+// is not a record file never gets here: RecordReader refuses it.
 #pragma once
 
 #include <string>

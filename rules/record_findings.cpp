@@ -6,29 +6,27 @@
 #include <string_view>
 
 #include "rules/record_fields.h"
+#include "rules/record_shape.h"
 #include "rules/record_text.h"
 #include "rules/utf8_text.h"
 #include "storage/selection.h"
 
 namespace {
 
-void checkText(std::vector<std::string>& findings, const char* what, const char* field,
-               std::size_t width, std::size_t limit) {
-  const std::string_view bytes(field, width);
-  const std::size_t end = bytes.find('\0');
-  const std::string prefix = std::string("the ") + what;
-  if (end == std::string_view::npos) {
-    findings.push_back(prefix + " has no zero byte in its " + std::to_string(width) + " bytes");
+void checkText(std::vector<std::string>& findings, const Selection& record, EntryField field) {
+  const FieldFacts& facts = factsOf(field);
+  const std::string_view bytes(reinterpret_cast<const char*>(&record) + facts.at, facts.width);
+  const std::string prefix = std::string("the ") + facts.name;
+  if (auto damage = damageOf(record, field)) {
+    findings.push_back(*damage);
   } else {
+    const std::size_t end = bytes.find('\0');
     if (end == 0) findings.push_back(prefix + " is empty");
     if (bytes.find_first_not_of('\0', end) != std::string_view::npos) {
       findings.push_back(prefix + " has bytes after its first zero byte");
     }
-    if (end > limit) {
-      findings.push_back(prefix + " is longer than " + std::to_string(limit) + " bytes");
-    }
   }
-  const std::string_view text = bytes.substr(0, end);
+  const std::string_view text = textOf(record, field);
   if (text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
     findings.push_back(prefix + " has lower-case letters");
   }
@@ -40,9 +38,7 @@ void checkText(std::vector<std::string>& findings, const char* what, const char*
 std::vector<std::string> findingsOf(const Selection& record) {
   std::vector<std::string> findings;
   for (const EntryField text : {EntryField::title, EntryField::owner}) {
-    const FieldFacts& field = factsOf(text);
-    checkText(findings, field.name, reinterpret_cast<const char*>(&record) + field.at, field.width,
-              field.mostBytes);
+    checkText(findings, record, text);
   }
   const Duration length = record.getLength();
   // What Duration's constructor keeps is what SUBMIT stores.

@@ -55,7 +55,7 @@ FileResult<struct stat> checkedBackup(const char* name, const std::string& backu
   }
   if (const auto reason = notRecordFileReason(held.get())) {
     return refusal(name, FileStep::recognition,
-                   "the backup " + backup + " is " + notRecordFileText(*reason));
+                   "the backup " + backup + ": " + notRecordFileText(*reason));
   }
   return opened;
 }

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
-#include "rules/record_fields.h"
+#include "rules/record_shape.h"
 #include "rules/utf8_text.h"
-#include "storage/duration.h"
 #include "storage/record_file_io.h"
 #include "storage/selection.h"
 
@@ -23,113 +23,178 @@ bool allZero(std::string_view bytes) {
   return bytes.find_first_not_of('\0') == std::string_view::npos;
 }
 
-std::optional<std::string> judgeWholeRecord(std::string_view record, std::uint64_t number) {
-  const std::string which = "record " + std::to_string(number);
-  if (!allZero(record.substr(Selection::kTitleAt + Selection::kTitleMax,
-                             Selection::kTitleField - Selection::kTitleMax))) {
-    return which + " has no zero bytes at the end of its title block";
-  }
-  if (!allZero(record.substr(Selection::kOwnerAt + Selection::kOwnerMax,
-                             Selection::kOwnerField - Selection::kOwnerMax))) {
-    return which + " has no zero bytes at the end of its owner block";
-  }
-  return std::nullopt;
+// Whether a record with no text at all, which tells nothing either way (zero bytes where a crash
+// lengthened the file before its data reached the disk, say).
+bool holdsNoText(const char* record) {
+  return allZero({record, Selection::kLengthAt});
 }
 
-// A text block of a record cut short after `block.size()` of its `width` bytes, as set() fills
-// it: 1 to `most` bytes of text, then zeros.
-std::optional<std::string> judgeTextBlock(std::string_view block, std::size_t width,
-                                          std::size_t most, const char* what) {
-  const std::string field = std::string("the ") + what;
-  const std::size_t end = std::min(block.find('\0'), block.size());
-  const std::string_view text = block.substr(0, end);
-  if (text.empty()) return field + " is empty";
-  if (text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
-    return field + " has lower-case letters";
-  }
-  if (std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-      })) {
-    return field + " has control characters";
-  }
-  const bool cutShort = end == block.size() && block.size() < width;
-  if (!(cutShort ? isUtf8CutShort(text) : isUtf8(text))) return field + " is not UTF-8";
-  if (text.size() > most) return field + " is longer than " + std::to_string(most) + " bytes";
-  if (!allZero(block.substr(end))) return field + " block has bytes after the text's end";
-  return std::nullopt;
+// The bytes looked at: the runs of records in the file's order, the tail after the last.
+struct Sample {
+  std::string bytes;  // every run's records, then the tail
+  std::size_t records = 0;
+  std::size_t tail = 0;
+};
+
+// Where run `run` of a file of `records` whole records (more than kLookedRecords) begins.
+std::uint64_t runStart(std::uint64_t records, std::size_t run) {
+  return (records - kRunRecords) * run / (kRuns - 1);
 }
 
-std::int32_t intAt(std::string_view bytes, std::size_t at) {
-  std::int32_t value;
-  std::memcpy(&value, bytes.data() + at, sizeof value);
-  return value;
-}
-
-std::optional<std::string> judgeTailFields(std::string_view tail) {
-  for (const EntryField text : {EntryField::title, EntryField::owner}) {
-    const FieldFacts& field = factsOf(text);
-    if (tail.size() <= field.at) return std::nullopt;
-    if (auto fault = judgeTextBlock(tail.substr(field.at, field.width), field.width,
-                                    field.mostBytes, field.name)) {
-      return fault;
-    }
-  }
-  // What Duration's constructor lets through; a component the tail holds only part of says
-  // nothing yet.
-  for (const EntryField part : kLengthParts) {
-    const FieldFacts& field = factsOf(part);
-    if (tail.size() >= field.at + field.width && intAt(tail, field.at) > field.most) {
-      return std::string("the ") + field.name + " are above " + std::to_string(field.most);
-    }
-  }
-  return std::nullopt;
-}
-
-// The bytes after the last whole record: a record of ours cut short, or the zeros a crash leaves
-// where the size reached the disk before the data did.
-std::optional<std::string> judgeTail(std::string_view tail, bool afterRecords) {
-  if (allZero(tail)) return std::nullopt;
-  // Zeros from within a text block to the tail's end may be that fill (an empty owner, say);
-  // what comes before them must be ours. In the integers a zero byte is a value like any other.
-  const std::size_t written = tail.find_last_not_of('\0') + 1;
-  auto fault = judgeTailFields(tail);
-  if (fault && written <= Selection::kLengthAt && !judgeTailFields(tail.substr(0, written))) {
-    fault.reset();
-  }
-  if (!fault) return std::nullopt;
-  return std::string(afterRecords ? "its last " : "its ") + std::to_string(tail.size()) +
-         " bytes cannot begin a record: " + *fault;
-}
-
-// Where the bytes judged at the file's end begin: its last kJudgedRecords whole records.
-off_t endStart(off_t size) {
+// Reads the sample of a file of `size` bytes through `read(buffer, count, offset)`, which is
+// false on a failure.
+bool takeSample(off_t size, Sample& sample,
+                const std::function<bool(char*, std::size_t, off_t)>& read) {
   const auto records = static_cast<std::uint64_t>(size) / kRecord;
-  return static_cast<off_t>((records - std::min<std::uint64_t>(records, kJudgedRecords)) * kRecord);
+  sample.tail = static_cast<std::size_t>(static_cast<std::uint64_t>(size) % kRecord);
+  if (records <= kLookedRecords) {
+    sample.records = static_cast<std::size_t>(records);
+    sample.bytes.resize(static_cast<std::size_t>(size));
+    return read(sample.bytes.data(), sample.bytes.size(), 0);
+  }
+  sample.records = kLookedRecords;
+  sample.bytes.resize(kLookedRecords * kRecord + sample.tail);
+  for (std::size_t run = 0; run < kRuns; ++run) {
+    const bool last = run + 1 == kRuns;
+    if (!read(sample.bytes.data() + run * kRunRecords * kRecord,
+              kRunRecords * kRecord + (last ? sample.tail : 0),
+              static_cast<off_t>(runStart(records, run) * kRecord))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether `bytes` read as text: a UTF-16 or UTF-32 one by its byte order mark or by its zero
+// bytes, else no zero byte and next to no control character but line ends and tabs.
+std::optional<std::string> textKind(std::string_view bytes) {
+  const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  if (starts(std::string_view("\xFF\xFE\0\0", 4)) || starts(std::string_view("\0\0\xFE\xFF", 4))) {
+    return "a text file in UTF-32";
+  }
+  if (starts("\xFF\xFE") || starts("\xFE\xFF")) return "a text file in UTF-16";
+  // In UTF-32 three bytes of four are zero, in UTF-16 one of two, in the same places throughout.
+  for (const std::size_t unit : {std::size_t{4}, std::size_t{2}}) {
+    const std::size_t units = bytes.size() / unit;
+    if (units < 4) continue;
+    for (std::size_t text = 0; text < unit; ++text) {
+      bool fits = true;
+      std::size_t letters = 0;
+      for (std::size_t at = 0; at < units * unit && fits; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (at % unit == text) {
+          letters += byte != 0;
+        } else if (unit == 4 || byte != 0) {
+          fits = byte == 0;
+        }
+      }
+      if (fits && letters * 10 >= units * 9) {
+        return unit == 4 ? "a text file in UTF-32" : "a text file in UTF-16";
+      }
+    }
+  }
+  if (bytes.empty() || bytes.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::size_t controls =
+      static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\n' && byte != '\r' && byte != '\t') || byte == 0x7F;
+      }));
+  if (controls * 50 > bytes.size()) return std::nullopt;
+  // A CSV: its first two lines split into as many fields by one separator.
+  const std::size_t firstEnd = bytes.find('\n');
+  const std::size_t secondEnd =
+      firstEnd == std::string_view::npos ? firstEnd : bytes.find('\n', firstEnd + 1);
+  if (secondEnd != std::string_view::npos) {
+    const std::string_view first = bytes.substr(0, firstEnd),
+                           second = bytes.substr(firstEnd + 1, secondEnd - firstEnd - 1);
+    for (const char separator : {',', ';', '\t'}) {
+      const auto fields = [&](std::string_view line) {
+        return std::count(line.begin(), line.end(), separator);
+      };
+      if (fields(first) > 0 && fields(first) == fields(second)) return "a CSV or another text file";
+    }
+  }
+  return "a text file";
+}
+
+std::string recordsText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+// What the sample shows the file to be, or nothing for a collection.
+std::optional<std::string> verdictOf(const Sample& sample, bool sampled) {
+  const std::string_view bytes(sample.bytes);
+  std::size_t written = 0, mended = 0, blank = 0;
+  for (std::size_t i = 0; i < sample.records; ++i) {
+    Selection record;
+    std::memcpy(&record, bytes.data() + i * kRecord, kRecord);
+    if (holdsNoText(bytes.data() + i * kRecord)) {
+      ++blank;
+      continue;
+    }
+    written += isWrittenRecord(record);
+    // Damaged, and else as ours: what `repair` would mend.
+    if (isDamaged(record)) {
+      repairRecord(record);
+      mended += isWrittenRecord(record);
+    }
+  }
+  const std::size_t telling = sample.records - blank;
+  const std::string_view tail = bytes.substr(sample.records * kRecord);
+  std::optional<std::string> tailWords;
+  if (auto fault = tailFault(tail)) {
+    tailWords = std::string(sample.records > 0 ? "its last " : "its ") +
+                std::to_string(tail.size()) + " bytes cannot begin a video record (" + *fault + ")";
+  }
+  const bool records = sample.records == 0 || written * 2 > telling;
+  if (records && !tailWords) return std::nullopt;
+  if (allZero(bytes)) return "a file of nothing but zero bytes, which holds no video";
+  if (auto text = textKind(bytes.substr(0, std::min<std::size_t>(bytes.size(), 4096)))) {
+    return text;
+  }
+  if (records) return *tailWords;
+  const std::string looked = sampled ? " of the " + recordsText(sample.records) + " looked at"
+                                     : " of its " + recordsText(sample.records);
+  if (mended * 2 > telling) {
+    return "most of its records do not end in the zero bytes of a video record (" +
+           std::to_string(mended) + looked + ")";
+  }
+  return "another program's file (" + std::to_string(written) + looked + " are video records)";
 }
 
 }  // namespace
 
-std::optional<std::string> notRecordFileReason(std::string_view head, std::string_view end,
-                                               off_t size) {
-  if (size <= 0) return std::nullopt;
-  const std::uint64_t records = static_cast<std::uint64_t>(size) / kRecord;
-  const std::uint64_t judged = std::min<std::uint64_t>(records, kJudgedRecords);
-  for (std::uint64_t i = 0; i < judged && (i + 1) * kRecord <= head.size(); ++i) {
-    if (auto fault = judgeWholeRecord(head.substr(i * kRecord, kRecord), i + 1)) return fault;
+void RecognitionTally::add(std::uint64_t index, const Selection& record) {
+  if (records_ > kLookedRecords) {
+    const std::uint64_t past = runStart(records_, kRuns - 1);
+    bool looked = index >= past;
+    for (std::size_t run = 0; run + 1 < kRuns && !looked; ++run) {
+      const std::uint64_t start = runStart(records_, run);
+      looked = index >= start && index < start + kRunRecords;
+    }
+    if (!looked) return;
   }
-  for (std::uint64_t i = 0; i < judged && (i + 1) * kRecord <= end.size(); ++i) {
-    const std::uint64_t number = records - judged + i + 1;
-    if (auto fault = judgeWholeRecord(end.substr(i * kRecord, kRecord), number)) return fault;
-  }
-  const std::size_t tail = static_cast<std::size_t>(size) % kRecord;
-  if (tail == 0) return std::nullopt;
-  return judgeTail(end.substr(end.size() - std::min(end.size(), tail)), records > 0);
+  if (holdsNoText(reinterpret_cast<const char*>(&record))) return;
+  ++telling_;
+  written_ += isWrittenRecord(record);
+}
+
+bool RecognitionTally::recognised() const {
+  return records_ == 0 || written_ * 2 > telling_;
+}
+
+std::optional<std::string> notRecordFileReason(std::string_view file) {
+  if (file.empty()) return std::nullopt;
+  Sample sample;
+  takeSample(static_cast<off_t>(file.size()), sample,
+             [&](char* buffer, std::size_t count, off_t offset) {
+               std::memcpy(buffer, file.data() + offset, count);
+               return true;
+             });
+  return verdictOf(sample, file.size() / kRecord > kLookedRecords);
 }
 
 RecordFileVerdict judgeRecordFile(int fd) {
-  constexpr std::size_t kMost = kJudgedRecords * kRecord + kRecord - 1;
-  char head[kMost], end[kMost];
   RecordFileVerdict verdict;
   int error = ENODATA;  // the file kept shrinking under the reads
   // A writer may cut a torn tail while this looks: measured again, the file is judged as it is.
@@ -141,17 +206,16 @@ RecordFileVerdict judgeRecordFile(int fd) {
     }
     const off_t size = status.st_size;
     if (size == 0) return verdict;
-    const std::size_t headSize = static_cast<std::size_t>(
-        std::min<off_t>(size, static_cast<off_t>(kJudgedRecords * kRecord)));
-    const off_t from = endStart(size);
-    const auto endSize = static_cast<std::size_t>(size - from);
-    if (!record_file_io::readAt(fd, head, headSize, 0) ||
-        !record_file_io::readAt(fd, end, endSize, from)) {
+    Sample sample;
+    if (!takeSample(size, sample, [&](char* buffer, std::size_t count, off_t offset) {
+          return record_file_io::readAt(fd, buffer, count, offset);
+        })) {
       error = errno;
       if (error == ENODATA) continue;
       break;
     }
-    if (auto reason = notRecordFileReason({head, headSize}, {end, endSize}, size)) {
+    if (auto reason =
+            verdictOf(sample, static_cast<std::uint64_t>(size) / kRecord > kLookedRecords)) {
       verdict.kind = RecordFileVerdict::Kind::notRecordFile;
       verdict.reason = std::move(*reason);
     }
@@ -170,7 +234,7 @@ std::optional<std::string> notRecordFileReason(int fd) {
 }
 
 std::string notRecordFileText(const std::string& reason) {
-  return "not a video records file (" + reason + ")";
+  return "this is not a video collection: " + reason + "; nothing in it was changed";
 }
 
 FileResult<void> recognise(int fd, const std::string& name) {

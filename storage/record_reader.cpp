@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "rules/record_shape.h"
 #include "storage/interrupted_call.h"
 #include "storage/open_error.h"
 #include "storage/record_file_io.h"
@@ -22,7 +23,8 @@ FileResult<RecordReader> RecordReader::open(const std::string& name) {
     return refusal(name, FileStep::open, openErrorText(name.c_str(), errno), errno);
   }
   // The companion shows and exports nothing of a file that is not a record file: a mistyped
-  // name would be a table of garbage, or an export of it a CSV that imports as records.
+  // name would be a table of garbage, or an export of it a CSV that imports as records. A
+  // collection with damaged records is one.
   if (FileResult<void> recognised = recognise(reader.fd_.get(), name); !recognised) {
     return recognised.failure();
   }
@@ -44,8 +46,12 @@ FileResult<const Selection*> RecordReader::next() {
     if (delivered_ == records_) return nullptr;
     if (FileResult<void> filled = fill(); !filled) return filled.failure();
   }
-  ++delivered_;
-  return &buffer_[at_++];
+  const Selection* record = &buffer_[at_++];
+  if (++delivered_ > looked_ && onDamaged_) {
+    looked_ = delivered_;
+    if (isDamaged(*record)) onDamaged_(delivered_, *record);
+  }
+  return record;
 }
 
 FileResult<void> RecordReader::rewind() {

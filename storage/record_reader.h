@@ -3,10 +3,12 @@
 // Reads a record file from its first record to its last whole one, through a buffer of fixed
 // size. Only the records present when the file was opened are read; the bytes after the last
 // whole record (a torn tail) are no record and are only counted. A file that is not a record
-// file (storage/record_file_recognition.h) is refused.
+// file (storage/record_file_recognition.h) is refused; a damaged record (rules/record_shape.h) is
+// delivered as it is, and whoever asks is told of it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +35,11 @@ class RecordReader {
   std::uint64_t delivered() const { return delivered_; }
   // Back to the first record, for a second pass.
   FileResult<void> rewind();
+  // Calls `call` with each damaged record and its number (from 1) when next() first delivers
+  // it; not again on a second pass.
+  void onDamaged(std::function<void(std::uint64_t number, const Selection& record)> call) {
+    onDamaged_ = std::move(call);
+  }
 
  private:
   static constexpr std::size_t kBufferRecords = 8192;
@@ -45,6 +52,8 @@ class RecordReader {
   std::uint64_t records_ = 0;
   std::uint64_t tail_ = 0;
   std::uint64_t delivered_ = 0;
+  std::uint64_t looked_ = 0;  // the most records looked at for damage
+  std::function<void(std::uint64_t, const Selection&)> onDamaged_;
   std::unique_ptr<Selection[]> buffer_;
   std::size_t inBuffer_ = 0;
   std::size_t at_ = 0;

@@ -543,7 +543,7 @@ TEST_F(CatalogueTest, AFileThatCannotBeOpenedIsSaidInWordsAndTheOneShownStays) {
             "Films to buy: Alien, Brazil, Casablanca, Dune, Eraserhead...\n"
             "and Fargo, Gattaca, Heat, Ikiru, Jaws, Kagemusha, Léon.\n");
   const Case cases[] = {
-      {path("notes.txt"), "not a video records file"},
+      {path("notes.txt"), "this is not a video collection"},
       {path("missing.dat"), "No such file or directory"},
       {path("folder"), "Is a directory"},
   };
@@ -639,7 +639,7 @@ TEST_F(CatalogueTest, ABarAboveTheTableSaysWhenTheFileWentOrCanNoLongerBeRead) {
       {"a link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", path().c_str()), 0); },
        "can no longer be read"},
       {"a text", [&] { writeFile(path(), "Title,Owner\nAlien,Bob\n"); },
-       "not a video records file"},
+       "this is not a video collection"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(path());
@@ -1089,6 +1089,77 @@ TEST_F(CatalogueTest, PrintPreviewShowsTheShownTableOnItsPagesAndAPdfNumbersThem
   EXPECT_NE(text.find("Page 1 of "), std::string::npos);
   EXPECT_NE(text.find("FILM 299"), std::string::npos);
   EXPECT_NE(text.find("300 videos, total length 18 days, 18 hours"), std::string::npos) << text;
+}
+
+// A damaged record is shown as far as it can be read and marked, for the eye and for a screen
+// reader; the status bar says how many and what to do; File, Repair mends them, and Undo brings
+// the file before back.
+TEST_F(CatalogueTest, DamagedRecordsAreMarkedAndRepairMendsThem) {
+  std::string damaged = fixture();
+  damaged[kRecord + 39] = '\x01';
+  writeFile(path(), damaged);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  ASSERT_EQ(table()->model()->rowCount(), 4);
+  EXPECT_EQ(cell(1, 1), "ALIEN");
+  const auto role = [&](int row, int column, int which) {
+    return table()->model()->index(row, column).data(which);
+  };
+  EXPECT_EQ(role(1, 0, Qt::AccessibleTextRole).toString(), "2, damaged");
+  EXPECT_EQ(role(1, 1, Qt::ToolTipRole).toString(),
+            "Damaged: the title block does not end in its 2 zero bytes. File, Repair makes it "
+            "whole.");
+  EXPECT_FALSE(role(1, 0, Qt::DecorationRole).isNull());
+  EXPECT_TRUE(role(0, 0, Qt::DecorationRole).isNull());
+  EXPECT_TRUE(role(0, 0, Qt::AccessibleTextRole).isNull());
+  EXPECT_EQ(totals(),
+            "4 videos, total length 7 hours, 21 minutes; 1 damaged record, marked: File, Repair "
+            "makes it whole");
+
+  QAction* repair = nullptr;
+  for (QAction* action : window_->findChildren<QAction*>()) {
+    if (action->text() == "Rep&air") repair = action;
+  }
+  ASSERT_NE(repair, nullptr);
+  QString message;
+  ASSERT_TRUE(inModal([&] { repair->trigger(); },
+                      [&](QWidget* box) {
+                        message = said(box);
+                        box->close();
+                      }));
+  EXPECT_EQ(message,
+            "1 damaged record repaired; the file before is kept as videos.dat~.\n"
+            "Video 2: the title \"ALIEN\" kept, the end of its block made zero bytes");
+  EXPECT_EQ(readFile(path()), fixture());
+  EXPECT_EQ(readFile(path() + "~"), damaged);
+  EXPECT_EQ(totals(), "4 videos, total length 7 hours, 21 minutes");
+  EXPECT_TRUE(role(1, 0, Qt::DecorationRole).isNull());
+
+  repair->trigger();
+  EXPECT_EQ(window_->announcer()->lastSaid(), "No damaged record in videos.dat: nothing to repair");
+  EXPECT_EQ(readFile(path() + "~"), damaged);
+
+  press(QKeySequence::Undo);
+  EXPECT_EQ(readFile(path()), damaged);
+  EXPECT_EQ(window_->announcer()->lastSaid(), "Repair undone");
+}
+
+TEST_F(CatalogueTest, ADeleteThatWouldLeaveMostlyDamagedVideosIsRefused) {
+  std::string damaged = fixture();
+  damaged[kRecord + 39] = '\x01';
+  writeFile(path(), damaged);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  select({1, 3});
+  QString why;
+  EXPECT_EQ(inModals([&] { press(QKeySequence::Delete); },
+                     {[&](QWidget* box) { clickButton(box, "&Delete"); },
+                      [&](QWidget* box) {
+                        why = said(box);
+                        box->close();
+                      }}),
+            2);
+  EXPECT_NE(why.indexOf("would be mostly damaged ones"), -1) << why.toStdString();
+  EXPECT_EQ(readFile(path()), damaged);
+  EXPECT_FALSE(exists(path() + "~"));
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(CollectionDocumentTest, ALookAtTheFileTellsWhetherItChangedOrWent) {
   EXPECT_EQ(document_.look(), CollectionDocument::FileState::changed);
   const std::optional<QString> failure = document_.reload();
   ASSERT_TRUE(failure);
-  EXPECT_NE(failure->indexOf("not a video records file"), -1) << failure->toStdString();
+  EXPECT_NE(failure->indexOf("this is not a video collection"), -1) << failure->toStdString();
   EXPECT_EQ(document_.records().size(), 4u);
 }
 

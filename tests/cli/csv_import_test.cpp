@@ -201,8 +201,7 @@ TEST_F(CsvImportTest, ARecordFileThatTakesNoRowsIsAFailureReturned) {
        path("folder") + ": cannot open it for writing: Is a directory"},
       {path("notes.txt"), FileStep::recognition,
        path("notes.txt") +
-           ": not a video records file (its 32 bytes cannot begin a record: the title has "
-           "lower-case letters)"},
+           ": this is not a video collection: a text file; nothing in it was changed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

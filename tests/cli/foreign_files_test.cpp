@@ -57,7 +57,11 @@ TEST_F(ForeignFilesTest, EveryCommandRefusesAFileThatIsNoRecordFile) {
       {"delete", path(), "1"},
       {"list", path()},
       {"export", path()},
+      {"export", "--format", "json", path()},
+      {"find", path(), ""},
+      {"stats", path()},
       {"check", path()},
+      {"repair", path()},
   };
   for (const OtherFile& other : otherFiles()) {
     for (const std::vector<std::string>& args : commands) {
@@ -65,8 +69,8 @@ TEST_F(ForeignFilesTest, EveryCommandRefusesAFileThatIsNoRecordFile) {
       writeFile(path(), other.bytes);
       const CliRun run = runCli(args);
       EXPECT_EQ(run.status, 2);
-      EXPECT_TRUE(
-          run.err.starts_with("video-records-cli: " + path() + ": not a video records file ("))
+      EXPECT_TRUE(run.err.starts_with("video-records-cli: " + path() +
+                                      ": this is not a video collection: "))
           << run.err;
       EXPECT_EQ(run.out, "");
       EXPECT_TRUE(sameBytes(readFile(path()), other.bytes));
@@ -74,11 +78,11 @@ TEST_F(ForeignFilesTest, EveryCommandRefusesAFileThatIsNoRecordFile) {
     }
   }
   // What gave it away, for the swapped names.
-  writeFile(path(), otherFiles()[1].bytes);
+  writeFile(path(), otherFiles()[4].bytes);
   EXPECT_EQ(runCli({"import", path("in.csv"), path()}).err,
             "video-records-cli: " + path() +
-                ": not a video records file (record 1 has no zero bytes at the end of its title "
-                "block)\n");
+                ": this is not a video collection: a CSV or another text file; nothing in it was "
+                "changed\n");
 }
 
 // Files that another user, or an older run, left at the names beside the record file that

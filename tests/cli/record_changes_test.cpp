@@ -326,7 +326,7 @@ TEST_F(RecordChangesTest, UndoWithoutARecordFileBackupIsRefused) {
   } cases[] = {
       {"no backup", [] {}, "there is no backup " + path() + "~ to go back to"},
       {"a text file", [&] { writeFile(path() + "~", "title,owner\n"); },
-       "the backup " + path() + "~ is not a video records file ("},
+       "the backup " + path() + "~: this is not a video collection: a text file"},
       {"a folder", [&] { ASSERT_EQ(::mkdir((path() + "~").c_str(), 0755), 0); },
        "the backup " + path() + "~: Is a directory"},
   };

@@ -218,7 +218,9 @@ TEST_F(BackupRestoreTest, WhatCannotBeBroughtBackLeavesBothNamesAsTheyWere) {
        }},
       {"the backup " + backup + ": Is a directory", [&] { ::mkdir(backup.c_str(), 0755); }},
       {"the backup " + backup + ": not a regular file", [&] { ::mkfifo(backup.c_str(), 0600); }},
-      {"the backup " + backup + " is not a video records file (",
+      {"the backup " + backup +
+           ": this is not a video collection: a text file; nothing in it "
+           "was changed",
        [&] { writeFile(backup, "milk\neggs\n"); }},
       {"the backup " + backup + " is the file itself, under a second name",
        [&] { ASSERT_EQ(::link(path().c_str(), backup.c_str()), 0); }},

@@ -114,8 +114,21 @@ inline std::vector<OtherFile> otherFiles() {
   std::string binary(3 * kRecord, '\0');  // a picture's start, then its data
   binary.replace(0, 16, std::string_view("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
   for (std::size_t i = 16; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37 + 11);
+  // UTF-32 puts its zero bytes where a record's terminators are; 108 bytes of it are 27 letters.
+  std::string utf32;
+  for (const char letter : std::string(27 * 20, 'A'))
+    utf32 += std::string(1, letter) + '\0' + '\0' + '\0';
+  std::string unended;  // records most of which lack the zero bytes at their title's end
+  for (int i = 0; i < 10; ++i) {
+    std::string one = recordBytes("ALIEN", "RIDLEY", 1, 57, 0, 1979);
+    if (i % 3 != 0) one[39] = 'X';
+    unended += one;
+  }
   return {
       {"a note", "Remember: call Anna about the DVD box.\n\n"},
+      {"a text in UTF-32 of 20 records' size", utf32},
+      {"a disk image of zero bytes", std::string(1000 * kRecord, '\0')},
+      {"records that mostly lack their terminators", unended},
       {"a CSV",
        "title,owner,hours,minutes,seconds,year\nALIEN,RIDLEY,1,57,0,1979\n"
        "HEAT,MANN,2,50,0,1995\nRAN,KUROSAWA,2,42,0,1985\n"},

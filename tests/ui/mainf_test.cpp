@@ -148,6 +148,26 @@ TEST_F(MainWindow, AnExistingRecordFileIsLeftAsItWas) {
   EXPECT_EQ(file.readAll(), bytes);
 }
 
+// A collection with a damaged record binds as any other, and the browse window pages through
+// every record, the damaged title read up to the end of its block.
+TEST_F(MainWindow, ADamagedCollectionIsBoundAndBrowsedWhole) {
+  std::string records;
+  for (int i = 1; i <= 21; ++i) {
+    records += record_files::recordBytes("FILM " + std::to_string(i), "ANNA", 1, 30, 0, 1970 + i);
+  }
+  records.replace(2 * 108, 40, std::string(40, 'T'));
+  record_files::writeFile(Path("damaged.dat").toStdString(), records);
+  SetFileName("damaged.dat");
+  EXPECT_EQ(Status(), kCredits);
+  ASSERT_TRUE(Bound());
+  ASSERT_TRUE(vrtest::ShowActive(DisplayAllF));
+  Click(Find(DisplayAllF, "openBTN"));
+  for (int i = 1; i <= 3; ++i) Click(Find(DisplayAllF, "nextBTN"));
+  EXPECT_EQ(static_cast<QLineEdit*>(Find(DisplayAllF, "titleEdit"))->text(), QString(40, 'T'));
+  EXPECT_EQ(static_cast<QLineEdit*>(Find(DisplayAllF, "ownerEdit"))->text(), "ANNA");
+  EXPECT_EQ(record_files::readFile(Path("damaged.dat").toStdString()), records);
+}
+
 TEST_F(MainWindow, TheSetFileNameAcceleratorWorksFromTheBox) {
   vrtest::Type(Control("FileNameEDT"), "keys.dat");
   QTest::keyClick(Control("FileNameEDT"), Qt::Key_S, Qt::AltModifier);

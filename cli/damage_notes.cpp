@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "cli/damage_notes.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "rules/record_shape.h"
+#include "storage/record_reader.h"
+
+std::string repairCommand(const std::string& file) {
+  const bool plain = !file.empty() && std::all_of(file.begin(), file.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '/' || c == '~' || c == '+';
+  });
+  std::string quoted = "'";
+  for (const char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return "video-records-cli repair " + (plain && file[0] != '-' ? file : quoted + "'");
+}
+
+void DamageNotes::watch(RecordReader& records) {
+  records.onDamaged([this](std::uint64_t number, const Selection& record) {
+    if (++damaged_ > kMostNamed) return;
+    std::string words;
+    for (const std::string& damage : damageOf(record))
+      words += (words.empty() ? "" : "; ") + damage;
+    std::cerr << "video-records-cli: " << file_ << ": record " << number << ": " << words << '\n';
+  });
+}
+
+void DamageNotes::finish() const {
+  if (damaged_ == 0) return;
+  if (damaged_ > kMostNamed) {
+    std::cerr << "video-records-cli: " << file_ << ": and " << damaged_ - kMostNamed
+              << " more damaged records\n";
+  }
+  std::cerr << "video-records-cli: " << file_ << ": " << damaged_
+            << (damaged_ == 1 ? " damaged record, shown" : " damaged records, shown")
+            << " as far as it can be read; `" << repairCommand(file_) << "` makes "
+            << (damaged_ == 1 ? "it" : "them") << " whole\n";
+}

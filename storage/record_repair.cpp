@@ -1,0 +1,42 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "storage/record_repair.h"
+
+#include "storage/record_file_rewrite.h"
+#include "storage/record_reader.h"
+#include "storage/selection.h"
+
+FileResult<RepairDone> repairRecordFile(const std::string& name, StopToken stop) {
+  RepairDone done;
+  {
+    FileResult<RecordReader> reader = RecordReader::open(name);
+    if (!reader) return reader.failure();
+    bool damaged = false;
+    reader->onDamaged([&](std::uint64_t, const Selection&) { damaged = true; });
+    for (;;) {
+      FileResult<const Selection*> record = reader->next();
+      if (!record) return record.failure();
+      if (*record == nullptr || damaged) break;
+    }
+    if (!damaged) return done;
+  }
+  FileResult<RecordFileRewrite> rewrite =
+      RecordFileRewrite::open(name.c_str(), sizeof(Selection), record_file_io::kLockWait, stop);
+  if (!rewrite) return rewrite.failure();
+  // Judged again as the records are copied under the lock: another writer may have changed the
+  // file since it was looked at.
+  FileResult<void> replaced = rewrite->replace([&](std::uint64_t index, void* bytes) {
+    auto* record = static_cast<Selection*>(bytes);
+    if (std::vector<RepairedField> fields = repairRecord(*record); !fields.empty()) {
+      done.records.push_back({index + 1, std::move(fields)});
+    }
+    return true;
+  });
+  if (!replaced) {
+    if (!replaced.failure().changeMade) return replaced.failure();
+    done.unfinished = replaced.failure();
+  }
+  done.backup = rewrite->backupName();
+  if (rewrite->newFile()) done.seen = ChangeSeen{*rewrite->newFile(), rewrite->oldFile()};
+  return done;
+}
