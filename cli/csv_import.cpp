@@ -66,8 +66,8 @@ const char* delimiterName(char delimiter) {
   return delimiter == ';' ? "';'" : delimiter == '\t' ? "tab" : delimiter == ',' ? "','" : nullptr;
 }
 
-// The videos the record file holds already, for second copies to be found: read as the import
-// begins, and again from the same open file for the second look, so that a change another writer
+// The videos the record file holds already, for second copies to be found: opened as the import
+// begins and read from that open file once the rows are read, so that a change another writer
 // makes meanwhile (a new file in its place, records added) is not seen. A file that cannot be read
 // so is left to the writer to refuse.
 class VideosThere {
@@ -229,7 +229,6 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
   VideosThere there(recordName);
   ImportRows rows(csvName, source.rowWord(), options, say,
                   expectedVideos(there.count(), source.size()));
-  there.read([&](const Selection& record) { rows.already(record, recordName); });
   ImportResult result;
   DryRunSpill spill;
 
@@ -291,21 +290,21 @@ FileResult<ImportResult> importCsv(const std::string& csvName, const std::string
         });
     if (!rows.hadHeader())
       throw CliError(csvName + ": no header row (" + fieldNames(false, ", ", ", ") + ")");
-    const std::vector<std::uint64_t> leftOut =
-        rows.finish([&](const std::function<void(const Selection&)>& each) { there.read(each); },
-                    [&](const std::function<void(const Selection&)>& each) {
-                      if (options.dryRun) {
-                        for (const Selection& record : result.records) each(record);
-                        spill.replay(each, csvName);
-                      } else if (batch) {
-                        Selection record;  // made once: each record is copied over it
-                        const FileResult<void> read = batch->readBack([&](const void* bytes) {
-                          std::memcpy(&record, bytes, sizeof record);
-                          each(record);
-                        });
-                        if (!read) fail(read.failure());
-                      }
-                    });
+    const std::vector<std::uint64_t> leftOut = rows.finish(
+        recordName, [&](const std::function<void(const Selection&)>& each) { there.read(each); },
+        [&](const std::function<void(const Selection&)>& each) {
+          if (options.dryRun) {
+            for (const Selection& record : result.records) each(record);
+            spill.replay(each, csvName);
+          } else if (batch) {
+            Selection record;  // made once: each record is copied over it
+            const FileResult<void> read = batch->readBack([&](const void* bytes) {
+              std::memcpy(&record, bytes, sizeof record);
+              each(record);
+            });
+            if (!read) fail(read.failure());
+          }
+        });
     if (rows.badRows() > 0 && !options.skipBadRows) {
       throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +
                      (options.dryRun ? "would be" : "was") +

@@ -51,11 +51,6 @@ ImportRows::ImportRows(std::string source, const char* rowWord, const ImportOpti
       decoder_(options.encoding),
       copies_(expectedVideos, preferLargePages) {}
 
-void ImportRows::already(const Selection& record, const std::string& recordName) {
-  recordName_ = recordName;
-  copies_.offer(record, false);
-}
-
 void ImportRows::noteFallback(const CsvRow& row) {
   if (decoder_.takeFallback()) {
     note_(source_ + ": " + rowWord_ + " " + std::to_string(row.line) +
@@ -197,7 +192,8 @@ const Selection* ImportRows::take(const CsvRow& row) {
   return &entry_.record;
 }
 
-std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const Replay& rowsTaken) {
+std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
+                                              const Replay& videosThere, const Replay& rowsTaken) {
   for (const LengthLike& like : lengthLike_) {
     if (!like.all || like.values == 0) continue;
     const std::string& header = columns_->names()[like.column];
@@ -208,6 +204,7 @@ std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const R
                    columnOption("length", header) +
                    " takes it as the length, --no-length stores 0:00:00 for every row)");
   }
+  recordName_ = recordName;
   for (std::size_t kind = 0; kind < kNoteKinds; ++kind) {
     if (!options_.verbose && noted_[kind] > kNamedMost) {
       note_(source_ + ": " + moreNotes(static_cast<NoteKind>(kind), noted_[kind] - kNamedMost));
@@ -222,11 +219,12 @@ std::vector<std::uint64_t> ImportRows::finish(const Replay& videosThere, const R
   std::vector<Copy> named;
   std::vector<std::uint64_t> leftOut;
   std::uint64_t copies = 0;
-  const std::size_t passes = copies_.secondPasses();
-  for (std::size_t pass = 0; pass < passes; ++pass) {
-    copies_.beginSecondPass(pass);
+  std::size_t passes = 0;
+  while (copies_.beginSecondPass()) {
+    ++passes;
     std::uint64_t number = 0;
-    videosThere([&](const Selection& record) { copies_.firstPlace(record, ++number); });
+    videosThere([&](const Selection& record) { copies_.earlier(record, ++number); });
+    if (!copies_.endEarlier()) continue;
     std::uint64_t position = 0;
     std::size_t step = 0;
     rowsTaken([&](const Selection& record) {

@@ -43,9 +43,6 @@ class ImportRows {
   ImportRows(const ImportRows&) = delete;
   ImportRows& operator=(const ImportRows&) = delete;
 
-  // The videos already in the record file, in order, for second copies to be found.
-  void already(const Selection& record, const std::string& recordName);
-
   // The first row is the header; every later one gives a record, or nullptr for a row that is
   // bad (named, and counted) or that a film site's "Title Type" says is no film (counted; all
   // of them with --all-kinds). Throws CliError for a header that cannot be read, and for a row
@@ -58,14 +55,16 @@ class ImportRows {
   // Rows that gave a record; once finish() is done, less those it leaves out.
   std::uint64_t taken() const { return taken_; }
   // Once every row is taken: sums up the notes of each kind not named one by one, names the
-  // second copies, found by going over the record file's videos and the records take() gave once
-  // more (`videosThere`, `rowsTaken`), then how many bad rows and second copies were not named
-  // one by one, and how many rows were no films. With --skip-duplicates, the positions among
-  // the records take() gave (counted from 0, ascending) of those to leave out. Throws CliError,
+  // second copies, found by going over the videos already in the record file `recordName` (once,
+  // but for a run of copies too many for fixed memory) and the records take() gave once more
+  // (`videosThere`, `rowsTaken`), then how many bad rows and second copies were not named one by
+  // one, and how many rows were no films. With --skip-duplicates, the positions among the
+  // records take() gave (counted from 0, ascending) of those to leave out. Throws CliError,
   // before anything else, when the file has no length column but a column left out whose every
   // value reads as one (H:MM, H:MM:SS, a Timedelta): it names the column and the options that
   // take it or leave it.
-  std::vector<std::uint64_t> finish(const Replay& videosThere, const Replay& rowsTaken);
+  std::vector<std::uint64_t> finish(const std::string& recordName, const Replay& videosThere,
+                                    const Replay& rowsTaken);
 
  private:
   void header(const CsvRow& row);

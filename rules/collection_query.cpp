@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "rules/text_folding.h"
-#include "rules/utf8_text.h"
 #include "storage/selection.h"
 
 RecordMatcher::RecordMatcher(const CollectionQuery& query)
@@ -21,18 +20,23 @@ bool RecordMatcher::ranges(const Selection& record) const {
 bool RecordMatcher::matches(const Selection& record) const {
   if (!ranges(record)) return false;
   if (text_.empty() && owner_.empty()) return true;
-  // The title's key is made only when the owner's does not settle it, and neither for ASCII.
-  const std::string_view owner = record.ownerText();
-  if (isAscii(owner)) {
-    if (!foldedHolds(owner, owner_, storedOwner_)) return false;
-    if (foldedHolds(owner, text_, storedOwner_)) return true;
-  } else {
-    storedOwner_.clear();
-    appendFolded(storedOwner_, owner);
-    if (!keyHolds(storedOwner_, owner_)) return false;
-    if (keyHolds(storedOwner_, text_)) return true;
+  // The owner's key and the title's, one after the other with 0xFF between (which no key holds),
+  // made in place and searched at once; the title's only when the owner's does not settle it.
+  const std::string_view ownerText = record.ownerText(), titleText = record.titleText();
+  char keys[2 * (Selection::kOwnerField + Selection::kTitleField) + 17];
+  char* const ownerEnd = writeFolded(keys, ownerText);
+  if (ownerEnd == nullptr) {
+    const TextKey owner(ownerText);
+    if (!keyHolds(owner.view(), owner_)) return false;
+    return keyHolds(owner.view(), text_) || keyHolds(TextKey(titleText).view(), text_);
   }
-  return foldedHolds(record.titleText(), text_, title_);
+  const std::string_view owner(keys, static_cast<std::size_t>(ownerEnd - keys));
+  if (!keyHolds(owner, owner_)) return false;
+  *ownerEnd = '\xFF';
+  if (const char* const end = writeFolded(ownerEnd + 1, titleText)) {
+    return keyHolds({keys, static_cast<std::size_t>(end - keys)}, text_);
+  }
+  return keyHolds(owner, text_) || keyHolds(TextKey(titleText).view(), text_);
 }
 
 bool RecordMatcher::matches(const Selection& record, std::string_view title,

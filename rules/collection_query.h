@@ -71,6 +71,4 @@ class RecordMatcher {
   std::string text_, owner_;  // folded
   ValueRange years_, lengths_;
   bool ranges(const Selection& record) const;
-
-  mutable std::string title_, storedOwner_;  // folding scratch, kept for their capacity
 };

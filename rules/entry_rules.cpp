@@ -25,7 +25,7 @@ EntryError failure(EntryField field, EntryFault fault, std::string_view text) {
 // when the text was too long for it.
 void noteText(EntryChanges& changes, EntryField field, std::string_view text,
               const Selection& record) {
-  const std::size_t typed = std::min(text.find('\0'), text.size());
+  const std::size_t typed = Selection::fieldText(text.data(), text.size()).size();
   const std::size_t kept = typed > factsOf(field).mostBytes ? textOf(record, field).size() : typed;
   changes.note(field, static_cast<std::int64_t>(typed), static_cast<std::int64_t>(kept));
 }

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// Which videos of a long run are second copies of an earlier one (sameVideo), with the place of
-// the first, in memory that does not grow with the run. Two passes over the same videos in the
-// same order: the first offers each to a filter of fixed size, which keeps the digests it may
-// have seen before (every true copy's, and a few others'); the second keeps only the videos with
-// one of those digests and makes sure of each copy by a second digest of 64 bits, so that a
-// video is taken for another about once in 2^128 (and never for want of memory).
+// Which videos of a run (the rows of an import) are second copies (sameVideo) of an earlier one,
+// of the run or of a collection before it (the record file's, whose copies among themselves do
+// not count), with the place of the first, in memory that does not grow with either. The run is
+// offered first to a filter of fixed size, which takes a few of its videos for copies of earlier
+// ones (every true copy among them, and a few others); then a second pass reads the collection
+// once, keeping only the videos the filter may have seen, and the run again, and makes sure of
+// each copy by a second digest of 64 bits, so that a video is taken for another about once in
+// 2^128 (and never for want of memory). Only when the videos a pass would keep are too many for
+// its memory is a further pass made, each over its share of them.
 #pragma once
 
 #include <cstddef>
@@ -21,27 +24,33 @@ class Selection;
 
 class SecondCopies {
  public:
-  // `expected`: about how many videos the first pass offers; the filter takes a byte for each
-  // (within bounds), and more videos only make the second pass keep more. `largePages`, when
-  // given, is asked to have the memory of a large filter mapped in pages of 2 MB (whole ones,
-  // none of them touched yet).
+  // The most videos a second pass keeps the first of (about 32 bytes each).
+  static constexpr std::size_t kShareMost = std::size_t{1} << 18;
+
+  // `expected`: about how many videos the collection and the run hold together; the filter
+  // takes a byte for each (within bounds), and more videos only make the second pass keep more.
+  // `largePages`, when given, is asked to have the memory of a large filter mapped in pages of
+  // 2 MB (whole ones, none of them touched yet). `shareMost` bounds what a second pass keeps.
   explicit SecondCopies(std::uint64_t expected,
-                        void (*largePages)(void* at, std::size_t bytes) = nullptr);
+                        void (*largePages)(void* at, std::size_t bytes) = nullptr,
+                        std::size_t shareMost = kShareMost);
 
-  // The first pass: every video, in order. `mayBeCopy` false: a video that is never asked about
-  // as a copy, only as the first of others (one of the record file's, whose copies among
-  // themselves do not count).
-  void offer(const Selection& record, bool mayBeCopy = true);
+  // The first pass: every video of the run, in order.
+  void offer(const Selection& record);
 
-  // How many second passes are to be made: none when no copy can be there, several when the
-  // videos one would keep are too many for memory of a fixed size (each keeps its share).
-  std::size_t secondPasses();
-
-  // Second pass `pass` (from 0) begins.
-  void beginSecondPass(std::size_t pass);
-  // In each second pass: the videos offered, in the same order, each with its place (the
-  // caller's: a record number, a line). The place of the first of them that is the same video,
-  // when this is a second copy this pass can see (one in its share).
+  // The next second pass begins; false when none is left to make (none at all when nothing was
+  // offered). Each pass is, in this order: every video of the collection, in order, to
+  // earlier(); then, when endEarlier() is true, every video offered, in the same order, to
+  // firstPlace().
+  bool beginSecondPass();
+  // A video of the collection, with its place (the caller's: a record number).
+  void earlier(const Selection& record, std::uint64_t place);
+  // The collection is done with for this pass; false when no video of the run can be a copy this
+  // pass can see, and the run need not be read.
+  bool endEarlier();
+  // A video offered, with its place (the caller's: a line). The place of the first video that is
+  // the same, of the collection or of the run, when this is a second copy this pass can see (one
+  // in its share); each copy is named by one pass alone.
   std::optional<std::uint64_t> firstPlace(const Selection& record, std::uint64_t place);
 
  private:
@@ -59,12 +68,21 @@ class SecondCopies {
   static constexpr std::size_t kPending = 16;
   struct Pending {
     std::uint64_t digest, lengthAndYear;
-    bool mayBeCopy;
+  };
+  // A video of the collection the filter may have seen among the run's; while it is asked
+  // about, its length and year too.
+  struct Seen {
+    std::uint64_t digest, check, place, lengthAndYear;
   };
 
   Block& blockOf(std::uint64_t digest);
+  bool mayHaveSeen(std::uint64_t digest);
   void see(const Pending& video);
   void flush();
+  void ask(const Seen& video);
+  // Keeps each video of `seen_` once, its first; past the share's room, keeps the lowest digests
+  // and lowers `to_` to the last kept.
+  void compactSeen();
 
   // The filter: in memory of its own, which the system may map in large pages (see the
   // constructor), its blocks aligned within it.
@@ -74,18 +92,28 @@ class SecondCopies {
   std::unique_ptr<void, Free> memory_;
   Block* blocks_ = nullptr;
   std::size_t blockCount_ = 0;
+  std::size_t shareMost_;
   Pending pending_[kPending] = {};
   std::uint64_t offered_ = 0;
+  // The last few videos of the collection given to earlier(), their blocks fetched, not yet
+  // asked about.
+  Seen asked_[kPending] = {};
+  std::uint64_t earlier_ = 0;
   bool sorted_ = false;
-  // The digests of the videos that may be copies (the filter had seen them before), sorted and
-  // each once for the second passes.
+  // The digests of the videos of the run the filter had seen before them, sorted and each once.
   std::vector<std::uint64_t> candidates_;
-  // A quick no for most videos in the second pass, before their digest is taken: a bit for the
-  // length and year of each candidate, which a video it is a copy of shares.
-  std::vector<std::uint64_t> lengthYearBits_;
-  // This pass's share of the candidates, and the first video of each (of the others with the
-  // same digest but not the same video, which hardly ever are, in `others_`).
-  std::size_t shareFrom_ = 0, shareTo_ = 0;
+  // Quick noes before a video's digest is taken, a bit for each length and year: of every video
+  // of the run, for the collection's (a video it is a copy of shares them), and of each
+  // candidate, for the run's.
+  std::vector<std::uint64_t> runBits_, candidateBits_;
+  // This pass looks at the digests from `from_` to `to_`; the next begins after `to_`.
+  std::uint64_t from_ = 0, to_ = 0;
+  bool started_ = false, done_ = false;
+  std::vector<Seen> seen_;
+  // This pass's digests (its candidates and the collection's videos seen), sorted, and the first
+  // video of each (of the others with the same digest but not the same video, which hardly ever
+  // are, in `others_`).
+  std::vector<std::uint64_t> share_;
   // Where in the share the digests of each value of their bits above `shift_` begin (the
   // lowest digest's taken away), and end where the next begin.
   std::vector<std::uint32_t> directory_;

@@ -30,28 +30,6 @@ std::uint64_t lowerWord(std::uint64_t word) {
   return word | (upper >> 2);
 }
 
-// A field's bytes in lower case, into `out` (room for `bytes.size()` rounded up to 8).
-void lowerInto(char* out, std::string_view bytes) {
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    word = lowerWord(word);
-    std::memcpy(out + at, &word, 8);
-  }
-  for (; at < bytes.size(); ++at) out[at] = lowerAscii(bytes[at]);
-}
-
-void appendAsciiFolded(std::string& out, std::string_view ascii) {
-  const std::size_t at = out.size();
-  out.resize(at + ascii.size());
-  lowerInto(out.data() + at, ascii);
-}
-
-}  // namespace
-
-namespace {
-
 // The key of a text that is neither ASCII nor all of characters whose key stands alone (below),
 // by ICU: folded first, as a folding may itself give a combining mark ("İ" is "i" and a dot
 // above), then unfolded, then its combining marks dropped.
@@ -99,34 +77,42 @@ class TwoByteKeys {
     }
   }
 
-  // Appends the key of `bytes` (UTF-8) when every character of it is ASCII or one whose key stands
-  // alone; else false, `out` as it was.
-  bool append(std::string& out, std::string_view bytes) const {
-    const std::size_t start = out.size();
-    // A character's key is at most twice its bytes: 1 for 1, up to 4 for 2.
-    out.resize(start + 2 * bytes.size());
-    char* at = out.data() + start;
+  // Writes the key of `bytes` at `out`, which has room for twice their size and 8 bytes more,
+  // when every character of them is ASCII or one whose key stands alone, and gives its end; else
+  // nullptr. ASCII goes eight bytes at a time.
+  char* write(char* out, std::string_view bytes) const {
+    using utf8_words::kHigh;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
+      if (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        // Below the first byte of a character beyond ASCII, the bytes are lowered right: the
+        // sums that lower them carry only upwards.
+        const std::uint64_t high = word & kHigh;
+        word = lowerWord(word);
+        std::memcpy(out, &word, 8);
+        const std::size_t ascii =
+            high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+        out += ascii;
+        p += ascii;
+        if (ascii == 8) continue;
+      }
       const unsigned char lead = *p;
       if (lead < 0x80) {
-        *at++ = lowerAscii(static_cast<char>(lead));
+        *out++ = lowerAscii(static_cast<char>(lead));
         ++p;
         continue;
       }
       const unsigned char next = p + 1 < end ? p[1] : 0;
       const auto c = static_cast<std::size_t>(((lead & 0x1F) << 6) | (next & 0x3F));
-      if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80 || !alone_[c]) {
-        out.resize(start);
-        return false;
-      }
-      std::memcpy(at, keys_[c], 4);
-      at += sizes_[c];
+      if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80 || !alone_[c]) return nullptr;
+      std::memcpy(out, keys_[c], 4);
+      out += sizes_[c];
       p += 2;
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
-    return true;
+    return out;
   }
 
  private:
@@ -135,18 +121,47 @@ class TwoByteKeys {
   bool alone_[0x800] = {};
 };
 
+const TwoByteKeys& twoByteKeys() {
+  static const TwoByteKeys keys;
+  return keys;
+}
+
 }  // namespace
 
 void appendFolded(std::string& out, std::string_view bytes) {
-  // Most titles are plain ASCII, which needs neither decoding nor ICU; most others are of
-  // accented letters, whose keys are made once.
-  if (isAscii(bytes)) {
-    appendAsciiFolded(out, bytes);
-    return;
+  // Most texts are ASCII or of accented letters, whose keys are made once: neither needs ICU. A
+  // short text's key is made aside and appended, so that `out` grows by its key alone.
+  if (bytes.size() <= TextKey::kLocal) {
+    char key[TextKey::kRoom];
+    if (const char* end = twoByteKeys().write(key, bytes)) {
+      out.append(key, static_cast<std::size_t>(end - key));
+      return;
+    }
+  } else {
+    const std::size_t start = out.size();
+    out.resize(start + 2 * bytes.size() + 8);
+    if (const char* end = twoByteKeys().write(out.data() + start, bytes)) {
+      out.resize(static_cast<std::size_t>(end - out.data()));
+      return;
+    }
+    out.resize(start);
   }
-  static const TwoByteKeys twoByteKeys;
-  if (twoByteKeys.append(out, bytes)) return;
   appendFoldedByIcu(out, bytes);
+}
+
+char* writeFolded(char* out, std::string_view bytes) {
+  return twoByteKeys().write(out, bytes);
+}
+
+TextKey::TextKey(std::string_view bytes) {
+  if (bytes.size() <= kLocal) {
+    if (const char* end = twoByteKeys().write(local_, bytes)) {
+      key_ = {local_, static_cast<std::size_t>(end - local_)};
+      return;
+    }
+  }
+  appendFolded(made_, bytes);
+  key_ = made_;
 }
 
 std::string foldedText(std::string_view bytes) {
@@ -156,44 +171,39 @@ std::string foldedText(std::string_view bytes) {
 }
 
 bool keyHolds(std::string_view key, std::string_view needle) {
-  if (needle.empty()) return true;
-  if (key.size() < needle.size()) return false;
-  // Keys are short: a plain loop beats a library search's start-up. The first and the last byte
-  // of the needle are looked at before the rest.
+  const std::size_t n = needle.size();
+  if (n == 0) return true;
+  if (key.size() < n) return false;
+  // The first and the last byte of the needle are looked for before the rest; sixteen places at
+  // a time where there are as many.
   const char first = needle.front(), final = needle.back();
-  const std::size_t n = needle.size(), last = key.size() - n;
-  for (std::size_t at = 0; at <= last; ++at) {
-    if (key[at] == first && key[at + n - 1] == final &&
-        (n <= 2 || std::memcmp(key.data() + at + 1, needle.data() + 1, n - 2) == 0)) {
-      return true;
+  const char* const k = key.data();
+  const std::size_t places = key.size() - n + 1;
+  const auto rest = [&](std::size_t at) {
+    return n <= 2 || std::memcmp(k + at + 1, needle.data() + 1, n - 2) == 0;
+  };
+  std::size_t at = 0;
+#ifdef __SSE2__
+  if (places >= 16) {
+    const __m128i firsts = _mm_set1_epi8(first), finals = _mm_set1_epi8(final);
+    for (;;) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + at + n - 1));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firsts), _mm_cmpeq_epi8(b, finals))));
+      for (; mask != 0; mask &= mask - 1) {
+        if (rest(at + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+      }
+      if (at + 16 == places) return false;
+      // The last sixteen places may overlap those just looked at.
+      at = std::min(at + 16, places - 16);
     }
   }
-  return false;
-}
-
-namespace {
-
-bool asciiHolds(std::string_view ascii, std::string_view needle) {
-  if (needle.empty()) return true;
-  if (ascii.size() < needle.size() || !isAscii(needle)) return false;
-  const char first = needle.front(), final = needle.back();
-  const std::size_t n = needle.size(), last = ascii.size() - n;
-  for (std::size_t at = 0; at <= last; ++at) {
-    if (lowerAscii(ascii[at]) != first || lowerAscii(ascii[at + n - 1]) != final) continue;
-    std::size_t i = 1;
-    while (i + 1 < n && lowerAscii(ascii[at + i]) == needle[i]) ++i;
-    if (i + 1 >= n) return true;
+#endif
+  for (; at < places; ++at) {
+    if (k[at] == first && k[at + n - 1] == final && rest(at)) return true;
   }
   return false;
-}
-
-}  // namespace
-
-bool foldedHolds(std::string_view bytes, std::string_view needle, std::string& scratch) {
-  if (isAscii(bytes)) return asciiHolds(bytes, needle);
-  scratch.clear();
-  appendFolded(scratch, bytes);
-  return keyHolds(scratch, needle);
 }
 
 void CollectionKeys::clear() {

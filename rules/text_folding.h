@@ -19,9 +19,30 @@ std::string foldedText(std::string_view bytes);
 
 // True when `key` holds `needle`, both keys (an empty needle is in every key).
 bool keyHolds(std::string_view key, std::string_view needle);
-// True when the key of `bytes` holds `needle` (a key); the key is made in `scratch` only when
-// `bytes` are not ASCII, whose key is their lower case, compared as it is read.
-bool foldedHolds(std::string_view bytes, std::string_view needle, std::string& scratch);
+
+// Writes the key of `bytes` at `out`, which has room for twice their size and 8 bytes more, and
+// gives its end, when it needs no ICU (ASCII and most characters of two bytes); else nullptr, and
+// the bytes at `out` are of no use.
+char* writeFolded(char* out, std::string_view bytes);
+
+// The key of one text, made in place without an allocation when the text is no longer than a
+// record's field and needs no ICU: for a search that looks at each record once.
+class TextKey {
+ public:
+  static constexpr std::size_t kLocal = 64;             // the longest text made in place
+  static constexpr std::size_t kRoom = 2 * kLocal + 8;  // what making it in place may write
+
+  explicit TextKey(std::string_view bytes);
+  TextKey(const TextKey&) = delete;
+  TextKey& operator=(const TextKey&) = delete;
+
+  std::string_view view() const { return key_; }
+
+ private:
+  char local_[kRoom];
+  std::string made_;
+  std::string_view key_;
+};
 
 // The keys of a collection's titles and owners, made once and kept one record after another in
 // one block, so that a search looks through a few bytes a record, in order, and a sort compares

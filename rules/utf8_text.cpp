@@ -33,6 +33,11 @@ Utf8Scan scanUtf8(std::string_view bytes) {
       ++p;
       continue;
     }
+    // Two bytes whole, the most common beyond ASCII (accented letters, Greek, Cyrillic).
+    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && isContinuationByte(p[1])) {
+      p += 2;
+      continue;
+    }
     std::size_t length;
     unsigned char low = 0x80, high = 0xBF;  // the second byte's range, narrower for a few leads
     if (lead >= 0xC2 && lead <= 0xDF) {

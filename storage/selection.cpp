@@ -36,20 +36,35 @@ std::uint64_t upperCaseWord(std::uint64_t word) {
   return word ^ (((fromA ^ pastZ) & ~word & kHigh) >> 2);
 }
 
-// copyText of an upper-cased copy of `text` up to its first zero byte, the text untouched.
-void copyUpperCased(char* field, std::string_view text, std::size_t limit) {
-  constexpr std::size_t kWords = 8;
-  static_assert(Selection::kTitleMax <= kWords * 8 && Selection::kOwnerMax <= kWords * 8);
+// copyText of an upper-cased copy of `text` up to its first zero byte, the text untouched: word
+// by word, each read from the text as a whole where it can be (a word put together in memory
+// first would wait for its bytes to be stored).
+template <std::size_t kLimit>
+void copyUpperCased(char* field, std::string_view text) {
   // Only whether the text runs past the limit counts, so no byte past that one is looked at.
-  const std::size_t looked = std::min(text.size(), limit + 1);
-  const void* zero = std::memchr(text.data(), '\0', looked);
-  const std::size_t length =
-      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()) : looked;
-  const std::size_t kept = length <= limit ? length : utf8CutPoint(text.data(), limit);
-  std::uint64_t words[kWords] = {};
-  std::memcpy(words, text.data(), kept);
-  for (std::uint64_t& word : words) word = upperCaseWord(word);
-  std::memcpy(field, words, limit);
+  const std::size_t looked = std::min(text.size(), kLimit + 1);
+  const std::size_t length = Selection::fieldText(text.data(), looked).size();
+  const std::size_t kept = length <= kLimit ? length : utf8CutPoint(text.data(), kLimit);
+  const char* const from = text.data();
+  for (std::size_t at = 0; at < kLimit; at += 8) {
+    std::uint64_t word = 0;
+    if (at + 8 <= kept) {
+      std::memcpy(&word, from + at, 8);
+    } else if (at < kept) {
+      const std::size_t left = kept - at;
+      if (kept >= 8) {
+        // The word that ends where the text is cut, its bytes before `at` shifted away.
+        std::memcpy(&word, from + kept - 8, 8);
+        word >>= 8 * (8 - left);
+      } else {
+        for (std::size_t i = 0; i < left; ++i) {
+          word |= std::uint64_t{static_cast<unsigned char>(from[at + i])} << (8 * i);
+        }
+      }
+    }
+    word = upperCaseWord(word);
+    std::memcpy(field + at, &word, std::min<std::size_t>(8, kLimit - at));
+  }
 }
 
 }  // namespace
@@ -68,13 +83,8 @@ void Selection::set(char* newTitle, char* newOwner, Duration newLength, std::int
 
 void Selection::set(std::string_view newTitle, std::string_view newOwner, Duration newLength,
                     std::int32_t newYear) {
-  copyUpperCased(title, newTitle, kTitleMax);
-  copyUpperCased(owner, newOwner, kOwnerMax);
+  copyUpperCased<kTitleMax>(title, newTitle);
+  copyUpperCased<kOwnerMax>(owner, newOwner);
   year = newYear;
   length = newLength;
-}
-
-std::string_view Selection::fieldText(const char* field, std::size_t width) {
-  const void* end = std::memchr(field, '\0', width);
-  return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width};
 }

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -46,12 +47,13 @@ class Selection {
   // The stored text up to its first zero byte, never beyond the field.
   std::string_view titleText() const { return fieldText(title, kTitleField); }
   std::string_view ownerText() const { return fieldText(owner, kOwnerField); }
+  // The bytes of `field` up to its first zero byte, never beyond `width`.
+  static std::string_view fieldText(const char* field, std::size_t width);
 
   Duration getLength() const { return length; }
   std::int32_t getYear() const { return year; }
 
  private:
-  static std::string_view fieldText(const char* field, std::size_t width);
   static constexpr void checkLayout();
 
   char title[kTitleField];
@@ -72,3 +74,19 @@ static_assert(std::is_standard_layout_v<Selection>);
 static_assert(std::is_trivially_copyable_v<Selection>);
 static_assert(std::endian::native == std::endian::little,
               "the record file stores its integers little-endian, as they lie in memory");
+
+inline std::string_view Selection::fieldText(const char* field, std::size_t width) {
+  // Eight bytes at a time: a field is short, and a call to the C library costs as much as the
+  // search. The lowest byte marked is the first zero one (a borrow marks only bytes above it).
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; at + 8 <= width; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, field + at, 8);
+    if (const std::uint64_t zeros = (word - kOnes) & ~word & kHigh; zeros != 0) {
+      return {field, at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8};
+    }
+  }
+  while (at < width && field[at] != '\0') ++at;
+  return {field, at};
+}

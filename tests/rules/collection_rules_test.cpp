@@ -83,6 +83,27 @@ TEST(TextFolding, EveryTwoByteCharacterFoldsAsIcuFoldsTheWholeText) {
   }
 }
 
+// A key made in place, eight ASCII bytes at a time up to a character beyond ASCII wherever it
+// falls in a word, is the whole text's key; a needle is found at every place of a long key, the
+// first, the last and those a search sixteen places at a time looks at twice.
+TEST(TextFolding, KeysMadeInPlaceHoldTheirNeedleWhereverItIs) {
+  for (std::size_t at = 0; at < 60; ++at) {
+    const std::string text = std::string(at, 'X') + "AM\xC3\xA9LIE" + std::string(20, 'y');
+    const TextKey key(text);
+    ASSERT_EQ(key.view(), foldedByIcu(text)) << at;
+    EXPECT_TRUE(keyHolds(key.view(), "amelie")) << at;
+    EXPECT_TRUE(keyHolds(key.view(), "xamelie") == (at > 0)) << at;
+    EXPECT_FALSE(keyHolds(key.view(), "amelif")) << at;
+    const std::string ascii = std::string(at, 'X') + "ALIEN";
+    EXPECT_TRUE(keyHolds(TextKey(ascii).view(), "alien")) << at;
+    EXPECT_FALSE(keyHolds(TextKey(ascii).view(), "aliens")) << at;
+  }
+  // Longer than a record's field, and one for ICU: made aside, the same key.
+  for (const std::string& text : {std::string(100, 'Q') + "\xC3\x89", std::string("\xE2\x80\x9C"
+                                                                                  "A\xE2\x80\x9D")})
+    EXPECT_EQ(TextKey(text).view(), foldedText(text));
+}
+
 // Records with few distinct keys, so that many tie: titles and owners of a few words alike but
 // for case and accents, a third of the titles after the same long start.
 std::vector<Selection> manyVideos(std::size_t count) {

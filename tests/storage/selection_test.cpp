@@ -128,6 +128,16 @@ TEST(SelectionTest, SetFromViewsUpperCasesEveryByteAsSetInPlaceDoes) {
     inPlace.set(title.data(), owner.data(), Duration(), 0);
     EXPECT_EQ(bytesOf(fromViews), bytesOf(inPlace));
   }
+  // Texts of every length to past the field, with characters of two bytes where a cut may fall.
+  for (std::size_t size = 0; size < 60; ++size) {
+    std::string text;
+    while (text.size() < size) text += text.size() % 5 == 3 ? "\xC3\xA9" : "q";
+    std::string title = text, owner = text;
+    Selection inPlace, fromViews;
+    fromViews.set(std::string_view(text), std::string_view(text), Duration(), 0);
+    inPlace.set(title.data(), owner.data(), Duration(), 0);
+    EXPECT_EQ(bytesOf(fromViews), bytesOf(inPlace)) << size;
+  }
   // A zero byte ends a view's text as it ends a string.
   Selection cut;
   cut.set(std::string_view("ab\0cd", 5), std::string_view("x\0", 2), Duration(), 0);
