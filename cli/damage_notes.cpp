@@ -2,20 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "cli/damage_notes.h"
 
-#include <algorithm>
 #include <iostream>
 
+#include "cli/swapped_names.h"
 #include "rules/record_shape.h"
 #include "storage/record_reader.h"
 
 std::string repairCommand(const std::string& file) {
-  const bool plain = !file.empty() && std::all_of(file.begin(), file.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_' || c == '-' || c == '/' || c == '~' || c == '+';
-  });
-  std::string quoted = "'";
-  for (const char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return "video-records-cli repair " + (plain && file[0] != '-' ? file : quoted + "'");
+  return commandLine({"video-records-cli", "repair", file});
 }
 
 void DamageNotes::watch(RecordReader& records) {

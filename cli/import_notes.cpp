@@ -96,6 +96,8 @@ std::string moreNotes(NoteKind kind, std::uint64_t more) {
       return count + "seconds stored as 0 (" + clampRule(EntryField::seconds) + ")";
     case NoteKind::emptyLength:
       return count + "empty lengths stored as 0:00:00";
+    case NoteKind::emptyPart:
+      return count + "empty hours, minutes or seconds stored as 0";
   }
   return count + "notes";
 }

@@ -19,8 +19,8 @@ struct EntryResult;
 using ImportNote = std::function<void(const std::string&)>;
 
 // The kinds of note a row may give, each of which a large sheet may give for many rows.
-enum class NoteKind { date, title, owner, length, hours, minutes, seconds, emptyLength };
-inline constexpr std::size_t kNoteKinds = 8;
+enum class NoteKind { date, title, owner, length, hours, minutes, seconds, emptyLength, emptyPart };
+inline constexpr std::size_t kNoteKinds = 9;
 // Takes the notes of the kinds above: `named` counts each and says whether it is to be named (its
 // text is made only then), `note` takes those named.
 struct KindNote {

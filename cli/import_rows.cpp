@@ -13,6 +13,9 @@
 
 namespace {
 
+// How much of a row's kind ("TV Series") a note keeps, and so compares.
+constexpr std::size_t kKindKept = 40;
+
 // A row's place among the records' numbers: its line, with the top bit set.
 constexpr std::uint64_t kRowPlace = std::uint64_t{1} << 63;
 
@@ -110,12 +113,13 @@ bool ImportRows::isFilm(const CsvRow& row) {
   while (!kind.empty() && kind.back() == ' ') kind.remove_suffix(1);
   if (isFilmKind(kind)) return true;
   ++otherKindRows_;
-  auto seen = std::find_if(otherKinds_.begin(), otherKinds_.end(),
-                           [&](const auto& counted) { return counted.first == kind; });
+  auto seen = std::find_if(otherKinds_.begin(), otherKinds_.end(), [&](const auto& counted) {
+    return counted.first == kind.substr(0, kKindKept);
+  });
   if (seen != otherKinds_.end()) {
     ++seen->second;
   } else if (otherKinds_.size() < 10) {
-    otherKinds_.emplace_back(std::string(kind.substr(0, 40)), 1);
+    otherKinds_.emplace_back(std::string(kind.substr(0, kKindKept)), 1);
   }
   return false;
 }
@@ -171,7 +175,7 @@ const Selection* ImportRows::take(const CsvRow& row) {
     note_(texts_->where(row, EntryField::hours) + ": empty, stored as 0:00:00");
   }
   for (const EntryField part : texts_->emptyParts()) {
-    note_(texts_->where(row, part) + ": empty, stored as 0");
+    if (named(NoteKind::emptyPart)) note_(texts_->where(row, part) + ": empty, stored as 0");
   }
   if (taken_ == kRowsMost) {
     throw CliError(source_ + ": " + rowWord_ + " " + std::to_string(row.line) +

@@ -1005,18 +1005,21 @@ std::optional<std::string> filmDiaryList(const std::string& name) {
 
 ZipMemberBytes::ZipMemberBytes(const std::string& name, const std::string& member) : name_(name) {
   int error = 0;
-  zip_t* archive = zip_open(name.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr) throw CliError(name + ": not a zip archive that can be read");
-  archive_ = archive;
+  // Held here until the member is open: a throw skips the destructor.
+  std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(name.c_str(), ZIP_RDONLY, &error));
+  if (!archive) throw CliError(name + ": not a zip archive that can be read");
   zip_stat_t status;
   zip_stat_init(&status);
-  if (zip_stat(archive, member.c_str(), 0, &status) == 0 && (status.valid & ZIP_STAT_SIZE) != 0) {
+  if (zip_stat(archive.get(), member.c_str(), 0, &status) == 0 &&
+      (status.valid & ZIP_STAT_SIZE) != 0) {
     size_ = status.size;
   }
-  file_ = zip_fopen(archive, member.c_str(), 0);
+  file_ = zip_fopen(archive.get(), member.c_str(), 0);
   if (file_ == nullptr) {
-    throw CliError(name + ": no " + member + " in the archive (" + zip_strerror(archive) + ")");
+    throw CliError(name + ": no " + member + " in the archive (" + zip_strerror(archive.get()) +
+                   ")");
   }
+  archive_ = archive.release();
 }
 
 ZipMemberBytes::~ZipMemberBytes() {
