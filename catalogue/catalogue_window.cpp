@@ -52,12 +52,14 @@
 #include "catalogue/statistics_window.h"
 #include "catalogue/table_print.h"
 #include "catalogue/video_dialog.h"
+#include "catalogue/videos_text.h"
 #include "rules/collection_stats.h"
 #include "rules/display_text.h"
 #include "rules/entry_change_notes.h"
 #include "rules/record_fields.h"
 #include "rules/record_shape.h"
 #include "rules/record_text.h"
+#include "storage/record_reader.h"
 
 namespace {
 
@@ -70,10 +72,6 @@ constexpr int kAnnounceDelayMs = 700;
 
 QString fromUtf8(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-QString videosText(std::uint64_t count) {
-  return count == 1 ? QObject::tr("1 video") : QObject::tr("%1 videos").arg(count);
 }
 
 // "3 ALIEN (ANNA, 1979, 1:57:00)": a video as a confirmation or a report names it.
@@ -542,7 +540,7 @@ void CatalogueWindow::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   const QString file = urls.front().toLocalFile();
   // A collection is opened; any other file is taken for a sheet to import.
-  if (loadCollection(file.toStdString()) || !document_->isOpen()) {
+  if (RecordReader::open(file.toStdString()) || !document_->isOpen()) {
     openFile(file);
   } else {
     importFrom(file);

@@ -24,10 +24,6 @@ bool sameBytes(const Selection& a, const void* b) {
 struct ChangedMeanwhile {};
 struct MostlyDamaged {};
 
-}  // namespace
-
-namespace {
-
 // The indices `change` touches in the order of the file, each with its edit or nothing for a
 // removal.
 struct TouchedIndex {

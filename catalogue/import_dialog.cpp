@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "catalogue/table_print.h"
+#include "catalogue/videos_text.h"
 #include "cli/cli_error.h"
 #include "cli/csv_import.h"
 #include "cli/csv_reader.h"
@@ -41,10 +42,6 @@ constexpr int kLeftOut = static_cast<int>(kFields.size()) + 1;
 
 // Ends the reading of a sheet once its header is had.
 struct HeaderRead {};
-
-QString videosText(std::uint64_t count) {
-  return count == 1 ? QObject::tr("1 video") : QObject::tr("%1 videos").arg(count);
-}
 
 }  // namespace
 

@@ -14,14 +14,11 @@
 #include <cstdint>
 
 #include "catalogue/record_table_model.h"
+#include "catalogue/videos_text.h"
 #include "rules/display_text.h"
 #include "rules/record_text.h"
 
 namespace {
-
-QString videosText(std::uint64_t count) {
-  return count == 1 ? QObject::tr("1 video") : QObject::tr("%1 videos").arg(count);
-}
 
 QString hoursText(std::int64_t seconds) {
   const bool negative = seconds < 0;
@@ -146,7 +143,6 @@ StatisticsWindow::StatisticsWindow(const RecordTableModel* model, QWidget* paren
     if (isVisible()) recount();
   });
   resize(860, 620);
-  recount();
 }
 
 void StatisticsWindow::recount() {

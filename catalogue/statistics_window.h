@@ -45,6 +45,7 @@ class StatisticsWindow : public QDialog {
   Q_OBJECT
 
  public:
+  // Shows nothing until recount().
   StatisticsWindow(const RecordTableModel* model, QWidget* parent);
 
   // The numbers again, from the rows the model shows.

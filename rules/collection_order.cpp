@@ -12,8 +12,6 @@
 #include "rules/text_folding.h"
 #include "storage/selection.h"
 
-namespace {}  // namespace
-
 namespace {
 
 // The first 8 bytes of a key, as a number that compares as they do (zeros after a shorter one,
@@ -73,7 +71,6 @@ CollectionOrder::Column& CollectionOrder::made(SortColumn which) {
       rank[keyed[at].second] = distinct;
     }
   };
-  // Texts: by their keys' first bytes, and only where those are alike by the whole keys.
   // Texts: by their keys' first 16 bytes, and only where those are alike by the whole keys.
   const auto byText = [&](auto keyOf) {
     struct Keyed {
