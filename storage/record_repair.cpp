@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "storage/record_repair.h"
 
+#include <optional>
+
 #include "storage/record_file_rewrite.h"
 #include "storage/record_reader.h"
 #include "storage/selection.h"
@@ -23,20 +25,29 @@ FileResult<RepairDone> repairRecordFile(const std::string& name, StopToken stop)
   FileResult<RecordFileRewrite> rewrite =
       RecordFileRewrite::open(name.c_str(), sizeof(Selection), record_file_io::kLockWait, stop);
   if (!rewrite) return rewrite.failure();
-  // Judged again as the records are copied under the lock: another writer may have changed the
-  // file since it was looked at.
-  FileResult<void> replaced = rewrite->replace([&](std::uint64_t index, void* bytes) {
-    auto* record = static_cast<Selection*>(bytes);
-    if (std::vector<RepairedField> fields = repairRecord(*record); !fields.empty()) {
-      done.records.push_back({index + 1, std::move(fields)});
-    }
-    return true;
-  });
+  if (rewrite->recordCount() == 0) return done;
+  // Judged again as the records are copied under the lock: another writer may have mended or
+  // replaced the file since it was looked at, and then nothing is put in place (the backup would
+  // otherwise lose the damaged file for a copy of the mended one).
+  struct NothingToMend {};
+  std::optional<FileResult<void>> outcome;
+  try {
+    outcome = rewrite->replace([&](std::uint64_t index, void* bytes) {
+      auto* record = static_cast<Selection*>(bytes);
+      if (std::vector<RepairedField> fields = repairRecord(*record); !fields.empty()) {
+        done.records.push_back({index + 1, std::move(fields)});
+      }
+      if (index + 1 == rewrite->recordCount() && done.records.empty()) throw NothingToMend{};
+      return true;
+    });
+  } catch (const NothingToMend&) {
+    return done;
+  }
+  const FileResult<void>& replaced = *outcome;
   if (!replaced) {
     if (!replaced.failure().changeMade) return replaced.failure();
     done.unfinished = replaced.failure();
   }
   done.backup = rewrite->backupName();
-  if (rewrite->newFile()) done.seen = ChangeSeen{*rewrite->newFile(), rewrite->oldFile()};
   return done;
 }

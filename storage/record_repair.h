@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "rules/record_shape.h"
-#include "storage/backup_restore.h"
 #include "storage/file_failure.h"
 #include "storage/stop_token.h"
 
@@ -25,14 +24,14 @@ struct RepairedRecord {
 struct RepairDone {
   std::vector<RepairedRecord> records;  // none: there was nothing to mend, nothing changed
   std::string backup;                   // where the old file is kept, once there was a change
-  std::optional<ChangeSeen> seen;       // the new file as it was put in place, and the old one
   // What failed after the new file was put in place (the backup's name, the folder's sync):
   // the repair is made all the same.
   std::optional<FileFailure> unfinished;
 };
 
 // Looks for damaged records in the collection `name` first with a reader (no lock, no change);
-// with none, the file and its backup are left as they are. Otherwise puts in place a new file in
+// with none (and when, judged again under the lock, another writer mended it meanwhile), the
+// file and its backup are left as they are. Otherwise puts in place a new file in
 // which each damaged record is mended, the rest of every record and the records' order as they
 // were (a torn tail is not carried over, as in every change). Fails as RecordReader::open and
 // RecordFileRewrite do, with the file unchanged: a file that is not a collection is refused, a
