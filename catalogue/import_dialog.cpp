@@ -24,6 +24,7 @@
 #include "cli/csv_import.h"
 #include "cli/csv_reader.h"
 #include "cli/import_columns.h"
+#include "cli/row_source.h"
 #include "cli/sheet_reader.h"
 #include "cli/text_encoding.h"
 #include "rules/display_text.h"
@@ -200,13 +201,8 @@ void ImportDialog::readHeader() {
     throw HeaderRead{};
   };
   try {
-    if (isWorkbook(name)) {
-      SheetReader(name, std::nullopt).read(take, [](std::uint64_t) {});
-    } else {
-      CsvReader reader(name);
-      reader.setDelimiter(options().delimiter);
-      reader.read(take, [](std::uint64_t) {});
-    }
+    // Through the import's own choice of reader, so that every kind it takes shows its columns.
+    RowSource(name, options(), {}).read(take, [](std::uint64_t) {});
   } catch (const HeaderRead&) {
   } catch (const CliError&) {
     // Said by the dry run, which reads the same file.

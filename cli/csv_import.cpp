@@ -23,6 +23,7 @@
 #include "cli/import_rows.h"
 #include "cli/json_rows.h"
 #include "cli/progress.h"
+#include "cli/row_source.h"
 #include "cli/sheet_reader.h"
 #include "cli/stop_requested.h"
 #include "cli/swapped_names.h"
@@ -108,63 +109,6 @@ class VideosThere {
 std::uint64_t expectedVideos(std::uint64_t there, std::uint64_t inputSize) {
   return there + (inputSize == 0 ? 1'000'000 : inputSize / 32);
 }
-
-// The rows of the file to import, handed to `each` one by one: a workbook's sheet, a JSON
-// array of objects, or a CSV.
-class RowSource {
- public:
-  RowSource(const std::string& name, const ImportOptions& options, StopToken stop) {
-    if (const std::optional<std::string> list = filmDiaryList(name)) {
-      if (options.sheet) throw CliError("--sheet: " + name + " is a film diary's export");
-      member_ = *list;
-      auto bytes = std::make_shared<ZipMemberBytes>(name, *list);
-      csv_.emplace(
-          name, [bytes](char* buffer, std::size_t size) { return bytes->read(buffer, size); },
-          bytes->size());
-      csv_->setDelimiter(options.delimiter);
-      csv_->setEncoding(options.encoding);
-    } else if (isWorkbook(name)) {
-      sheet_.emplace(name, options.sheet);
-    } else if (options.sheet) {
-      throw CliError("--sheet: " + name + " is a CSV, not a workbook");
-    } else if (!options.delimiter && isJsonArray(name)) {
-      json_.emplace(name);
-    } else if (!options.delimiter && isGcstarCollection(name)) {
-      gcstar_ = name;
-    } else {
-      csv_.emplace(name, stop);
-      csv_->setDelimiter(options.delimiter);
-      csv_->setEncoding(options.encoding);
-    }
-  }
-  const char* rowWord() const { return sheet_ || gcstar_ ? "row" : json_ ? "object" : "line"; }
-  std::uint64_t size() const { return sheet_ ? sheet_->size() : csv_ ? csv_->size() : 0; }
-  // The separator found, once reading has begun, when none was given; 0 for a sheet.
-  char delimiter() const { return csv_ ? csv_->delimiter() : 0; }
-  // "UTF-16LE" or "UTF-16BE" for a CSV found to be UTF-16, once reading has begun.
-  const char* utf16Found() const { return csv_ ? csv_->utf16Found() : nullptr; }
-  // The CSV within an archive that is read ("watched.csv"), or empty.
-  const std::string& member() const { return member_; }
-  void read(const std::function<void(const CsvRow&)>& each,
-            const std::function<void(std::uint64_t)>& progress) {
-    if (sheet_) {
-      sheet_->read(each, progress);
-    } else if (json_) {
-      json_->read(each, progress);
-    } else if (gcstar_) {
-      readGcstarCollection(*gcstar_, each, progress);
-    } else {
-      csv_->read(each, progress);
-    }
-  }
-
- private:
-  std::optional<SheetReader> sheet_;
-  std::optional<JsonRows> json_;
-  std::optional<std::string> gcstar_;
-  std::optional<CsvReader> csv_;
-  std::string member_;
-};
 
 // The records a dry run would store past the first ImportOptions::recordsKeptMost, in a scratch
 // file that goes with the process, so that a dry run's memory stays small whatever the input.

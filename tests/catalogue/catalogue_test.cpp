@@ -902,6 +902,17 @@ TEST_F(CatalogueTest, TheImportPreviewShowsWhatRealSheetsWouldStoreAndStoresNoth
        "left out: \"Notizen\"",
        "3 videos will be stored in videos.dat."},
       {"film-site-ratings.csv", {}, "", "", "Nothing can be imported as it is: "},
+      // Read as the import reads them: a film diary's zip by its watched list, a GCstar file.
+      {"film-diary-export.zip",
+       {"Date", "Name", "Year", "Letterboxd URI"},
+       "",
+       "",
+       "Nothing can be imported as it is: "},
+      {"tellico-to-gcstar-films.gcs",
+       {"Title", "Released", "Length"},
+       "",
+       "",
+       "Nothing can be imported as it is: "},
   };
   for (const Case& c : cases) {
     Preview seen;
