@@ -8,6 +8,7 @@
 #include "cli/commands/stats_report.h"
 #include "cli/commands/value_range_text.h"
 #include "cli/terminal/cli_error.h"
+#include "cli/terminal/swapped_names.h"
 #include "rules/record_fields.h"
 
 namespace {
@@ -35,19 +36,24 @@ std::vector<std::string> sortColumnNames() {
 
 }  // namespace
 
-CollectionCommands::CollectionCommands(CLI::App& list, const MakeCommand& make, std::string& file)
-    : list_(list) {
-  list.add_option("--sort", sort_,
-                  "Lists the records by title, owner (ignoring case and accents), length or "
-                  "year; records alike stay in the file's order")
+CollectionCommands::CollectionCommands(const MakeCommand& make, std::string& file) : file_(file) {
+  list_ = make("list",
+               "Shows the records as a table, numbered from 1 as the browse window numbers them. "
+               "An edit renumbers nothing; a delete renumbers only the records after those it "
+               "removes.");
+  addRecordFile(*list_, file);
+  list_
+      ->add_option("--sort", sort_,
+                   "Lists the records by title, owner (ignoring case and accents), length or "
+                   "year; records alike stay in the file's order")
       ->check(CLI::IsMember(sortColumnNames()));
-  list.add_flag("--reverse", reverse_, "The order the other way round");
+  list_->add_flag("--reverse", reverse_, "The order the other way round");
 
   find_ = make("find",
                "Lists the records whose title or owner holds TEXT, ignoring case and accents "
                "(amelie finds AMéLIE), with the numbers edit and delete take. Exit status 1 "
                "when none is found.");
-  find_->add_option("FILE", file, "The record file")->required();
+  addRecordFile(*find_, file);
   find_->add_option("TEXT", text_, "Found in the title or the owner; \"\" finds every record")
       ->required();
   find_->add_option("--owner", owner_, "Only records whose owner holds this text too");
@@ -68,12 +74,20 @@ CollectionCommands::CollectionCommands(CLI::App& list, const MakeCommand& make, 
   stats_ = make("stats",
                 "Shows how many records, their total and average length, the longest and the "
                 "shortest, and the count and length per owner and per decade.");
-  stats_->add_option("FILE", file, "The record file")->required();
+  addRecordFile(*stats_, file);
   stats_->add_option("--format", format_, "text (the default) or json, lengths in seconds")
       ->check(CLI::IsMember({"text", "json"}));
 }
 
-std::optional<int> CollectionCommands::run(RecordReader& records, Output& out) const {
+bool CollectionCommands::given() const {
+  return list_->parsed() || find_->parsed() || stats_->parsed();
+}
+
+void CollectionCommands::checkArguments() const {
+  if (*find_) refuseSwappedFile("find", file_, {text_});
+}
+
+int CollectionCommands::run(RecordReader& records, Output& out) const {
   if (*stats_) {
     reportStats(records, out, format_ == "json" ? StatsFormat::json : StatsFormat::text);
     return 0;
@@ -92,17 +106,13 @@ std::optional<int> CollectionCommands::run(RecordReader& records, Output& out) c
     choice.query = query;
     return listRecords(records, out, choice) == 0 ? 1 : 0;
   }
-  if (list_ && (!sort_.empty() || reverse_)) {
+  if (!sort_.empty() || reverse_) {
     ListChoice choice;
     choice.sort = sortColumnOf(sort_);
     choice.descending = reverse_;
     listRecords(records, out, choice);
     return 0;
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> CollectionCommands::findText() const {
-  if (!*find_) return std::nullopt;
-  return text_;
+  listRecords(records, out);
+  return 0;
 }

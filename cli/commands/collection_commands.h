@@ -1,37 +1,39 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The companion's commands over the whole collection: `find`, `stats`, and the order of `list`
-// (--sort, --reverse). Their arguments here; their rules in rules/.
+// The companion's commands that show the whole collection or a part of it: `list` (in the
+// file's order, or --sort and --reverse), `find` and `stats`. Their arguments here; their tables
+// in cli/commands/list_table.h and stats_report.h, their rules in rules/.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
-namespace CLI {
-class App;
-}
+#include "cli/commands/command_line.h"
+
 class Output;
 class RecordReader;
 
 class CollectionCommands {
  public:
-  // Makes a command as the others are made (with its --version).
-  using MakeCommand = std::function<CLI::App*(const char* name, const char* description)>;
+  // Adds the commands list, find and stats by `make`, each FILE to `file`, which must outlive
+  // this.
+  CollectionCommands(const MakeCommand& make, std::string& file);
+  CollectionCommands(const CollectionCommands&) = delete;
+  CollectionCommands& operator=(const CollectionCommands&) = delete;
 
-  // Adds --sort and --reverse to `list`, and the commands find and stats, whose FILE goes to
-  // `file`.
-  CollectionCommands(CLI::App& list, const MakeCommand& make, std::string& file);
-
-  // The exit status when the command given is one of these (or a list in an order), after
-  // writing its output; empty for another command. `find` gives 1 when it finds nothing, as
-  // grep does. Throws CliError.
-  std::optional<int> run(RecordReader& records, Output& out) const;
-  // find's TEXT, when find is the command given; else nothing.
-  std::optional<std::string> findText() const;
+  // One of these is the command given.
+  bool given() const;
+  // Throws CliError for arguments that cannot be taken, before the file is opened: find's FILE
+  // and TEXT given the wrong way round (cli/terminal/swapped_names.h).
+  void checkArguments() const;
+  // Writes the command's output of `records` to `out` and returns the exit status: 0, or for
+  // `find` 1 when it finds nothing, as grep does. Throws CliError (a bad --year or --length
+  // among them).
+  int run(RecordReader& records, Output& out) const;
 
  private:
-  CLI::App& list_;
+  std::string& file_;
+  CLI::App* list_;
   CLI::App* find_;
   CLI::App* stats_;
   std::string sort_, text_, format_ = "text";

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/commands/record_check.h"
 
+#include <CLI/CLI.hpp>
 #include <map>
 
 #include "cli/commands/damage_notes.h"
@@ -78,4 +79,12 @@ bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
   }
   out.flush();
   return reported > 0 || records.tornTailBytes() > 0;
+}
+
+CLI::App* addCheckCommand(const MakeCommand& make, std::string& file) {
+  CLI::App* check = make("check",
+                         "Reports damaged records, a torn tail and unusual records without "
+                         "changing the file.");
+  addRecordFile(*check, file);
+  return check;
 }

@@ -8,10 +8,14 @@
 
 #include <string>
 
+#include "cli/commands/command_line.h"
 #include "rules/record_findings.h"
 
 class Output;
 class RecordReader;
+
+// Adds the command `check` by `make`, its FILE to `file`.
+CLI::App* addCheckCommand(const MakeCommand& make, std::string& file);
 
 // Writes one line per finding ("record 3: ...") and a summary naming `name`. Returns true when
 // there was anything to report (a finding or a torn tail).
