@@ -9,7 +9,7 @@
 #include "cli/commands/value_range_text.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/swapped_names.h"
-#include "rules/record_fields.h"
+#include "storage/rules/record_fields.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The companion's commands that show the whole collection or a part of it: `list` (in the
 // file's order, or --sort and --reverse), `find` and `stats`. Their arguments here; their tables
-// in cli/commands/list_table.h and stats_report.h, their rules in rules/.
+// in cli/commands/list_table.h and stats_report.h, their rules in storage/rules/.
 #pragma once
 
 #include <optional>

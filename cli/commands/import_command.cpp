@@ -14,7 +14,7 @@
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/output.h"
 #include "cli/terminal/stop_signals.h"
-#include "rules/record_fields.h"
+#include "storage/rules/record_fields.h"
 
 namespace {
 

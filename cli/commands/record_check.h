@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli/commands/command_line.h"
-#include "rules/record_findings.h"
+#include "storage/rules/record_findings.h"
 
 class Output;
 class RecordReader;

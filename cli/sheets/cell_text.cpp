@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "rules/record_text.h"
+#include "storage/rules/record_text.h"
 
 std::optional<double> numberIn(std::string_view text) {
   double value = 0;

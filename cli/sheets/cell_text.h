@@ -20,7 +20,7 @@ std::string numberText(double value);
 // as YYYY-MM-DD in the proleptic Gregorian calendar.
 std::string dateText(double days);
 
-// A count of seconds as H:MM:SS (rules/record_text.h's lengthText where the hours fit a
+// A count of seconds as H:MM:SS (storage/rules/record_text.h's lengthText where the hours fit a
 // record's), the hours unbounded.
 std::string durationText(long long seconds);
 
