@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "cli/export/export_formats.h"
+#include "cli/export/json_export.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/output.h"
 #include "cli/terminal/progress.h"

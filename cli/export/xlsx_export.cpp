@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "cli/export/export_formats.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/output.h"
 #include "cli/terminal/progress.h"
