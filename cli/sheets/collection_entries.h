@@ -20,10 +20,13 @@
 
 class CollectionEntries : public XmlHandler {
  public:
+  // Hands each row to `each`, which must outlive this.
   explicit CollectionEntries(const std::function<void(const SheetRow&)>& each) : each_(each) {
     row_.count = 3;
     row_.fields.resize(3);
   }
+  // Text directly inside the element of the entry's text `at_`; a text past
+  // CsvReader::kFieldMax notes the fault "entry N: a text longer than ... bytes".
   void text(std::string_view text) override {
     if (!inEntry_ || depth_ != entryDepth_ + 1 || at_ >= 3) return;
     if (texts_[at_].size() + text.size() > CsvReader::kFieldMax) {
@@ -33,6 +36,7 @@ class CollectionEntries : public XmlHandler {
     }
     texts_[at_] += text;
   }
+  // Hands on the rows complete so far; whatever `each` throws goes through.
   void afterPiece() override {
     for (const auto& [line, texts] : ready_) {
       row_.line = line;
@@ -45,10 +49,12 @@ class CollectionEntries : public XmlHandler {
   bool found() const { return found_; }
 
  protected:
+  // An entry is an element at `entryDepth` (the document's root at 1), its texts its children.
   explicit CollectionEntries(const std::function<void(const SheetRow&)>& each, int entryDepth)
       : CollectionEntries(each) {
     entryDepth_ = entryDepth;
   }
+  // Keeps the texts of the entry as the row numbered `line`, to hand on after the piece.
   void hand(std::size_t line) { ready_.emplace_back(line, texts_); }
   // At the collection's element: takes it, handing on `header`, when its type is `wanted`; else
   // notes the fault `refusal` words for the type it has.
@@ -65,6 +71,8 @@ class CollectionEntries : public XmlHandler {
     hand(1);
   }
 
+  // What a reader keeps up to date as it parses: the entry's title, year and length; the depth
+  // of the element it is in; which text the element is (3 for none); the entries so far.
   std::array<std::string, 3> texts_;
   int depth_ = 0, entryDepth_ = 0;
   std::size_t at_ = 3, entries_ = 0;
