@@ -9,6 +9,10 @@
 #include <utility>
 
 #include "cli/sheets/spreadsheet_text.h"
+#include "cli/terminal/cli_error.h"
+#include "cli/terminal/output.h"
+#include "cli/terminal/progress.h"
+#include "storage/file/record_reader.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/record_fields.h"
 
@@ -115,4 +119,17 @@ char* writeCsvRecord(char* out, const Selection& record, bool guarded) {
 void appendCsvRecord(std::string& out, const Selection& record) {
   char line[kCsvRecordMax];
   out.append(line, writeCsvRecord(line, record));
+}
+
+static_assert(kCsvRecordMax <= Output::kBuffer, "one line is formatted in the output's buffer");
+
+void exportCsv(RecordReader& records, Output& out, bool forSpreadsheet) {
+  Progress progress("exporting", records.recordCount());
+  if (forSpreadsheet) out.write("\xEF\xBB\xBF");  // how a spreadsheet knows the text is UTF-8
+  out.write(fieldNames(false, ",", ",") + "\r\n");
+  while (const Selection* record = checked(records.next())) {
+    out.wrote(writeCsvRecord(out.room(kCsvRecordMax), *record, forSpreadsheet));
+    if (records.delivered() % 4096 == 0) progress.update(records.delivered());
+  }
+  out.flush();
 }

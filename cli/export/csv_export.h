@@ -13,6 +13,9 @@
 #include "storage/record/selection.h"
 #include "storage/rules/record_text.h"
 
+class Output;
+class RecordReader;
+
 // The most bytes one CSV line can take: a text byte becomes at most two (a Latin-1 byte in UTF-8,
 // or a doubled quote), each text may be quoted and guarded (spreadsheet_text.h), a number takes at
 // most kInt32TextMax, and five commas and CR LF separate them.
@@ -25,3 +28,9 @@ inline constexpr std::size_t kCsvRecordMax =
 char* writeCsvRecord(char* out, const Selection& record, bool guarded = false);
 // The same line appended to `out`.
 void appendCsvRecord(std::string& out, const Selection& record);
+
+// Writes every record `records` delivers to `out` as CSV under a header row of the fields'
+// names, and flushes it; `forSpreadsheet` puts a UTF-8 byte order mark first and guards the
+// texts. Shows progress on a terminal. Throws CliError for a record that cannot be read and an
+// output that cannot be written.
+void exportCsv(RecordReader& records, Output& out, bool forSpreadsheet);

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// `export` as CSV or JSON: every whole record of a file, a CSV with a header row of the fields'
-// names (cli/export/csv_export.h), or a JSON array of objects (cli/export/json_export.h). The
-// workbook is cli/export/xlsx_export.h.
+// `export` as CSV or JSON: every whole record of a file, as a CSV with a header row of the
+// fields' names (cli/export/csv_export.h) or a JSON array of objects (cli/export/json_export.h).
+// The workbook is cli/export/xlsx_export.h.
 #pragma once
 
 #include "cli/export/csv_export.h"
@@ -16,7 +16,5 @@ class RecordReader;
 // text that a spreadsheet would take for a formula guarded (cli/sheets/spreadsheet_text.h).
 enum class ExportFormat { csv, spreadsheetCsv, json };
 
-// Writes every record `records` delivers to `out` in `format`, and flushes it; shows progress
-// on a terminal. Throws CliError for a record that cannot be read and an output that cannot be
-// written.
+// exportCsv or exportJson, as `format` says.
 void exportRecords(RecordReader& records, Output& out, ExportFormat format);

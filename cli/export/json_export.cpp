@@ -4,6 +4,10 @@
 
 #include <array>
 
+#include "cli/terminal/cli_error.h"
+#include "cli/terminal/output.h"
+#include "cli/terminal/progress.h"
+#include "storage/file/record_reader.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/record_fields.h"
 #include "storage/rules/record_text.h"
@@ -78,4 +82,18 @@ void appendJsonRecord(std::string& out, const Selection& record) {
     }
   }
   out += '}';
+}
+
+void exportJson(RecordReader& records, Output& out) {
+  Progress progress("exporting", records.recordCount());
+  out.write("[");
+  std::string json;
+  while (const Selection* record = checked(records.next())) {
+    json = records.delivered() == 1 ? "\n  " : ",\n  ";
+    appendJsonRecord(json, *record);
+    out.write(json);
+    if (records.delivered() % 4096 == 0) progress.update(records.delivered());
+  }
+  out.write(records.delivered() == 0 ? "]\n" : "\n]\n");
+  out.flush();
 }

@@ -12,7 +12,15 @@
 
 #include "storage/record/selection.h"
 
+class Output;
+class RecordReader;
+
 // A record's text field as a JSON string, quotes included, appended to `out`.
 void appendJsonText(std::string& out, std::string_view field);
 // One record as a JSON object on one line, with no separator, appended to `out`.
 void appendJsonRecord(std::string& out, const Selection& record);
+
+// Writes every record `records` delivers to `out` as a JSON array of objects, one a line, and
+// flushes it. Shows progress on a terminal. Throws CliError for a record that cannot be read and
+// an output that cannot be written.
+void exportJson(RecordReader& records, Output& out);
