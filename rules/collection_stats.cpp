@@ -3,6 +3,7 @@
 #include "rules/collection_stats.h"
 
 #include "rules/collection_query.h"
+#include "rules/count_text.h"
 #include "rules/display_text.h"
 #include "rules/text_folding.h"
 #include "storage/record/selection.h"
@@ -58,7 +59,7 @@ std::string lengthInWords(std::int64_t seconds) {
     if (value == 0 && !always) return;
     if (!first) words += ", ";
     first = false;
-    words += std::to_string(value) + " " + unit + (value == 1 ? "" : "s");
+    words += countText(value, unit, std::string(unit) + "s");
   };
   part(days, "day", false);
   part(hours, "hour", false);

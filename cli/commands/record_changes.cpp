@@ -16,6 +16,7 @@
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/stop_requested.h"
 #include "cli/terminal/terminal_text.h"
+#include "rules/count_text.h"
 #include "rules/entry_change_notes.h"
 #include "rules/entry_rules.h"
 #include "rules/length_text.h"
@@ -66,10 +67,6 @@ NumberRange numberRange(const std::string& text) {
 // "record 2: BRAZIL", the title as list shows it.
 std::string recordLine(std::uint64_t number, const Selection& record) {
   return "record " + std::to_string(number) + ": " + terminalText(record.titleText());
-}
-
-std::string recordsText(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
 RecordFileRewrite openForChange(const std::string& file, StopToken stop) {

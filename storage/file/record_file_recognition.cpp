@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "posix/file_calls.h"
+#include "rules/count_text.h"
 #include "rules/record_shape.h"
 #include "rules/utf8_text.h"
 #include "storage/record/selection.h"
@@ -115,10 +116,6 @@ std::optional<std::string> textKind(std::string_view bytes) {
     }
   }
   return "a text file";
-}
-
-std::string recordsText(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
 // What the sample shows the file to be, or nothing for a collection.
