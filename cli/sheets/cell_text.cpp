@@ -5,9 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <limits>
 
 #include "storage/rules/record_text.h"
 
@@ -45,16 +43,12 @@ std::string dateText(double days) {
 }
 
 std::string durationText(long long seconds) {
-  const long long hours = seconds / 3600;
-  if (seconds >= 0 && hours <= std::numeric_limits<std::int32_t>::max()) {
-    return lengthText(static_cast<std::int32_t>(hours),
-                      static_cast<std::int32_t>(seconds / 60 % 60),
-                      static_cast<std::int32_t>(seconds % 60));
-  }
-  // More hours than a record holds (or a value past what a count of seconds holds): shown
-  // whole, for the import to name as it is.
+  if (seconds >= 0) return lengthTextOfSeconds(seconds);
+  // A value past what a count of seconds holds (llround's answer to one too large): written
+  // part by part as it is, for the import to name.
   char text[96];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", hours, seconds / 60 % 60, seconds % 60);
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
   return text;
 }
 

@@ -20,8 +20,8 @@ std::string numberText(double value);
 // as YYYY-MM-DD in the proleptic Gregorian calendar.
 std::string dateText(double days);
 
-// A count of seconds as H:MM:SS (storage/rules/record_text.h's lengthText where the hours fit a
-// record's), the hours unbounded.
+// A count of seconds as H:MM:SS, the hours unbounded (storage/rules/record_text.h's
+// lengthTextOfSeconds).
 std::string durationText(long long seconds);
 
 // A fraction of a day (a sheet's time or duration, its sign dropped) as H:MM:SS, to the nearest

@@ -34,6 +34,8 @@ TEST(CellText, ADurationIsHoursMinutesAndSeconds) {
   EXPECT_EQ(durationText(90061), "25:01:01");
   EXPECT_EQ(durationText(kMostHours * 3600 + 59 * 60 + 9), "2147483647:59:09");
   EXPECT_EQ(durationText((kMostHours + 1) * 3600 + 9), "2147483648:00:09");
+  // What llround makes of a duration too long for a count of seconds, part by part as it was.
+  EXPECT_EQ(durationText(std::numeric_limits<long long>::min()), "-2562047788015215:-30:-8");
 
   EXPECT_EQ(timeText(0.5), "12:00:00");
   EXPECT_EQ(timeText(1.25), "30:00:00");
