@@ -59,7 +59,7 @@ Shown shown(std::string_view field, std::string& scratch) {
 struct Numbers {
   char number[24];
   std::size_t numberSize;
-  char length[3 * kInt32TextMax + 2];
+  char length[kLengthTextMax];
   std::size_t lengthSize;
   char year[kInt32TextMax];
   std::size_t yearSize;
@@ -67,14 +67,7 @@ struct Numbers {
   Numbers(std::uint64_t place, const Selection& record) {
     numberSize =
         static_cast<std::size_t>(std::to_chars(number, number + sizeof number, place).ptr - number);
-    const Duration given = record.getLength();
-    char* at = std::to_chars(length, length + sizeof length, given.getHours()).ptr;
-    for (const std::int32_t part : {given.getMinutes(), given.getSeconds()}) {
-      *at++ = ':';
-      if (part >= 0 && part < 10) *at++ = '0';
-      at = std::to_chars(at, length + sizeof length, part).ptr;
-    }
-    lengthSize = static_cast<std::size_t>(at - length);
+    lengthSize = static_cast<std::size_t>(writeLengthText(length, record.getLength()) - length);
     yearSize = static_cast<std::size_t>(
         std::to_chars(year, year + sizeof year, record.getYear()).ptr - year);
   }

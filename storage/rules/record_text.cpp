@@ -9,22 +9,18 @@
 
 namespace {
 
-template <class Number>
-void appendNumber(std::string& out, Number value) {
-  char digits[std::numeric_limits<Number>::digits10 + 2];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
-
+// H:MM:SS at `out`, which has room for the three parts in decimal, a leading zero and a colon
+// each; returns the end.
 template <class Hours, class Part>
-std::string hoursMinutesSeconds(std::string text, Hours hours, Part minutes, Part seconds) {
-  appendNumber(text, hours);
+char* writeHoursMinutesSeconds(char* out, Hours hours, Part minutes, Part seconds) {
+  constexpr int kMost = std::numeric_limits<Hours>::digits10 + 2;  // every digit and a sign
+  out = std::to_chars(out, out + kMost, hours).ptr;
   for (const Part part : {minutes, seconds}) {
-    text.push_back(':');
-    if (std::cmp_greater_equal(part, 0) && part < 10) text.push_back('0');
-    appendNumber(text, part);
+    *out++ = ':';
+    if (std::cmp_greater_equal(part, 0) && part < 10) *out++ = '0';
+    out = std::to_chars(out, out + kMost, part).ptr;
   }
-  return text;
+  return out;
 }
 
 std::string decimal(std::int32_t value) {
@@ -40,15 +36,22 @@ std::string lengthText(const Duration& length) {
 }
 
 std::string lengthText(std::int32_t hours, std::int32_t minutes, std::int32_t seconds) {
-  return hoursMinutesSeconds(std::string(), hours, minutes, seconds);
+  char text[kLengthTextMax];
+  return std::string(text, writeHoursMinutesSeconds(text, hours, minutes, seconds));
+}
+
+char* writeLengthText(char* out, const Duration& length) {
+  return writeHoursMinutesSeconds(out, length.getHours(), length.getMinutes(), length.getSeconds());
 }
 
 std::string lengthTextOfSeconds(std::int64_t seconds) {
   // In unsigned arithmetic, so that the most negative count has a size too.
   const std::uint64_t size =
       seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-  return hoursMinutesSeconds(std::string(seconds < 0 ? "-" : ""), size / 3600, size % 3600 / 60,
-                             size % 60);
+  char text[1 + std::numeric_limits<std::uint64_t>::digits10 + 2 + 2 * 3];
+  char* out = text;
+  if (seconds < 0) *out++ = '-';
+  return std::string(text, writeHoursMinutesSeconds(out, size / 3600, size % 3600 / 60, size % 60));
 }
 
 RecordTexts TextsOf(const Selection& record, std::int32_t number) {

@@ -30,6 +30,12 @@ inline void appendInt(std::string& out, std::int32_t value) {
 std::string lengthText(const Duration& length);
 // The same for three values that no Duration holds (a length before its clamp).
 std::string lengthText(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
+// The most bytes lengthText of a record's length takes: three parts of kInt32TextMax (a leading
+// zero only before a single digit) and two colons.
+inline constexpr std::size_t kLengthTextMax = 3 * kInt32TextMax + 2;
+// lengthText of `length` written at `out`, which has room for kLengthTextMax bytes; returns the
+// end. For a table formatted in place, a million records at a time.
+char* writeLengthText(char* out, const Duration& length);
 // The same for a count of seconds (a total may pass 23:59:59 and any 32-bit hour): minutes and
 // seconds in range, a negative count as its size after a '-' ("-1:00:05"). Any value, INT64_MIN
 // too.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "storage/rules/count_text.h"
 #include "storage/rules/length_seconds.h"
@@ -25,6 +26,13 @@ TEST(LengthText, PartsAsStoredAndCountsOfSecondsAsHMmSs) {
       {kInt32Min, 10, 0, "-2147483648:10:00"},
   };
   for (const Parts& p : parts) EXPECT_EQ(lengthText(p.hours, p.minutes, p.seconds), p.text);
+  // In place, for the companion's table, as long as the longest it can be.
+  char text[kLengthTextMax];
+  const Duration longest(kInt32Min, kInt32Min, kInt32Min);
+  const std::size_t size = static_cast<std::size_t>(writeLengthText(text, longest) - text);
+  EXPECT_EQ(std::string(text, size), lengthText(longest));
+  EXPECT_EQ(std::string(text, size), "-2147483648:-2147483648:-2147483648");
+  EXPECT_EQ(size, kLengthTextMax);
   struct Seconds {
     std::int64_t seconds;
     const char* text;
