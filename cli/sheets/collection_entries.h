@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/sheets/csv_reader.h"
-#include "cli/sheets/xml_parts.h"
+#include "cli/sheets/xml_reader.h"
 
 class CollectionEntries : public XmlHandler {
  public:

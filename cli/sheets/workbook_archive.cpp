@@ -4,7 +4,7 @@
 
 #include <zip.h>
 
-#include "cli/sheets/xml_parts.h"
+#include "cli/sheets/xml_reader.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
 

@@ -28,7 +28,7 @@ class WorkbookArchive {
   bool has(const std::string& path) const;
   // The member's size unpacked, as the archive states it; 0 when it states none.
   std::uint64_t sizeOf(const std::string& path) const;
-  // Parses the member at `path` with `handler` (cli/sheets/xml_parts.h), `progress` told the
+  // Parses the member at `path` with `handler` (cli/sheets/xml_reader.h), `progress` told the
   // bytes unpacked so far. Throws "NAME: no PATH in the workbook (why)", "NAME: PATH: why" for
   // a member that cannot be unpacked, and what parseXml throws.
   void parse(const std::string& path, XmlHandler& handler,

@@ -10,7 +10,7 @@
 #include "cli/sheets/csv_reader.h"
 #include "cli/sheets/sheet_rows.h"
 #include "cli/sheets/workbook_archive.h"
-#include "cli/sheets/xml_parts.h"
+#include "cli/sheets/xml_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/sheets/xml_parts.h"
+#include "cli/sheets/xml_reader.h"
 
 #include <expat.h>
 
