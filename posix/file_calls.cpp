@@ -185,6 +185,16 @@ int openUnnamedFile(const char* folder) {
   return retryInterrupted([&] { return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
 }
 
+int openNewFileBeside(const std::string& path, std::string& scratch) {
+  scratch.clear();
+  const int fd = openUnnamedFile(folderOfPath(path).c_str());
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = path + ".tmp-XXXXXX";
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) scratch = std::move(name);
+  return named;
+}
+
 std::string linkAtFreshName(int fd, const std::string& base) {
   constexpr std::string_view kLetters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

@@ -64,6 +64,13 @@ bool copyBytes(int in, off_t from, int out, std::uint64_t length, StopToken stop
 // where the file system has no such files.
 int openUnnamedFile(const char* folder);
 
+// A new file beside the file at `path` (its links already followed), open read-write, for a file
+// that is to take its place or to stage what goes into it: openUnnamedFile in its folder, or,
+// where the file system has no unnamed files, a fresh name `path` then ".tmp-" and six letters
+// made by mkostemp (O_EXCL, mode 0600), given in `scratch`; `scratch` is left empty for a file
+// with no name. -1 with errno set on a failure, `scratch` then empty.
+int openNewFileBeside(const std::string& path, std::string& scratch);
+
 // Gives the file open at `fd` a name that did not exist: `base` then ".tmp-" and six letters or
 // digits, tried until one is free (link(2) never follows or replaces what is there). For a file
 // of openUnnamedFile, or to give an open file a second name. The name, or empty with errno set.

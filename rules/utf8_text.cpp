@@ -70,7 +70,6 @@ Utf8Scan scanUtf8(std::string_view bytes) {
   return stop(false);
 }
 
-
 }  // namespace
 
 bool isUtf8(std::string_view bytes) {
@@ -117,4 +116,3 @@ void appendUtf8(std::string& out, char32_t code) {
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
-

@@ -128,13 +128,7 @@ FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<C
                    "it is not the file that the change after " + backup +
                        " put in place (another program or change replaced it since)" + compare);
   }
-  bool same = records >= note->records;
-  if (same && note->records > 0) {
-    Selection last;
-    same = rewrite->read(note->records - 1, &last) &&
-           recordDigest(&last, sizeof last) == note->lastDigest;
-  }
-  if (!same) {
+  if (!rewrite->beginsAsNoted(*note)) {
     return refusal(name, FileStep::recognition,
                    "it was changed otherwise than by storing videos since the change after " +
                        backup + " (it holds " + std::to_string(records) +
