@@ -46,7 +46,6 @@
 #include <string>
 #include <utility>
 
-#include "catalogue/announcer.h"
 #include "catalogue/import_dialog.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/statistics_window.h"
@@ -59,6 +58,7 @@
 #include "rules/record_fields.h"
 #include "rules/record_shape.h"
 #include "rules/record_text.h"
+#include "session/announcer.h"
 #include "storage/file/record_reader.h"
 
 namespace {
@@ -129,7 +129,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
       document_(new CollectionDocument(this)),
       model_(document_->model()),
       table_(new QTableView(this)),
-      announcer_(new Announcer(this)) {
+      announcer_(new Announcer(this, [this] { return isVisible(); })) {
   setWindowTitle(tr("Video Records Catalogue"));
   setAcceptDrops(true);
 
