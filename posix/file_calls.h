@@ -35,6 +35,8 @@ std::string pathOfFile(const char* name);
 
 // The folder part of `path`: "." for a bare name, "/" for a name in the root.
 std::string folderOfPath(const std::string& path);
+// The name part of `path`: all of it for a bare name.
+std::string nameOfPath(const std::string& path);
 
 // The folder whose entry names the file `name` leads to: `name`'s own folder ("." for a bare
 // name), or, when `name` is a symbolic link, the folder of the file at the end of its links.
@@ -75,6 +77,10 @@ int openNewFileBeside(const std::string& path, std::string& scratch);
 // digits, tried until one is free (link(2) never follows or replaces what is there). For a file
 // of openUnnamedFile, or to give an open file a second name. The name, or empty with errno set.
 std::string linkAtFreshName(int fd, const std::string& base);
+
+// Whether `name` is one openNewFileBeside or linkAtFreshName makes of `base`: `base`, ".tmp-"
+// and six ASCII letters or digits.
+bool isFreshNameOf(const std::string& name, const std::string& base);
 
 // fdatasync: the file's data, and the size that reaches it, are on the disk.
 bool syncData(int fd);

@@ -118,23 +118,6 @@ std::optional<std::vector<std::pair<std::string, std::string>>> keptAttributes(i
   return kept;
 }
 
-// A scratch name of ours: BASE then ".tmp-" and six letters or digits (linkAtFreshName).
-bool isScratchOf(const std::string& entry, const std::string& base) {
-  if (entry.size() != base.size() + 11 || entry.compare(0, base.size(), base) != 0 ||
-      entry.compare(base.size(), 5, ".tmp-") != 0) {
-    return false;
-  }
-  return std::all_of(
-      entry.begin() + static_cast<std::ptrdiff_t>(base.size() + 5), entry.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-      });
-}
-
-std::string baseName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::size_t recordSize,
@@ -168,7 +151,7 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
 
 void RecordFileRewrite::sweepScratchNames() {
   const std::string folder = posix_io::folderOfPath(target_);
-  const std::string base = baseName(target_);
+  const std::string base = posix_io::nameOfPath(target_);
   const std::string backupBase = base + "~";
   DIR* const entries = ::opendir(folder.c_str());
   if (entries == nullptr) return;
@@ -177,8 +160,8 @@ void RecordFileRewrite::sweepScratchNames() {
   std::vector<std::string> swept;
   while (const dirent* entry = ::readdir(entries)) {
     const std::string name = entry->d_name;
-    const bool newFile = isScratchOf(name, base);
-    if (!newFile && !isScratchOf(name, backupBase)) continue;
+    const bool newFile = posix_io::isFreshNameOf(name, base);
+    if (!newFile && !posix_io::isFreshNameOf(name, backupBase)) continue;
     const std::string path = folder + "/" + name;
     struct stat status;
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
