@@ -7,9 +7,9 @@
 
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/stop_requested.h"
-#include "rules/count_text.h"
 #include "storage/file/backup_restore.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 
 std::string undoLastChange(const std::string& file, StopToken stop) {
   const RestoredBackup restored =

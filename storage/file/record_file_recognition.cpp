@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "posix/file_calls.h"
-#include "rules/count_text.h"
-#include "rules/record_shape.h"
-#include "rules/utf8_text.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
+#include "storage/rules/record_shape.h"
+#include "storage/rules/utf8_text.h"
 
 namespace {
 
