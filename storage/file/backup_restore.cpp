@@ -17,6 +17,7 @@
 #include "storage/file/record_file_recognition.h"
 #include "storage/file/record_file_rewrite.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<C
     if (current.device == seen->file.device && current.inode == seen->file.inode && grown > 0) {
       const auto since = static_cast<std::uint64_t>(grown) / sizeof(Selection);
       return refusal(name, FileStep::recognition,
-                     std::to_string(since) + (since == 1 ? " video was" : " videos were") +
+                     countText(since, "video was", "videos were") +
                          " stored in it since, by another program; going back would take " +
                          (since == 1 ? "it" : "them") +
                          " out of the collection (video-records-cli undo keeps them)");
