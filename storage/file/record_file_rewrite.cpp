@@ -138,9 +138,7 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
     return failedCall(name, FileStep::open, "cannot measure it", errno);
   }
   rewrite.target_ = posix_io::pathOfFile(name);
-  struct stat atTarget;
-  if (rewrite.target_.empty() || ::stat(rewrite.target_.c_str(), &atTarget) != 0 ||
-      !sameFile(atTarget, rewrite.status_)) {
+  if (rewrite.target_.empty() || !nameLeadsTo(rewrite.target_.c_str(), rewrite.status_)) {
     return refusal(name, FileStep::open, "its symbolic link changed while it was opened");
   }
   rewrite.backup_ = rewrite.target_ + "~";
