@@ -55,6 +55,7 @@
 #include "session/announcer.h"
 #include "storage/file/record_reader.h"
 #include "storage/rules/collection_stats.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/entry_change_notes.h"
 #include "storage/rules/record_fields.h"
@@ -1004,7 +1005,8 @@ void CatalogueWindow::repair() {
     return;
   }
   const std::size_t count = mending.edits.size();
-  const QString what = count == 1 ? tr("1 damaged record") : tr("%1 damaged records").arg(count);
+  const QString what =
+      QString::fromStdString(countText(count, "damaged record", "damaged records"));
   const Made made = change(mending, tr("Repair"), tr("%1 repaired").arg(what), QString());
   if (!made.firstAdded) {
     fail(tr("Nothing was repaired."), made.failure);
