@@ -79,11 +79,11 @@ TEST_F(RecordFileIoTest, ANewFileBesideOneAndFreshNamesAreKnownForWhatTheyAre) {
     EXPECT_EQ(made.st_nlink, 0u);
   } else {
     EXPECT_TRUE(posix_io::isFreshNameOf(scratch, path())) << scratch;
-    ::unlink(scratch.c_str());
   }
 
   const std::string fresh = posix_io::linkAtFreshName(beside.get(), path());
   ASSERT_FALSE(fresh.empty()) << std::strerror(errno);
+  EXPECT_NE(fresh, scratch);
   EXPECT_TRUE(posix_io::isFreshNameOf(fresh, path()));
   EXPECT_TRUE(posix_io::isFreshNameOf(posix_io::nameOfPath(fresh), "videos.dat"));
   for (const std::string other :
