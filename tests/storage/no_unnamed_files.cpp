@@ -14,7 +14,7 @@ namespace {
 
 using OpenCall = int (*)(const char*, int, ...);
 
-int openUnlessUnnamed(const char* symbol, const char* path, int flags, va_list more) {
+int openUnlessUnnamed(const char* path, int flags, va_list more) {
   // The mode is there only with O_CREAT or O_TMPFILE.
   const int mode =
       (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(more, int) : 0;
@@ -22,7 +22,7 @@ int openUnlessUnnamed(const char* symbol, const char* path, int flags, va_list m
     errno = EOPNOTSUPP;
     return -1;
   }
-  const auto next = reinterpret_cast<OpenCall>(::dlsym(RTLD_NEXT, symbol));
+  const auto next = reinterpret_cast<OpenCall>(::dlsym(RTLD_NEXT, "open"));
   return next(path, flags, mode);
 }
 
@@ -31,15 +31,10 @@ int openUnlessUnnamed(const char* symbol, const char* path, int flags, va_list m
 extern "C" int open(const char* path, int flags, ...) {
   va_list more;
   va_start(more, flags);
-  const int fd = openUnlessUnnamed("open", path, flags, more);
+  const int fd = openUnlessUnnamed(path, flags, more);
   va_end(more);
   return fd;
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list more;
-  va_start(more, flags);
-  const int fd = openUnlessUnnamed("open64", path, flags, more);
-  va_end(more);
-  return fd;
-}
+// The same call under its other name (on 64-bit Linux, open itself).
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
