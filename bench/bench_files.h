@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace bench_files {
 

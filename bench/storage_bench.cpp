@@ -18,7 +18,7 @@
 
 #include "bench/bench_files.h"
 #include "storage/file_mgr.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

@@ -59,7 +59,7 @@
 #include "rules/record_fields.h"
 #include "rules/record_shape.h"
 #include "rules/record_text.h"
-#include "storage/record_reader.h"
+#include "storage/file/record_reader.h"
 
 namespace {
 

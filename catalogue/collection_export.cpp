@@ -10,11 +10,11 @@
 #include <string>
 
 #include "catalogue/table_print.h"
-#include "cli/cli_error.h"
-#include "cli/export_formats.h"
-#include "cli/output.h"
-#include "cli/xlsx_export.h"
-#include "storage/record_reader.h"
+#include "cli/export/export_formats.h"
+#include "cli/export/xlsx_export.h"
+#include "cli/terminal/cli_error.h"
+#include "cli/terminal/output.h"
+#include "storage/file/record_reader.h"
 
 namespace {
 

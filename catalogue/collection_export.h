@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // The videos the catalogue shows (or the whole collection) written out for other programs: CSV,
-// JSON and xlsx by the companion's own writers (cli/export_formats.h, cli/xlsx_export.h), so that
-// a file exported here imports back as one exported there; PDF as the printed table
-// (table_print.h). A file is written whole under a scratch name and only then takes its name, so
-// that a failure leaves what was at the name as it was.
+// JSON and xlsx by the companion's own writers (cli/export/export_formats.h,
+// cli/export/xlsx_export.h), so that a file exported here imports back as one exported there; PDF
+// as the printed table (table_print.h). A file is written whole under a scratch name and only then
+// takes its name, so that a failure leaves what was at the name as it was.
 #pragma once
 
 #include <QString>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 enum class ExportKind { csv, json, xlsx, pdf };
 

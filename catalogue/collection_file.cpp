@@ -7,9 +7,9 @@
 #include <cstring>
 #include <optional>
 
-#include "storage/record_file_recognition.h"
-#include "storage/record_file_rewrite.h"
-#include "storage/record_reader.h"
+#include "storage/file/record_file_recognition.h"
+#include "storage/file/record_file_rewrite.h"
+#include "storage/file/record_reader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The catalogue's file: the whole collection read into memory (one Selection a record, so the
 // memory is the file's size), and every change to it put in the file's place whole, with the
-// file as it was kept as NAME~ (storage/record_file_rewrite.h). A change names the records it
+// file as it was kept as NAME~ (storage/file/record_file_rewrite.h). A change names the records it
 // touches as the catalogue shows them; under the file's lock each must still be there with those
 // bytes, or nothing is changed, so that a change made meanwhile by another program is never
 // undone or applied to the wrong video.
@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "storage/backup_restore.h"
-#include "storage/file_failure.h"
-#include "storage/selection.h"
+#include "storage/file/backup_restore.h"
+#include "storage/file/file_failure.h"
+#include "storage/record/selection.h"
 
 struct LoadedCollection {
   std::vector<Selection> records;
@@ -27,7 +27,7 @@ struct LoadedCollection {
 inline constexpr std::uint64_t kMostRecords = 0x7FFFFFFF;
 
 // Reads every whole record of `path`. Fails when it is missing, unreadable, not a regular file,
-// not a record file (storage/record_file_recognition.h), or too large. A change is refused
+// not a record file (storage/file/record_file_recognition.h), or too large. A change is refused
 // likewise, by the writers' start.
 FileResult<LoadedCollection> loadCollection(const std::string& path);
 

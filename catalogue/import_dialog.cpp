@@ -20,13 +20,13 @@
 
 #include "catalogue/table_print.h"
 #include "catalogue/videos_text.h"
-#include "cli/cli_error.h"
-#include "cli/csv_import.h"
-#include "cli/csv_reader.h"
-#include "cli/import_columns.h"
-#include "cli/row_source.h"
-#include "cli/sheet_reader.h"
-#include "cli/text_encoding.h"
+#include "cli/import/import_columns.h"
+#include "cli/import/import_file.h"
+#include "cli/import/row_source.h"
+#include "cli/sheets/csv_reader.h"
+#include "cli/sheets/sheet_reader.h"
+#include "cli/sheets/text_encoding.h"
+#include "cli/terminal/cli_error.h"
 #include "rules/display_text.h"
 #include "rules/record_text.h"
 
@@ -196,7 +196,7 @@ void ImportDialog::readHeader() {
   // The header's names as the sheet holds them, for the user to choose the fields of.
   headers_.clear();
   const std::string name = sheet_.toStdString();
-  const auto take = [this](const CsvRow& row) {
+  const auto take = [this](const SheetRow& row) {
     for (const std::string_view field : row.fields) headers_.emplace_back(field);
     throw HeaderRead{};
   };
@@ -243,7 +243,7 @@ void ImportDialog::preview() {
   ImportResult result;
   try {
     FileResult<ImportResult> done =
-        importCsv(sheet_.toStdString(), recordFile_.toStdString(), options(), note);
+        importFile(sheet_.toStdString(), recordFile_.toStdString(), options(), note);
     if (done) {
       result = std::move(*done);
     } else {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The preview of an import: what the companion's import (cli/csv_import.h) makes of a CSV or a
-// workbook's sheet when it stores nothing (its dry run), as a person wants to see it: each
+// The preview of an import: what the companion's import (cli/import/import_file.h) makes of a CSV
+// or a workbook's sheet when it stores nothing (its dry run), as a person wants to see it: each
 // column of the sheet and the field it becomes (another can be chosen, or the column left out),
 // the first rows as they will be stored, every note and every bad row with its line and reason,
 // the copies of videos already there; with the choices of an owner for every row, skipping bad
@@ -14,8 +14,8 @@
 #include <QString>
 #include <vector>
 
-#include "cli/import_options.h"
-#include "storage/selection.h"
+#include "cli/import/import_options.h"
+#include "storage/record/selection.h"
 
 class QCheckBox;
 class QComboBox;

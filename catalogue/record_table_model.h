@@ -20,7 +20,7 @@
 #include "rules/collection_order.h"
 #include "rules/collection_query.h"
 #include "rules/collection_stats.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 class RecordTableModel : public QAbstractTableModel {
   Q_OBJECT

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 class QPagedPaintDevice;
 

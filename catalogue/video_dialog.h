@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "rules/entry_rules.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 class QLabel;
 class QLineEdit;

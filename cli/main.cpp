@@ -18,23 +18,23 @@
 #include <string>
 #include <vector>
 
-#include "cli/backup_undo.h"
-#include "cli/cli_error.h"
-#include "cli/collection_commands.h"
-#include "cli/csv_import.h"
-#include "cli/damage_notes.h"
-#include "cli/export_formats.h"
-#include "cli/import_options.h"
-#include "cli/list_table.h"
-#include "cli/output.h"
-#include "cli/record_changes.h"
-#include "cli/record_check.h"
-#include "cli/stop_signals.h"
-#include "cli/swapped_names.h"
-#include "cli/xlsx_export.h"
+#include "cli/commands/backup_undo.h"
+#include "cli/commands/collection_commands.h"
+#include "cli/commands/damage_notes.h"
+#include "cli/commands/list_table.h"
+#include "cli/commands/record_changes.h"
+#include "cli/commands/record_check.h"
+#include "cli/export/export_formats.h"
+#include "cli/export/xlsx_export.h"
+#include "cli/import/import_file.h"
+#include "cli/import/import_options.h"
+#include "cli/terminal/cli_error.h"
+#include "cli/terminal/output.h"
+#include "cli/terminal/stop_signals.h"
+#include "cli/terminal/swapped_names.h"
 #include "rules/length_text.h"
 #include "rules/record_fields.h"
-#include "storage/record_reader.h"
+#include "storage/file/record_reader.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ int runImport(const std::string& csv, const std::string& file, const ImportOptio
   ImportResult result;
   NoteLines notes;
   try {
-    result = checked(importCsv(
+    result = checked(importFile(
         csv, file, options, [&](const std::string& note) { notes.add(note); }, stop.token()));
     notes.flush();
   } catch (const StopRequested& request) {

@@ -10,7 +10,7 @@
 
 #include "rules/collection_query.h"
 #include "rules/text_folding.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

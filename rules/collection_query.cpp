@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "rules/text_folding.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 RecordMatcher::RecordMatcher(const CollectionQuery& query)
     : text_(foldedText(query.text)),

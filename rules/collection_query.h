@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rules/text_folding.h"
-#include "storage/duration.h"
+#include "storage/record/duration.h"
 
 class Selection;
 

@@ -5,7 +5,7 @@
 #include "rules/collection_query.h"
 #include "rules/display_text.h"
 #include "rules/text_folding.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 void LengthTotal::add(const Selection& record) {
   ++videos;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 struct LengthTotal {
   std::uint64_t videos = 0;

@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "rules/record_fields.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 // The six texts as typed. The views must stay valid for the call they are passed to.
 struct EntryTexts {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "storage/duration.h"
-#include "storage/selection.h"
+#include "storage/record/duration.h"
+#include "storage/record/selection.h"
 
 // The six fields, in the order the entry rules test them.
 enum class EntryField { title, owner, year, hours, minutes, seconds };

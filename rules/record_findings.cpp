@@ -9,7 +9,7 @@
 #include "rules/record_shape.h"
 #include "rules/record_text.h"
 #include "rules/utf8_text.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

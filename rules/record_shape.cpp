@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "rules/utf8_text.h"
+#include "storage/record/utf8_cut.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "rules/record_fields.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 // Whether a text block of `record` lacks its zero bytes at the end: bytes 38 and 39 of the
 // title, 49 to 51 of the owner. Five byte loads, as every reader asks it of every record.

@@ -3,7 +3,7 @@
 #include "rules/record_text.h"
 
 #include "rules/display_text.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "storage/duration.h"
+#include "storage/record/duration.h"
 
 class Selection;
 

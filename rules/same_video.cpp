@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

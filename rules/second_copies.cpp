@@ -9,7 +9,7 @@
 #include <new>
 
 #include "rules/same_video.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

@@ -77,7 +77,3 @@ void forEachCodePoint(std::string_view utf8, Each each) {
 // Appends `code` (at most U+10FFFF) as UTF-8.
 void appendUtf8(std::string& out, char32_t code);
 
-// How many of the first `limit` bytes of `text` (which has more) to keep so that no UTF-8
-// character is cut in two: the limit, or the start of the character it falls inside. Bytes that
-// are not UTF-8 there are read by their lead bytes alone, as a writer of the record always has.
-std::size_t utf8CutPoint(const char* text, std::size_t limit);

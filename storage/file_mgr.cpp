@@ -9,9 +9,10 @@
 #include <cerrno>
 #include <optional>
 
-#include "storage/record_file_io.h"
-#include "storage/record_file_recognition.h"
-#include "storage/writer_start.h"
+#include "posix/file_calls.h"
+#include "storage/file/record_file_io.h"
+#include "storage/file/record_file_recognition.h"
+#include "storage/file/writer_start.h"
 
 namespace file_mgr_detail {
 namespace {
@@ -26,11 +27,11 @@ FileResult<void> appendWhole(int fd, const char* name, const void* record, std::
   std::optional<io::WriteLock> lock;
   const FileResult<off_t> end = beginAppending(fd, name, recordSize, lock);
   if (!end) return end.failure();
-  if (io::writeOnce(fd, record, size) && io::syncData(fd)) return {};
+  if (posix_io::writeOnce(fd, record, size) && posix_io::syncData(fd)) return {};
   // A short or failed write, or one not on the disk, is cut back. Should the cut fail as well,
   // what was written stays: a part of a record is a torn tail, which the next append drops.
   const FileFailure failed = failedCall(name, FileStep::write, "writing its record", errno);
-  io::cutTo(fd, *end);
+  posix_io::cutTo(fd, *end);
   return failed;
 }
 
@@ -50,7 +51,7 @@ void openForAppend(OutStream& stream, const char* name) {
     stream.setstate(std::ios::failbit);
     return;
   }
-  if (stream.open(fd, std::ios::out | std::ios::app) && created && !io::syncFolderOf(name)) {
+  if (stream.open(fd, std::ios::out | std::ios::app) && created && !posix_io::syncFolderOf(name)) {
     stream.setstate(std::ios::failbit);
   }
 }
@@ -60,7 +61,7 @@ void openForReading(InStream& stream, const char* name) {
     stream.setstate(std::ios::failbit);
     return;
   }
-  stream.open(io::openRegular(name, O_RDONLY), std::ios::in);
+  stream.open(posix_io::openRegular(name, O_RDONLY), std::ios::in);
 }
 
 std::streamoff position(InStream& stream) {

@@ -8,11 +8,11 @@
 // Every failure is thrown as one of the eight empty types below and is never returned. The two
 // streams keep their failure flags between calls: a failed open, move or write leaves outFile
 // failed for the rest of the run, and a read that meets the end of the file leaves inFile failed
-// until the next openRead. A file that is not a record file (storage/record_file_recognition.h:
-// a text, a CSV, another program's file) fails openWrite and is never written to. Not safe for
-// concurrent use within a process; other processes may read and append to the same file
-// meanwhile, or put a new file in its place under the write lock (the companion's import, edit
-// and delete): a record then goes to the file at the name.
+// until the next openRead. A file that is not a record file
+// (storage/file/record_file_recognition.h: a text, a CSV, another program's file) fails openWrite
+// and is never written to. Not safe for concurrent use within a process; other processes may read
+// and append to the same file meanwhile, or put a new file in its place under the write lock (the
+// companion's import, edit and delete): a record then goes to the file at the name.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include <limits>
 
 #include "storage/descriptor_stream.h"
-#include "storage/file_failure.h"
+#include "storage/file/file_failure.h"
 
 class FileNameUnset {};   // no file name is bound
 class FileNameSet {};     // a file name is already bound
@@ -53,10 +53,10 @@ std::streamoff readableSize(InStream& stream);
 std::streamoff readableSizeAgain(InStream& stream, std::streamoff at);
 
 // Appends `size` bytes to the file `name` open in `stream` by steps 1 to 4 of the commit order
-// (storage/record_file_rewrite.h): one write under the write lock, synced to the disk, once the
-// file is recognised as a record file and its torn tail cut. Should another file have been put at
-// `name` since `stream` opened it, `stream` is first moved onto that one (I3). When another process
-// kept the lock for all of record_file_io::kLockWait, nothing is touched and no flag set
+// (storage/file/record_file_rewrite.h): one write under the write lock, synced to the disk, once
+// the file is recognised as a record file and its torn tail cut. Should another file have been put
+// at `name` since `stream` opened it, `stream` is first moved onto that one (I3). When another
+// process kept the lock for all of record_file_io::kLockWait, nothing is touched and no flag set
 // (lockWasBusy). On any other failure (a file that is no record file among them) sets bad, the
 // written bytes then cut back when the file allows.
 FileResult<void> append(OutStream& stream, const char* name, const void* record, std::int32_t size,

@@ -7,7 +7,7 @@
 
 #include "rules/entry_rules.h"
 #include "storage/file_mgr.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 #include "ui/failure_messages.h"
 #include "ui/form_layout.h"
 #include "ui/mainf.h"

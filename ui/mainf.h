@@ -5,7 +5,7 @@
 // Also home of the one file manager that all three windows use.
 
 #include "storage/file_mgr.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 #include "vcl/vcl.h"
 
 class TMainForm : public TForm {

@@ -48,7 +48,7 @@
 #include "catalogue/catalogue_window.h"
 #include "rules/display_text.h"
 #include "rules/record_text.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 extern char** environ;
 

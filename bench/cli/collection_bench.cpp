@@ -39,8 +39,8 @@
 
 #include "bench/cli/bench_records.h"
 #include "bench/cli/single_pass.h"
-#include "storage/duration.h"
-#include "storage/selection.h"
+#include "storage/record/duration.h"
+#include "storage/record/selection.h"
 
 namespace {
 

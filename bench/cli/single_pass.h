@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "storage/duration.h"
-#include "storage/selection.h"
+#include "storage/record/duration.h"
+#include "storage/record/selection.h"
 
 namespace bench_records {
 

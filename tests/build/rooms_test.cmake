@@ -1,29 +1,41 @@
 # SPDX-FileCopyrightText: The Video Records authors
 # SPDX-License-Identifier: MIT
 # Each room of the code uses only the rooms below it, by its includes and by the libraries its
-# targets link (as the configure recorded them in LINKS): the rules (rules/, with the record
-# itself, storage/selection.* and storage/duration.h) use nothing else and do no file I/O; the
-# record file (storage/) uses the rules; the start of a program with windows (session/) nothing
-# but Qt; the windows' layer (vcl/) the rules and that start; the windows (ui/) the layer and the
-# record file, never Qt itself; the companion (cli/) the record file and the rules; the
-# catalogue (catalogue/) those, the start and the companion's formats; and only the start, the
-# catalogue and the layer use Qt. No room includes a file outside the rooms (tests/, bench/). Every include or link that points
-# another way is named, with its file or target.
+# targets link (as the configure recorded them in LINKS). From the ground up:
+# - the record (storage/record/) and the POSIX calls (posix/) use nothing else;
+# - the rules (rules/) use the record, and do no file I/O, as the record does none;
+# - the record file (storage/file/) uses the rules, the record and the POSIX calls;
+# - the file manager (storage/, its own files) uses the record file and what it uses;
+# - the start of a program with windows (session/) uses nothing but Qt;
+# - the windows' layer (vcl/) uses the record, the rules and that start;
+# - the windows (ui/) the layer and the file manager, never Qt itself;
+# - the companion (cli/) the record file and what it uses;
+# - the catalogue (catalogue/) those, the start and the companion's formats.
+# Only the start, the layer and the catalogue use Qt. No room includes a file outside the rooms
+# (tests/, bench/). Every include or link that points another way is named, with its file or
+# target.
 #
 # Usage: cmake -DSOURCE_DIR=<the source folder> -DLINKS=<room_links.cmake> -P rooms_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(rooms rules storage session vcl ui cli catalogue)
-set(uses_rules rules)
-set(uses_storage rules storage)
+set(rooms record posix rules record_file storage session vcl ui cli catalogue)
+set(uses_record record)
+set(uses_posix posix)
+set(uses_rules record rules)
+set(uses_record_file record posix rules record_file)
+set(uses_storage record posix rules record_file storage)
 set(uses_session session)
-set(uses_vcl rules session vcl)
-set(uses_ui rules storage vcl ui)
-set(uses_cli rules storage cli)
-set(uses_catalogue rules storage session cli catalogue)
+set(uses_vcl record rules session vcl)
+set(uses_ui record posix rules record_file storage vcl ui)
+set(uses_cli record posix rules record_file cli)
+set(uses_catalogue record posix rules record_file session cli catalogue)
 set(qt_rooms session vcl catalogue)
-set(name_of_rules "the rules (rules/, storage/selection.*, storage/duration.h)")
-set(name_of_storage "the record file (storage/)")
+set(no_io_rooms record rules)
+set(name_of_record "the record (storage/record/)")
+set(name_of_posix "the POSIX calls (posix/)")
+set(name_of_rules "the rules (rules/)")
+set(name_of_record_file "the record file (storage/file/)")
+set(name_of_storage "the file manager (storage/)")
 set(name_of_session "the start of a program with windows (session/)")
 set(name_of_vcl "the windows' layer (vcl/)")
 set(name_of_ui "the windows (ui/)")
@@ -35,8 +47,10 @@ set(qt_headers "^(Q[A-Za-z0-9_]*(/.*)?|q[a-z0-9_]*\\.h)$")
 
 # The room a file of the source folder belongs to, or "" for one outside the rooms.
 function(room_of path result)
-  if(path MATCHES "^storage/(selection\\.(h|cpp)|duration\\.h)$")
-    set(${result} rules PARENT_SCOPE)
+  if(path MATCHES "^storage/record/")
+    set(${result} record PARENT_SCOPE)
+  elseif(path MATCHES "^storage/file/")
+    set(${result} record_file PARENT_SCOPE)
   elseif(path MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST rooms)
     set(${result} ${CMAKE_MATCH_1} PARENT_SCOPE)
   else()
@@ -51,7 +65,7 @@ macro(fault text)
 endmacro()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-  ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/storage/* ${SOURCE_DIR}/session/* ${SOURCE_DIR}/vcl/* ${SOURCE_DIR}/ui/*
+  ${SOURCE_DIR}/posix/* ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/storage/* ${SOURCE_DIR}/session/* ${SOURCE_DIR}/vcl/* ${SOURCE_DIR}/ui/*
   ${SOURCE_DIR}/cli/* ${SOURCE_DIR}/catalogue/*)
 list(FILTER sources INCLUDE REGEX "\\.(h|hpp|cpp|cc)$")
 list(LENGTH sources files)
@@ -95,8 +109,8 @@ foreach(source IN LISTS sources)
     else()
       if(header MATCHES "${qt_headers}" AND NOT room IN_LIST qt_rooms)
         fault("${source}: ${written}: ${name_of_${room}} may not use Qt")
-      elseif(room STREQUAL "rules" AND header MATCHES "${file_io_headers}")
-        fault("${source}: ${written}: the rules do no file I/O")
+      elseif(room IN_LIST no_io_rooms AND header MATCHES "${file_io_headers}")
+        fault("${source}: ${written}: ${name_of_${room}} does no file I/O")
       endif()
     endif()
   endforeach()

@@ -48,8 +48,8 @@
 #include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
 #include "catalogue/statistics_window.h"
-#include "cli/csv_import.h"
-#include "storage/record_file_rewrite.h"
+#include "cli/import/import_file.h"
+#include "storage/file/record_file_rewrite.h"
 #include "tests/storage/record_files.h"
 
 QT_BEGIN_NAMESPACE
@@ -715,7 +715,7 @@ TEST_F(CatalogueTest, SortByFromTheMenuShowsTheTopOfTheListAndTheKeysGoBetweenSe
 // The records an exported sheet (CSV or workbook) imports back to, through the companion's import.
 std::string importedBack(const std::string& sheet, const std::string& records) {
   writeFile(records, "");
-  const FileResult<ImportResult> imported = importCsv(sheet, records);
+  const FileResult<ImportResult> imported = importFile(sheet, records);
   EXPECT_TRUE(imported) << sheet;
   return readFile(records);
 }

@@ -58,7 +58,7 @@ CliRun runTraced(const std::vector<std::string>& args, const std::string& inject
 }
 
 // The calls a run made, in order, from its strace log. The note of the change on the old file
-// (storage/change_note.h) is called "note": without it, only a later undo refuses.
+// (storage/file/change_note.h) is called "note": without it, only a later undo refuses.
 std::vector<std::string> callsIn(const std::string& log) {
   std::vector<std::string> calls;
   std::ifstream in(log);

@@ -1,7 +1,5 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/csv_import.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -17,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_error.h"
-#include "cli/import_columns.h"
+#include "cli/import/import_columns.h"
+#include "cli/import/import_file.h"
+#include "cli/terminal/cli_error.h"
 #include "tests/storage/record_files.h"
 
 namespace {
@@ -41,7 +40,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
                 std::string(37, 'a') + "\xC3\xAB" + "b," + std::string(50, 'o') + ",-5,-1,-2\n" +
                 "0, padded ,\" x \",59,59,23");
 
-  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 4u);
+  EXPECT_EQ(checked(importFile(path("in.csv"), path())).stored, 4u);
 
   EXPECT_EQ(readFile(path()),
             before + recordBytes("ALIEN", "RIDLEY SCOTT", 1, 52, 30, 1979) +
@@ -54,7 +53,7 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
 
 TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {
   writeFile(path("in.csv"), kHeader);
-  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 0u);
+  EXPECT_EQ(checked(importFile(path("in.csv"), path())).stored, 0u);
   ASSERT_TRUE(exists(path()));
   EXPECT_EQ(readFile(path()), "");
 }
@@ -116,8 +115,8 @@ TEST_F(CsvImportTest, ABadRowStoresNothingAndNamesItsLineAndColumn) {
     // A bad row is named among the notes; the error sums up.
     std::string said;
     try {
-      checked(importCsv(path("in.csv"), path(), {},
-                        [&](const std::string& note) { said += note + "\n"; }));
+      checked(importFile(path("in.csv"), path(), {},
+                         [&](const std::string& note) { said += note + "\n"; }));
       ADD_FAILURE() << c.what << ": imported";
     } catch (const CliError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(path("in.csv") + ": ", 0), 0u) << e.what();
@@ -139,12 +138,12 @@ TEST_F(CsvImportTest, ManyRowsAllStoredOrABadLastOneCutsTheFileBack) {
   }
   writeFile(path(), before);
   writeFile(path("in.csv"), csv);
-  EXPECT_EQ(checked(importCsv(path("in.csv"), path())).stored, 30000u);
+  EXPECT_EQ(checked(importFile(path("in.csv"), path())).stored, 30000u);
   EXPECT_TRUE(readFile(path()) == expected);  // not EXPECT_EQ: a diff of 3 MB helps no one
 
   writeFile(path(), before);
   writeFile(path("in.csv"), csv + "T,O,1,2,3,twenty\n");
-  EXPECT_THROW(checked(importCsv(path("in.csv"), path())), CliError);
+  EXPECT_THROW(checked(importFile(path("in.csv"), path())), CliError);
   EXPECT_EQ(readFile(path()), before);
 }
 
@@ -172,7 +171,7 @@ TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
     ::close(fd);
   });
   std::uint64_t stored = 0;
-  EXPECT_NO_THROW(stored = checked(importCsv(path("csv"), path())).stored);
+  EXPECT_NO_THROW(stored = checked(importFile(path("csv"), path())).stored);
   writer.join();
   EXPECT_EQ(stored, 1u);
   EXPECT_EQ(readFile(path()), recordBytes("A", "B", 1, 2, 3, 4));
@@ -180,8 +179,8 @@ TEST_F(CsvImportTest, AByteOrderMarkSplitAcrossReadsOfAPipeIsDropped) {
 
 TEST_F(CsvImportTest, AWrongCsvTouchesNoRecordFile) {
   writeFile(path("in.csv"), "name,owner\n");
-  EXPECT_THROW(checked(importCsv(path("in.csv"), path())), CliError);
-  EXPECT_THROW(checked(importCsv(path("missing.csv"), path())), CliError);
+  EXPECT_THROW(checked(importFile(path("in.csv"), path())), CliError);
+  EXPECT_THROW(checked(importFile(path("missing.csv"), path())), CliError);
   EXPECT_FALSE(exists(path()));
 }
 
@@ -205,7 +204,7 @@ TEST_F(CsvImportTest, ARecordFileThatTakesNoRowsIsAFailureReturned) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FileResult<ImportResult> imported = importCsv(path("in.csv"), c.name);
+    const FileResult<ImportResult> imported = importFile(path("in.csv"), c.name);
     ASSERT_FALSE(imported);
     EXPECT_EQ(imported.failure().step, c.step);
     EXPECT_EQ(imported.failure().text(), c.words);
@@ -218,7 +217,7 @@ std::vector<std::string> notesOf(const std::string& csv, const std::string& reco
                                  const ImportOptions& options, ImportResult* result = nullptr) {
   std::vector<std::string> notes;
   const ImportResult got = checked(
-      importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); }));
+      importFile(csv, records, options, [&](const std::string& note) { notes.push_back(note); }));
   if (result != nullptr) *result = got;
   return notes;
 }
@@ -235,7 +234,7 @@ TEST_F(CsvImportTest, EveryBadRowIsNamedInOneRunThenNothingOrTheGoodOnesAreStore
       csv + ": line 6: 4 fields where the header has 6"};
   std::vector<std::string> notes;
   try {
-    checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }));
+    checked(importFile(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); }));
     ADD_FAILURE() << "imported";
   } catch (const CliError& e) {
     EXPECT_STREQ(e.what(), (csv + ": 3 bad rows; nothing was stored (--skip-bad-rows stores the "
@@ -263,7 +262,7 @@ TEST_F(CsvImportTest, EveryBadRowIsNamedInOneRunThenNothingOrTheGoodOnesAreStore
   writeFile(path(), before);
   notes.clear();
   EXPECT_THROW(
-      checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
+      checked(importFile(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
       CliError);
   ASSERT_EQ(notes.size(), 51u);
   EXPECT_EQ(notes.back(), csv + ": and 10 more bad rows");
@@ -332,7 +331,7 @@ TEST_F(CsvImportTest, SecondCopiesAreNamedByTheirLinesAndLeftOutOfWhatIsStored) 
   writeFile(path(), before);
   std::vector<std::string> notes;
   EXPECT_THROW(
-      checked(importCsv(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
+      checked(importFile(csv, path(), {}, [&](const std::string& note) { notes.push_back(note); })),
       CliError);
   EXPECT_EQ(lastThree(notes), copies(" (--skip-duplicates leaves it out)"));
 
@@ -482,8 +481,8 @@ TEST_F(ImportValuesTest, ValuesAsPeopleTypeThem) {
     std::filesystem::remove(path());
     std::string said;
     try {
-      checked(importCsv(path("in.csv"), path(), {},
-                        [&](const std::string& note) { said += note + "\n"; }));
+      checked(importFile(path("in.csv"), path(), {},
+                         [&](const std::string& note) { said += note + "\n"; }));
       EXPECT_FALSE(c.record.empty()) << c.what << ": stored";
       EXPECT_TRUE(readFile(path()) == c.record) << c.what;
     } catch (const CliError& e) {
@@ -515,8 +514,8 @@ TEST_F(ImportValuesTest, TheOptionsARefusalNamesDoWhatItSays) {
   logged.columns.push_back(parseColumnChoice("year=Date Rated"));
   logged.columns.push_back(parseColumnChoice("owner=Year"));
   std::string said;
-  EXPECT_THROW(checked(importCsv(path("in.csv"), path("logged.dat"), logged,
-                                 [&](const std::string& note) { said += note; })),
+  EXPECT_THROW(checked(importFile(path("in.csv"), path("logged.dat"), logged,
+                                  [&](const std::string& note) { said += note; })),
                CliError);
   EXPECT_NE(said.find("line 2, column \"Date Rated\" (year): '2024-01-05' is a date this column "
                       "logs, not the year the film was made"),

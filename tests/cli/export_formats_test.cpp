@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/export_formats.h"
+#include "cli/export/export_formats.h"
 
 #include <gtest/gtest.h>
 

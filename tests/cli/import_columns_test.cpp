@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/import_columns.h"
+#include "cli/import/import_columns.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/cli_error.h"
+#include "cli/terminal/cli_error.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_error.h"
-#include "cli/csv_import.h"
-#include "cli/export_formats.h"
-#include "cli/xlsx_export.h"
+#include "cli/export/export_formats.h"
+#include "cli/export/xlsx_export.h"
+#include "cli/import/import_file.h"
+#include "cli/terminal/cli_error.h"
 #include "tests/cli/record_output.h"
 #include "tests/storage/record_files.h"
 
@@ -30,7 +30,7 @@ class ImportFromOtherProgramsTest : public RecordFileTest {
                                   const std::string& records) {
     std::vector<std::string> notes;
     checked(
-        importCsv(csv, records, options, [&](const std::string& note) { notes.push_back(note); }));
+        importFile(csv, records, options, [&](const std::string& note) { notes.push_back(note); }));
     return notes;
   }
   std::vector<std::string> import(const char* name, const ImportOptions& options) {
@@ -200,7 +200,7 @@ TEST_F(ImportFromOtherProgramsTest, OtherProgramsFilesWithOnlyAnOwner) {
     ImportOptions dry = options;
     dry.dryRun = true;
     std::vector<std::string> notes;
-    const ImportResult looked = checked(importCsv(
+    const ImportResult looked = checked(importFile(
         fixture(c.name), into, dry, [&](const std::string& note) { notes.push_back(note); }));
     std::string shown;
     for (const Selection& record : looked.records) {
@@ -350,7 +350,7 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
       std::filesystem::remove(path("kept.dat"));
       try {
         writeFile(path("one.csv"), exported(path("one.dat"), ExportFormat::csv));
-        checked(importCsv(path("one.csv"), path("kept.dat")));
+        checked(importFile(path("one.csv"), path("kept.dat")));
         if (readFile(path("kept.dat")).empty()) continue;
       } catch (const CliError&) {  // no record file: nothing to export; or a row refused
         continue;
@@ -373,20 +373,20 @@ TEST_F(ImportFromOtherProgramsTest, AnExportForASpreadsheetComesBackUnchanged) {
   writeFile(path("sheet.csv"), csv);
   ImportOptions spreadsheet;
   spreadsheet.spreadsheet = true;
-  checked(importCsv(path("sheet.csv"), path("back.dat"), spreadsheet));
+  checked(importFile(path("sheet.csv"), path("back.dat"), spreadsheet));
   EXPECT_TRUE(readFile(path("back.dat")) == stored);  // not EXPECT_EQ: binary bytes help no one
 
   // Our JSON export comes back byte for byte too, blanks around texts and all.
   writeFile(path("all.json"), exported(path(), ExportFormat::json));
-  checked(importCsv(path("all.json"), path("json.dat")));
+  checked(importFile(path("all.json"), path("json.dat")));
   EXPECT_TRUE(readFile(path("json.dat")) == stored);
   writeFile(path("bad.json"),
             "[{\"title\": \"A\", \"owner\": \"B\", \"year\": 1},\n {\"title\": [1]}]");
-  EXPECT_THROW(checked(importCsv(path("bad.json"), path("bad.dat"))), CliError);
+  EXPECT_THROW(checked(importFile(path("bad.json"), path("bad.dat"))), CliError);
   EXPECT_FALSE(exists(path("bad.dat")));
 
   // Without the option the guards are text like any other.
-  checked(importCsv(path("sheet.csv"), path("guarded.dat")));
+  checked(importFile(path("sheet.csv"), path("guarded.dat")));
   EXPECT_NE(readFile(path("guarded.dat")).find("'=SUM(A1:A2)"), std::string::npos);
 }
 

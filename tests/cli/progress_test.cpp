@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/progress.h"
+#include "cli/terminal/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/record_check.h"
+#include "cli/commands/record_check.h"
 
 #include <gtest/gtest.h>
 

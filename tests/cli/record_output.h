@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "cli/cli_error.h"
-#include "cli/output.h"
-#include "storage/record_reader.h"
+#include "cli/terminal/cli_error.h"
+#include "cli/terminal/output.h"
+#include "storage/file/record_reader.h"
 #include "tests/storage/record_files.h"
 
 // `work(reader, output)` reads `recordFile`; its output goes through a scratch file beside it.

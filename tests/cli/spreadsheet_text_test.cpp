@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/spreadsheet_text.h"
+#include "cli/sheets/spreadsheet_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 
-#include "cli/terminal_text.h"
+#include "cli/terminal/terminal_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "cli/text_encoding.h"
+#include "cli/sheets/text_encoding.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/cli_error.h"
-#include "cli/csv_import.h"
-#include "storage/selection.h"
+#include "cli/import/import_file.h"
+#include "cli/terminal/cli_error.h"
+#include "storage/record/selection.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void importAndCheck(const ScratchFile& csv, const ScratchFile& records,
   std::uint64_t stored = 0;
   bool failed = false;
   try {
-    stored = checked(importCsv(csv.name, records.name, options, [](const std::string& note) {
+    stored = checked(importFile(csv.name, records.name, options, [](const std::string& note) {
                require(!note.empty(), "a note says something");
              })).stored;
   } catch (const CliError& error) {

@@ -22,7 +22,7 @@
 #include "rules/record_text.h"
 #include "rules/utf8_text.h"
 #include "storage/file_mgr.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
-#include "storage/batch_append.h"
-#include "storage/record_file_io.h"
+#include "storage/file/batch_append.h"
+#include "storage/file/record_file_io.h"
 #include "tests/storage/record_files.h"
 #include "writer_process.h"
 #include "writer_records.h"

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "storage/batch_append.h"
+#include "storage/file/batch_append.h"
 #include "tests/storage/record_files.h"
 #include "writer_process.h"
 #include "writer_records.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace writer_records {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

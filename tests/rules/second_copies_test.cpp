@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace {
 

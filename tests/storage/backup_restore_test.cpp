@@ -4,7 +4,7 @@
 // Going back to the backup: the two names exchanged, so that going back twice gives the file
 // again byte for byte; through a symbolic link; the videos stored since the change kept; and
 // every refusal leaving both names as they were.
-#include "storage/backup_restore.h"
+#include "storage/file/backup_restore.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,8 +15,8 @@
 #include <string>
 
 #include "record_files.h"
-#include "storage/change_note.h"
-#include "storage/record_file_rewrite.h"
+#include "storage/file/change_note.h"
+#include "storage/file/record_file_rewrite.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // A batch of records lands whole or not at all: real faults, torn tails and the open rules.
-#include "storage/batch_append.h"
+#include "storage/file/batch_append.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "record_files.h"
-#include "storage/record_file_io.h"
+#include "storage/file/record_file_io.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // The primitives every appender shares, where the file manager's tests cannot show them.
-#include "storage/record_file_io.h"
+#include "storage/file/record_file_io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "posix/file_calls.h"
 #include "record_files.h"
 #include "storage/file_mgr.h"
 
@@ -54,7 +55,7 @@ TEST_F(RecordFileIoTest, TheFolderToSyncIsThatOfTheFileTheNameLeadsTo) {
   };
   fs::create_symlink(path("missing/x.dat"), path("links/dangling"));
   for (const Case& c : cases) {
-    EXPECT_EQ(record_file_io::folderToSync(c.name.c_str()), c.folder) << c.name;
+    EXPECT_EQ(posix_io::folderToSync(c.name.c_str()), c.folder) << c.name;
   }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/record_file_recognition.h"
+#include "storage/file/record_file_recognition.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "storage/batch_append.h"
-#include "storage/record_file_rewrite.h"
-#include "storage/record_reader.h"
+#include "storage/file/batch_append.h"
+#include "storage/file/record_file_rewrite.h"
+#include "storage/file/record_reader.h"
 #include "tests/storage/record_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // A record file replaced whole: the records kept, byte for byte; the old file as its backup; its
 // permissions, owner and links; refusals and real faults that leave everything as it was; and an
 // appender that opened the old file finding the new one.
-#include "storage/record_file_rewrite.h"
+#include "storage/file/record_file_rewrite.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "posix/file_calls.h"
 #include "record_files.h"
 
 namespace {
@@ -189,9 +190,9 @@ TEST_F(RecordFileRewriteTest, WhatCannotBeReplacedIsLeftAsItWas) {
 // records or just before the rename: the file stays as it was and no scratch name is left.
 TEST_F(RecordFileRewriteTest, AStopBeforeTheRenameChangesNothing) {
   std::atomic<int> stop = 0;
-  const int staged = record_file_io::openUnnamedFile(dir_.c_str());
+  const int staged = posix_io::openUnnamedFile(dir_.c_str());
   ASSERT_GE(staged, 0);
-  ASSERT_TRUE(record_file_io::writeAll(staged, records(3).data(), 3 * kRecord));
+  ASSERT_TRUE(posix_io::writeAll(staged, records(3).data(), 3 * kRecord));
   struct Case {
     const char* what;
     std::function<FileResult<void>(RecordFileRewrite&)> change;

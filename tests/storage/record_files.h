@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "storage/file_mgr.h"
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 namespace record_files {
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-#include "storage/selection.h"
+#include "storage/record/selection.h"
 
 #include <climits>
 #include <functional>

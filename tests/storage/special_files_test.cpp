@@ -13,8 +13,8 @@
 #include <string>
 
 #include "record_files.h"
+#include "storage/file/record_file_io.h"
 #include "storage/file_mgr.h"
-#include "storage/record_file_io.h"
 
 namespace {
 
