@@ -52,6 +52,28 @@ inline bool isPlainAscii(std::string_view bytes) {
   return (marks & kHigh) == 0;
 }
 
+// What isPlainAscii looks for, told apart: a byte beyond ASCII, and a zero byte.
+struct AsciiMarks {
+  bool beyondAscii, zero;
+};
+inline AsciiMarks asciiMarks(std::string_view bytes) {
+  using namespace utf8_words;
+  std::uint64_t high = 0, zeros = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    high |= word;
+    zeros |= (word - kOnes) & ~word;  // marks a zero byte, and never marks none where there is one
+  }
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    high |= byte;
+    zeros |= byte == 0 ? 0x80 : 0;
+  }
+  return {(high & kHigh) != 0, (zeros & kHigh) != 0};
+}
+
 // A byte that goes on a character begun before it.
 constexpr bool isContinuationByte(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
@@ -76,4 +98,3 @@ void forEachCodePoint(std::string_view utf8, Each each) {
 }
 // Appends `code` (at most U+10FFFF) as UTF-8.
 void appendUtf8(std::string& out, char32_t code);
-

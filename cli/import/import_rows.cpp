@@ -8,6 +8,7 @@
 #include "cli/sheets/csv_reader.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
+#include "rules/date_text.h"
 #include "rules/entry_rules.h"
 #include "rules/length_text.h"
 
@@ -146,14 +147,12 @@ const Selection* ImportRows::take(const SheetRow& row) {
   }
   if (columns_->kind() != ImportColumns::kAbsent && !isFilm(row)) return nullptr;
   if (!lengthLike_.empty()) watchForLengths(row);
-  try {
-    texts_->take(row);
-  } catch (const BadRow& fault) {
-    bad(fault.message);
+  if (!texts_->take(row)) {
+    bad(texts_->fault());
     return nullptr;
   }
   noteFallback(row);
-  entry_ = applyEntryRules(texts_->texts());
+  applyEntryRules(texts_->texts(), texts_->length() ? &*texts_->length() : nullptr, entry_);
   if (entry_.error) {
     // A year the rules refuse may be a date saved as shown, with two digits for its year.
     if (entry_.error->field == EntryField::year && isDateWithShortYear(texts_->texts().year)) {
