@@ -18,6 +18,13 @@ std::size_t indexOf(EntryField field) {
   return static_cast<std::size_t>(field);
 }
 
+// Decimal digits and nothing else, at least one.
+bool isDigits(std::string_view text) {
+  bool digits = !text.empty();
+  for (const char c : text) digits = digits && c >= '0' && c <= '9';
+  return digits;
+}
+
 // Blanks around a text are no part of it, unless the CSV quoted it.
 std::string_view withoutBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -98,6 +105,8 @@ std::optional<std::string_view> RowTexts::decoded(const SheetRow& row, ImportFie
   const std::size_t column = columns_.at(field);
   std::string_view bytes = row.fields[column];
   const bool guardable = field == ImportField::title || field == ImportField::owner;
+  // Most numbers are digits alone: the same text in every character set, with nothing to trim.
+  if (!guardable && isDigits(bytes)) return bytes;
   // Most fields have no blank (nor any byte up to a blank) at either end: two looks.
   if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) <= ' ' ||
                          static_cast<unsigned char>(bytes.back()) <= ' ')) {
