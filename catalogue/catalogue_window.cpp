@@ -53,13 +53,13 @@
 #include "catalogue/table_print.h"
 #include "catalogue/video_dialog.h"
 #include "catalogue/videos_text.h"
-#include "rules/collection_stats.h"
-#include "rules/display_text.h"
-#include "rules/entry_change_notes.h"
-#include "rules/record_fields.h"
-#include "rules/record_shape.h"
-#include "rules/record_text.h"
 #include "storage/file/record_reader.h"
+#include "storage/rules/collection_stats.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/entry_change_notes.h"
+#include "storage/rules/record_fields.h"
+#include "storage/rules/record_shape.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -106,8 +106,9 @@ class CatalogueWindow : public QMainWindow {
 
   void changeCurrent();
   void deleteSelected();
-  // Makes every damaged record whole by the least change (rules/record_shape.h), as one change
-  // that Undo takes back; a message names each record changed, with its texts before and after.
+  // Makes every damaged record whole by the least change (storage/rules/record_shape.h), as one
+  // change that Undo takes back; a message names each record changed, with its texts before and
+  // after.
   void repair();
   void addVideo();
   void undo();

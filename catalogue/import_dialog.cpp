@@ -27,8 +27,8 @@
 #include "cli/sheets/sheet_reader.h"
 #include "cli/sheets/text_encoding.h"
 #include "cli/terminal/cli_error.h"
-#include "rules/display_text.h"
-#include "rules/record_text.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

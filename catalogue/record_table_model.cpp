@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "rules/display_text.h"
-#include "rules/record_shape.h"
-#include "rules/record_text.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_shape.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // The collection as a table: number (the one the companion's edit and delete take), title,
 // owner, length as H:MM:SS and year. The records are held once, as read; the rows shown are a
 // list of indices into them, chosen by the search and ordered by the sort column (the
-// collection's rules, rules/collection_query.h and rules/collection_order.h), so that a
-// large file costs its own size and a few bytes a row. The folded keys of the titles and owners
-// are made once when a file is read, and each column's order the first time it is sorted by, so
-// that a key typed or a click on a header costs a look at each record, not a folding or a sort.
-// A damaged record (rules/record_shape.h) is shown as far as it can be read, its row marked: a
-// warning sign by its number, the damage in words as its tool tip, and "damaged" in what a
-// screen reader reads of its number.
+// collection's rules, storage/rules/collection_query.h and storage/rules/collection_order.h), so
+// that a large file costs its own size and a few bytes a row. The folded keys of the titles and
+// owners are made once when a file is read, and each column's order the first time it is sorted by,
+// so that a key typed or a click on a header costs a look at each record, not a folding or a sort.
+// A damaged record (storage/rules/record_shape.h) is shown as far as it can be read, its row
+// marked: a warning sign by its number, the damage in words as its tool tip, and "damaged" in what
+// a screen reader reads of its number.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -17,10 +17,10 @@
 #include <optional>
 #include <vector>
 
-#include "rules/collection_order.h"
-#include "rules/collection_query.h"
-#include "rules/collection_stats.h"
 #include "storage/record/selection.h"
+#include "storage/rules/collection_order.h"
+#include "storage/rules/collection_query.h"
+#include "storage/rules/collection_stats.h"
 
 class RecordTableModel : public QAbstractTableModel {
   Q_OBJECT

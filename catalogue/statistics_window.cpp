@@ -15,8 +15,8 @@
 
 #include "catalogue/record_table_model.h"
 #include "catalogue/videos_text.h"
-#include "rules/display_text.h"
-#include "rules/record_text.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

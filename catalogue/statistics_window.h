@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The statistics of the videos the catalogue shows (rules/collection_stats.h): how many and how
-// long, the longest and the shortest, and the count and total length per decade and per owner,
+// The statistics of the videos the catalogue shows (storage/rules/collection_stats.h): how many and
+// how long, the longest and the shortest, and the count and total length per decade and per owner,
 // as bar charts to read at a glance and, beside them, the same numbers as text and as a table
 // that a screen reader reads. It follows the table: a search or a change shows at once.
 #pragma once
@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "rules/collection_stats.h"
+#include "storage/rules/collection_stats.h"
 
 class QLabel;
 class QTableWidget;

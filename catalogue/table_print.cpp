@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 
-#include "rules/display_text.h"
-#include "rules/record_text.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "rules/record_text.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // The dialog for videos, to add one, change one or change several at once: the six boxes of the
-// entry window, taken by the entry rules (rules/entry_rules.h). A text the rules refuse is said in
-// the dialog, which stays open with the focus on that box. When changing, only the boxes the user
-// changed go through the rules, so that the other fields keep their bytes; for several videos
-// the boxes start empty, and each one filled in sets its field on every one of them.
+// entry window, taken by the entry rules (storage/rules/entry_rules.h). A text the rules refuse is
+// said in the dialog, which stays open with the focus on that box. When changing, only the boxes
+// the user changed go through the rules, so that the other fields keep their bytes; for several
+// videos the boxes start empty, and each one filled in sets its field on every one of them.
 #pragma once
 
 #include <QDialog>
@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "rules/entry_rules.h"
 #include "storage/record/selection.h"
+#include "storage/rules/entry_rules.h"
 
 class QLabel;
 class QLineEdit;

@@ -32,9 +32,9 @@
 #include "cli/terminal/output.h"
 #include "cli/terminal/stop_signals.h"
 #include "cli/terminal/swapped_names.h"
-#include "rules/length_text.h"
-#include "rules/record_fields.h"
 #include "storage/file/record_reader.h"
+#include "storage/rules/length_text.h"
+#include "storage/rules/record_fields.h"
 
 namespace {
 

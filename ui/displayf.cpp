@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "rules/record_text.h"
 #include "storage/file_mgr.h"
 #include "storage/record/selection.h"
+#include "storage/rules/record_text.h"
 #include "ui/failure_messages.h"
 #include "ui/form_layout.h"
 #include "ui/mainf.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <iterator>
 
-#include "rules/entry_rules.h"
 #include "storage/file_mgr.h"
 #include "storage/record/selection.h"
+#include "storage/rules/entry_rules.h"
 #include "ui/failure_messages.h"
 #include "ui/form_layout.h"
 #include "ui/mainf.h"

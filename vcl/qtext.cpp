@@ -4,7 +4,7 @@
 
 #include <QStringDecoder>
 
-#include "rules/display_text.h"
+#include "storage/rules/display_text.h"
 
 namespace vcl {
 

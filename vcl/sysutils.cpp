@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "rules/entry_rules.h"
-#include "rules/integer_text.h"
+#include "storage/rules/entry_rules.h"
+#include "storage/rules/integer_text.h"
 
 AnsiString::AnsiString(const char* text) {
   if (text != nullptr) bytes_ = text;

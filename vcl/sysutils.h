@@ -10,8 +10,8 @@
 #include <string>
 
 // The string type of every control text: a run of bytes (std::string inside). Controls show it by
-// displayText (rules/display_text.h): as UTF-8, or, when the bytes are not valid UTF-8 (a record
-// written on another system), one for one as Latin-1 characters.
+// displayText (storage/rules/display_text.h): as UTF-8, or, when the bytes are not valid UTF-8 (a
+// record written on another system), one for one as Latin-1 characters.
 class AnsiString {
  public:
   AnsiString() = default;

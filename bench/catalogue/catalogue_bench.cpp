@@ -46,9 +46,9 @@
 
 #include "bench/bench_files.h"
 #include "catalogue/catalogue_window.h"
-#include "rules/display_text.h"
-#include "rules/record_text.h"
 #include "storage/record/selection.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "cli/commands/stats_report.h"
 #include "cli/commands/value_range_text.h"
 #include "cli/terminal/cli_error.h"
-#include "rules/record_fields.h"
+#include "storage/rules/record_fields.h"
 
 namespace {
 

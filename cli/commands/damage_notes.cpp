@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "cli/terminal/swapped_names.h"
-#include "rules/record_shape.h"
 #include "storage/file/record_reader.h"
+#include "storage/rules/record_shape.h"
 
 std::string repairCommand(const std::string& file) {
   return commandLine({"video-records-cli", "repair", file});

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // What the companion's readers say on standard error of a damaged collection (a damaged record,
-// rules/record_shape.h), while they do their job with every record as it can be read.
+// storage/rules/record_shape.h), while they do their job with every record as it can be read.
 #pragma once
 
 #include <cstdint>

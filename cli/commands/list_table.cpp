@@ -11,9 +11,9 @@
 #include "cli/terminal/output.h"
 #include "cli/terminal/progress.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/record_text.h"
-#include "rules/utf8_text.h"
 #include "storage/file/record_reader.h"
+#include "storage/rules/record_text.h"
+#include "storage/rules/utf8_text.h"
 
 namespace {
 

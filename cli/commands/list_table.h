@@ -4,16 +4,16 @@
 // widest value of each column, so the file is read twice.
 //
 // `list --sort` and `find` show the same table of the records chosen and ordered by the
-// collection's rules (rules/collection_query.h, rules/collection_order.h), each with its
-// number in the file, the one `edit` and `delete` take.
+// collection's rules (storage/rules/collection_query.h, storage/rules/collection_order.h), each
+// with its number in the file, the one `edit` and `delete` take.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "rules/collection_order.h"
-#include "rules/collection_query.h"
+#include "storage/rules/collection_order.h"
+#include "storage/rules/collection_query.h"
 
 class Output;
 class RecordReader;

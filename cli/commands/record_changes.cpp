@@ -16,14 +16,14 @@
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/stop_requested.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/entry_change_notes.h"
-#include "rules/entry_rules.h"
-#include "rules/length_text.h"
-#include "rules/record_text.h"
 #include "storage/file/record_file_recognition.h"
 #include "storage/file/record_file_rewrite.h"
 #include "storage/file/record_repair.h"
 #include "storage/record/selection.h"
+#include "storage/rules/entry_change_notes.h"
+#include "storage/rules/entry_rules.h"
+#include "storage/rules/length_text.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/output.h"
 #include "cli/terminal/progress.h"
-#include "rules/record_findings.h"
-#include "rules/record_shape.h"
-#include "rules/same_video.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/record_findings.h"
+#include "storage/rules/record_shape.h"
+#include "storage/rules/same_video.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "rules/record_findings.h"
+#include "storage/rules/record_findings.h"
 
 class Output;
 class RecordReader;

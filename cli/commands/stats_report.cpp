@@ -10,10 +10,10 @@
 #include "cli/terminal/output.h"
 #include "cli/terminal/progress.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/collection_stats.h"
-#include "rules/record_text.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/collection_stats.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/integer_text.h"
-#include "rules/length_text.h"
+#include "storage/rules/integer_text.h"
+#include "storage/rules/length_text.h"
 
 namespace {
 

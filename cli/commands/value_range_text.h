@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: MIT
 // The ranges `find` takes: "A..B", "A.." (from A), "..B" (up to B) or "A" (A alone), both ends
 // included. Years are integers; lengths are H:MM:SS, H:MM or whole minutes, as `import` takes
-// them (rules/length_text.h), and come out in seconds, each end at the precision it is written
-// in (lengthRangeMost: "..90" holds 1:30:59, "..1:30:00" does not).
+// them (storage/rules/length_text.h), and come out in seconds, each end at the precision it is
+// written in (lengthRangeMost: "..90" holds 1:30:59, "..1:30:00" does not).
 #pragma once
 
 #include <string>
 
-#include "rules/collection_query.h"
+#include "storage/rules/collection_query.h"
 
 // How a help text or a message names the forms.
 inline constexpr const char* kRangeForms = "A..B, A.., ..B or A";

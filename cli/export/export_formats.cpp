@@ -13,11 +13,11 @@
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/output.h"
 #include "cli/terminal/progress.h"
-#include "rules/display_text.h"
-#include "rules/record_fields.h"
-#include "rules/record_text.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_fields.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // `export`: every whole record, numbers as stored and texts by displayText (UTF-8 as it is, other
 // bytes as Latin-1 in UTF-8), as CSV by RFC 4180 or as a JSON array of objects, both with the
-// fields' names (rules/record_fields.h) in the record's order. A record with no finding
+// fields' names (storage/rules/record_fields.h) in the record's order. A record with no finding
 // (record_findings.h) imports back byte for byte; a Latin-1 text comes back in UTF-8.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "rules/record_text.h"
 #include "storage/record/selection.h"
+#include "storage/rules/record_text.h"
 
 class Output;
 class RecordReader;

@@ -19,10 +19,10 @@
 #include "posix/file_descriptor.h"
 #include "posix/interrupted_call.h"
 #include "posix/open_error.h"
-#include "rules/display_text.h"
-#include "rules/record_fields.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_fields.h"
 
 namespace {
 

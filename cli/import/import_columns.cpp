@@ -8,12 +8,12 @@
 #include "cli/terminal/ascii_case.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/record_fields.h"
+#include "storage/rules/record_fields.h"
 
 namespace {
 
-// The record's fields in its order, then the length whole, by the names rules/record_fields.h
-// gives them.
+// The record's fields in its order, then the length whole, by the names
+// storage/rules/record_fields.h gives them.
 constexpr const char* nameAt(std::size_t field) {
   return field < kEntryFieldCount ? nameOf(kRecordFields[field]) : kLengthName;
 }

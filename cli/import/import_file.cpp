@@ -30,13 +30,13 @@
 #include "cli/terminal/terminal_text.h"
 #include "posix/file_calls.h"
 #include "posix/file_descriptor.h"
-#include "rules/entry_rules.h"
-#include "rules/record_fields.h"
 #include "storage/file/batch_append.h"
 #include "storage/file/file_identity.h"
 #include "storage/file/record_file_io.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/entry_rules.h"
+#include "storage/rules/record_fields.h"
 
 namespace {
 

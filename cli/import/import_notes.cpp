@@ -4,10 +4,10 @@
 
 #include "cli/import/row_texts.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/entry_change_notes.h"
-#include "rules/entry_rules.h"
-#include "rules/record_fields.h"
-#include "rules/record_text.h"
+#include "storage/rules/entry_change_notes.h"
+#include "storage/rules/entry_rules.h"
+#include "storage/rules/record_fields.h"
+#include "storage/rules/record_text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "cli/sheets/csv_reader.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/date_text.h"
-#include "rules/entry_rules.h"
-#include "rules/length_text.h"
+#include "storage/rules/date_text.h"
+#include "storage/rules/entry_rules.h"
+#include "storage/rules/length_text.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "cli/import/import_options.h"
 #include "cli/import/row_texts.h"
 #include "cli/sheets/text_encoding.h"
-#include "rules/second_copies.h"
 #include "storage/record/selection.h"
+#include "storage/rules/second_copies.h"
 
 struct SheetRow;
 

@@ -6,11 +6,11 @@
 #include "cli/sheets/spreadsheet_text.h"
 #include "cli/terminal/ascii_case.h"
 #include "cli/terminal/terminal_text.h"
-#include "rules/date_text.h"
-#include "rules/display_text.h"
-#include "rules/integer_text.h"
-#include "rules/record_text.h"
-#include "rules/utf8_text.h"
+#include "storage/rules/date_text.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/integer_text.h"
+#include "storage/rules/record_text.h"
+#include "storage/rules/utf8_text.h"
 
 namespace {
 

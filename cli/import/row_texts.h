@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 //
-// The six texts the entry rules take (rules/entry_rules.h), from one row of a CSV or sheet to
-// import: each from its column, as UTF-8, without a spreadsheet's guard; the owner from --owner
+// The six texts the entry rules take (storage/rules/entry_rules.h), from one row of a CSV or sheet
+// to import: each from its column, as UTF-8, without a spreadsheet's guard; the owner from --owner
 // when it stands in for the column; the length from one column by the length grammar
-// (rules/length_text.h) or as pandas writes a Timedelta, or 0:00:00 when there is none or its
-// cell is empty (and an empty hour, minute or second 0); numbers as sheets write them (1979.0 is
-// 1979, and a full date in a column of the year made gives its year). Blanks around a value are
+// (storage/rules/length_text.h) or as pandas writes a Timedelta, or 0:00:00 when there is none or
+// its cell is empty (and an empty hour, minute or second 0); numbers as sheets write them (1979.0
+// is 1979, and a full date in a column of the year made gives its year). Blanks around a value are
 // no part of it, unless it is a title or an owner that a CSV quoted or a sheet holds as text
 // (SheetRow::quoted). The rules themselves are not applied here.
 #pragma once
@@ -20,8 +20,8 @@
 #include "cli/import/import_columns.h"
 #include "cli/import/import_options.h"
 #include "cli/sheets/text_encoding.h"
-#include "rules/entry_rules.h"
-#include "rules/length_text.h"
+#include "storage/rules/entry_rules.h"
+#include "storage/rules/length_text.h"
 
 struct SheetRow;
 

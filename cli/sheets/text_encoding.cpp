@@ -3,7 +3,7 @@
 #include "cli/sheets/text_encoding.h"
 
 #include "cli/terminal/ascii_case.h"
-#include "rules/utf8_text.h"
+#include "storage/rules/utf8_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "rules/utf8_text.h"
+#include "storage/rules/utf8_text.h"
 
 CliError systemError(const std::string& name, int error) {
   return CliError(name + ": " + std::strerror(error));

@@ -5,8 +5,8 @@
 #include <clocale>
 #include <cwchar>
 
-#include "rules/display_text.h"
-#include "rules/utf8_text.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/utf8_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "rules/display_text.h"
+#include "storage/rules/display_text.h"
 
 // displayText, as the browse window shows it, with control characters (which could move the
 // cursor or recolour the terminal) shown as U+FFFD. Text already in UTF-8 (a message) goes

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "posix/file_calls.h"
-#include "rules/record_shape.h"
-#include "rules/utf8_text.h"
 #include "storage/record/selection.h"
+#include "storage/rules/record_shape.h"
+#include "storage/rules/utf8_text.h"
 
 namespace {
 

@@ -13,14 +13,15 @@
 //     one, kRuns runs of kRunRecords records spread evenly from its first record to its last
 //     (the places follow from the file's size alone, so any size gives one sample);
 //   - the file is a collection when more than half the records looked at that hold any text
-//     are as this program's writers make them (isWrittenRecord in rules/record_shape.h: each
-//     text, then zero bytes to its block's end). A record with no text at all (the zeros a crash
-//     leaves) counts neither way. A flipped byte or a block another tool wrote makes a record
+//     are as this program's writers make them (isWrittenRecord in storage/rules/record_shape.h:
+//     each text, then zero bytes to its block's end). A record with no text at all (the zeros a
+//     crash leaves) counts neither way. A flipped byte or a block another tool wrote makes a record
 //     damaged, not the file foreign, as long as such records are not the most of those looked
 //     at; text in any encoding, a CSV, another program's binary and a file of zero bytes have
 //     next to none;
 //   - the tail, the bytes after the last whole record, must be what a record of ours, cut short,
-//     could be (tailFault in rules/record_shape.h): it is cut before the next record is stored.
+//     could be (tailFault in storage/rules/record_shape.h): it is cut before the next record is
+//     stored.
 // Every record a writer of ours adds is one of the evidence, every change copies the other
 // records as they are, and a delete that would leave a file this rule refuses is refused itself
 // (RecognitionTally), so that a collection stays one as it is written to. Only in a large file

@@ -13,8 +13,8 @@
 #include "posix/file_calls.h"
 #include "posix/interrupted_call.h"
 #include "posix/open_error.h"
-#include "rules/record_shape.h"
 #include "storage/file/record_file_recognition.h"
+#include "storage/rules/record_shape.h"
 
 FileResult<RecordReader> RecordReader::open(const std::string& name) {
   RecordReader reader(name);

@@ -3,8 +3,8 @@
 // Reads a record file from its first record to its last whole one, through a buffer of fixed
 // size. Only the records present when the file was opened are read; the bytes after the last
 // whole record (a torn tail) are no record and are only counted. A file that is not a record
-// file (storage/file/record_file_recognition.h) is refused; a damaged record (rules/record_shape.h)
-// is delivered as it is, and whoever asks is told of it.
+// file (storage/file/record_file_recognition.h) is refused; a damaged record
+// (storage/rules/record_shape.h) is delivered as it is, and whoever asks is told of it.
 #pragma once
 
 #include <cstdint>

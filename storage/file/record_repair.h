@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 //
 // Mending a damaged collection: every damaged record made whole by repairRecord
-// (rules/record_shape.h), with the least change, and every other byte kept. The new file is put
-// in place as every change is (storage/file/record_file_rewrite.h): the old one kept as NAME~, for
-// an undo.
+// (storage/rules/record_shape.h), with the least change, and every other byte kept. The new file is
+// put in place as every change is (storage/file/record_file_rewrite.h): the old one kept as NAME~,
+// for an undo.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "posix/stop_token.h"
-#include "rules/record_shape.h"
 #include "storage/file/file_failure.h"
+#include "storage/rules/record_shape.h"
 
 struct RepairedRecord {
   std::uint64_t number;  // from 1, as every front end numbers records

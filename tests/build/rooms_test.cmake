@@ -3,7 +3,7 @@
 # Each room of the code uses only the rooms below it, by its includes and by the libraries its
 # targets link (as the configure recorded them in LINKS). From the ground up:
 # - the record (storage/record/) and the POSIX calls (posix/) use nothing else;
-# - the rules (rules/) use the record, and do no file I/O, as the record does none;
+# - the rules (storage/rules/) use the record, and do no file I/O, as the record does none;
 # - the record file (storage/file/) uses the rules, the record and the POSIX calls;
 # - the file manager (storage/, its own files) uses the record file and what it uses;
 # - the start of a program with windows (session/) uses nothing but Qt;
@@ -33,7 +33,7 @@ set(qt_rooms session vcl catalogue)
 set(no_io_rooms record rules)
 set(name_of_record "the record (storage/record/)")
 set(name_of_posix "the POSIX calls (posix/)")
-set(name_of_rules "the rules (rules/)")
+set(name_of_rules "the rules (storage/rules/)")
 set(name_of_record_file "the record file (storage/file/)")
 set(name_of_storage "the file manager (storage/)")
 set(name_of_session "the start of a program with windows (session/)")
@@ -49,6 +49,8 @@ set(qt_headers "^(Q[A-Za-z0-9_]*(/.*)?|q[a-z0-9_]*\\.h)$")
 function(room_of path result)
   if(path MATCHES "^storage/record/")
     set(${result} record PARENT_SCOPE)
+  elseif(path MATCHES "^storage/rules/")
+    set(${result} rules PARENT_SCOPE)
   elseif(path MATCHES "^storage/file/")
     set(${result} record_file PARENT_SCOPE)
   elseif(path MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST rooms)
@@ -65,7 +67,7 @@ macro(fault text)
 endmacro()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-  ${SOURCE_DIR}/posix/* ${SOURCE_DIR}/rules/* ${SOURCE_DIR}/storage/* ${SOURCE_DIR}/session/* ${SOURCE_DIR}/vcl/* ${SOURCE_DIR}/ui/*
+  ${SOURCE_DIR}/posix/* ${SOURCE_DIR}/storage/* ${SOURCE_DIR}/session/* ${SOURCE_DIR}/vcl/* ${SOURCE_DIR}/ui/*
   ${SOURCE_DIR}/cli/* ${SOURCE_DIR}/catalogue/*)
 list(FILTER sources INCLUDE REGEX "\\.(h|hpp|cpp|cc)$")
 list(LENGTH sources files)

@@ -18,11 +18,11 @@
 #include <string_view>
 #include <tuple>
 
-#include "rules/display_text.h"
-#include "rules/record_text.h"
-#include "rules/utf8_text.h"
 #include "storage/file_mgr.h"
 #include "storage/record/selection.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_text.h"
+#include "storage/rules/utf8_text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/display_text.h"
-#include "rules/record_text.h"
+#include "storage/rules/display_text.h"
+#include "storage/rules/record_text.h"
 #include "tests/storage/record_files.h"
 
 namespace {

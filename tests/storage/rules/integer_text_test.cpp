@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+#include "storage/rules/integer_text.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/integer_text_cases.h"
+
+namespace {
+
+// The same table as the layer's StrToInt: one integer rule, which SUBMIT and import both apply.
+TEST(ParseInt32, FollowsTheEntryWindowsIntegerRule) {
+  for (const auto& c : integer_text_cases::kAccepted)
+    EXPECT_EQ(parseInt32(c.text), c.value) << c.text;
+  for (const char* text : integer_text_cases::kRejected) {
+    EXPECT_EQ(parseInt32(text), std::nullopt) << "'" << text << "'";
+  }
+}
+
+// A sheet's whole number written as a decimal; anything else is left for the integer rule.
+TEST(WithoutZeroFraction, TakesOffOnlyAFractionOfZeros) {
+  for (const auto& [text, kept] : {std::pair{"1979.0", "1979"},
+                                   {"2.00", "2"},
+                                   {"-3.", "-3"},
+                                   {"10.0", "10"},
+                                   {"0.0", "0"},
+                                   {"1979", "1979"},
+                                   {"1980", "1980"},
+                                   {"2.5", "2.5"},
+                                   {"2.50", "2.50"},
+                                   {".0", ".0"},
+                                   {"-.0", "-.0"},
+                                   {"1.0.0", "1.0.0"},
+                                   {"", ""},
+                                   {"x.0", "x.0"}}) {
+    EXPECT_EQ(withoutZeroFraction(text), kept) << text;
+  }
+}
+
+}  // namespace
