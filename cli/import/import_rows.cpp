@@ -195,8 +195,9 @@ const Selection* ImportRows::take(const SheetRow& row) {
   return &entry_.record;
 }
 
-std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
-                                              const Replay& videosThere, const Replay& rowsTaken) {
+FileResult<std::vector<std::uint64_t>> ImportRows::finish(const std::string& recordName,
+                                                          const Replay& videosThere,
+                                                          const Replay& rowsTaken) {
   for (const LengthLike& like : lengthLike_) {
     if (!like.all || like.values == 0) continue;
     const std::string& header = columns_->names()[like.column];
@@ -226,11 +227,15 @@ std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
   while (copies_.beginSecondPass()) {
     ++passes;
     std::uint64_t number = 0;
-    videosThere([&](const Selection& record) { copies_.earlier(record, ++number); });
+    if (FileResult<void> read =
+            videosThere([&](const Selection& record) { copies_.earlier(record, ++number); });
+        !read) {
+      return read.failure();
+    }
     if (!copies_.endEarlier()) continue;
     std::uint64_t position = 0;
     std::size_t step = 0;
-    rowsTaken([&](const Selection& record) {
+    const FileResult<void> read = rowsTaken([&](const Selection& record) {
       while (step + 1 < lineSteps_.size() && lineSteps_[step + 1].first <= position) ++step;
       const std::uint64_t line = position + lineSteps_[step].second;
       if (const auto first = copies_.firstPlace(record, kRowPlace | line)) {
@@ -247,6 +252,7 @@ std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
       }
       ++position;
     });
+    if (!read) return read.failure();
   }
   if (passes > 1) std::sort(leftOut.begin(), leftOut.end());
   for (const Copy& copy : named) noteDuplicate(copy.line, copy.first);

@@ -60,7 +60,7 @@ constexpr const char* kQuoteFault =
 class RowParser {
  public:
   RowParser(const std::string& name, char delimiter,
-            const std::function<void(const SheetRow&)>& each)
+            const std::function<bool(const SheetRow&)>& each)
       : name_(name), delimiter_(delimiter), each_(each) {
     for (const char c : {delimiter, '"', '\r', '\n'}) {
       endsUnquoted_[static_cast<unsigned char>(c)] = true;
@@ -68,10 +68,11 @@ class RowParser {
     for (const char c : {'"', '\r', '\n'}) endsQuoted_[static_cast<unsigned char>(c)] = true;
   }
 
+  // The rows that end in `chunk`, until `each` asks for no more (stopped()).
   void parse(std::string_view chunk) {
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
-    while (p != end) {
+    while (p != end && !stopped_) {
       switch (state_) {
         case State::rowNotBegun:
           if (*p == '\r' || *p == '\n') {
@@ -188,6 +189,9 @@ class RowParser {
     }
   }
 
+  // `each` asked for no more rows.
+  bool stopped() const { return stopped_; }
+
   // The line the row being read starts on.
   std::size_t rowLine() const { return rowLine_; }
 
@@ -254,13 +258,14 @@ class RowParser {
     if (row_.fields.size() > std::min(fields_, SheetRow::kFieldsKept)) {
       row_.fields.resize(std::min(fields_, SheetRow::kFieldsKept));
     }
-    each_(row_);
+    stopped_ = !each_(row_);
     state_ = State::rowNotBegun;
   }
 
   const std::string& name_;
   const char delimiter_;
-  const std::function<void(const SheetRow&)>& each_;
+  const std::function<bool(const SheetRow&)>& each_;
+  bool stopped_ = false;
   // The bytes that end a span of an unquoted or a quoted field, looked up rather than compared.
   bool endsUnquoted_[256] = {}, endsQuoted_[256] = {};
   State state_ = State::rowNotBegun;
@@ -342,7 +347,7 @@ std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
   }
 }
 
-void CsvReader::read(const std::function<void(const SheetRow&)>& each,
+void CsvReader::read(const std::function<bool(const SheetRow&)>& each,
                      const std::function<void(std::uint64_t)>& progress) {
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   std::optional<RowParser> rows;
@@ -396,6 +401,7 @@ void CsvReader::read(const std::function<void(const SheetRow&)>& each,
     }
     total += static_cast<std::uint64_t>(got);
     rows->parse(chunk);
+    if (rows->stopped()) return;
     rows->keepRowBegun();
     progress(total);
   }
