@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/import/row_texts.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "cli/sheets/csv_reader.h"
 #include "cli/sheets/spreadsheet_text.h"
 #include "cli/terminal/ascii_case.h"
@@ -16,13 +19,6 @@ namespace {
 
 std::size_t indexOf(EntryField field) {
   return static_cast<std::size_t>(field);
-}
-
-// Decimal digits and nothing else, at least one.
-bool isDigits(std::string_view text) {
-  bool digits = !text.empty();
-  for (const char c : text) digits = digits && c >= '0' && c <= '9';
-  return digits;
 }
 
 // Blanks around a text are no part of it, unless the CSV quoted it.
@@ -105,8 +101,6 @@ std::optional<std::string_view> RowTexts::decoded(const SheetRow& row, ImportFie
   const std::size_t column = columns_.at(field);
   std::string_view bytes = row.fields[column];
   const bool guardable = field == ImportField::title || field == ImportField::owner;
-  // Most numbers are digits alone: the same text in every character set, with nothing to trim.
-  if (!guardable && isDigits(bytes)) return bytes;
   // Most fields have no blank (nor any byte up to a blank) at either end: two looks.
   if (!bytes.empty() && (static_cast<unsigned char>(bytes.front()) <= ' ' ||
                          static_cast<unsigned char>(bytes.back()) <= ' ')) {
@@ -147,18 +141,26 @@ bool RowTexts::take(const SheetRow& row) {
   } else {
     texts_.owner = *options_.owner;
   }
-  const std::optional<std::string_view> year =
-      decoded(row, ImportField::year, scratch(EntryField::year));
-  if (!year) return false;
-  const std::optional<std::string_view> dated = yearOfDate(*year);
-  if (dated && !datesAreYears_) {
-    return fail(row, ImportField::year,
-                "'" + messageText(*year) +
-                    "' is a date this column logs, not the year the film was made (--column "
-                    "year=HEADER takes the column of the year made)");
+  // Most numbers are digits alone: the same text in every character set, with nothing to trim,
+  // no fraction and no date.
+  if (const std::string_view digits = row.fields[columns_.at(ImportField::year)];
+      isShortDigits(digits)) {
+    yearFromDate_ = false;
+    texts_.year = digits;
+  } else {
+    const std::optional<std::string_view> year =
+        decoded(row, ImportField::year, scratch(EntryField::year));
+    if (!year) return false;
+    const std::optional<std::string_view> dated = yearOfDate(*year);
+    if (dated && !datesAreYears_) {
+      return fail(row, ImportField::year,
+                  "'" + messageText(*year) +
+                      "' is a date this column logs, not the year the film was made (--column "
+                      "year=HEADER takes the column of the year made)");
+    }
+    yearFromDate_ = dated.has_value();
+    texts_.year = dated ? *dated : withoutZeroFraction(*year);
   }
-  yearFromDate_ = dated.has_value();
-  texts_.year = dated ? *dated : withoutZeroFraction(*year);
   emptyParts_.clear();
 
   length_.reset();
@@ -185,11 +187,16 @@ bool RowTexts::take(const SheetRow& row) {
     std::string_view* const parts[] = {&texts_.hours, &texts_.minutes, &texts_.seconds};
     for (std::size_t i = 0; i < std::size(kLengthParts); ++i) {
       const EntryField part = kLengthParts[i];
+      if (const std::string_view digits = row.fields[columns_.at(columnOf(part))];
+          isShortDigits(digits)) {
+        *parts[i] = digits;
+        continue;
+      }
       const std::optional<std::string_view> text = decoded(row, columnOf(part), scratch(part));
       if (!text) return false;
-      // An empty part is 0, as an empty length is 0:00:00.
       *parts[i] = withoutZeroFraction(*text);
     }
+    // An empty part is 0, as an empty length is 0:00:00.
     for (std::size_t i = 0; i < std::size(kLengthParts); ++i) {
       if (!parts[i]->empty()) continue;
       *parts[i] = "0";
