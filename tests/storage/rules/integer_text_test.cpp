@@ -49,6 +49,16 @@ TEST(IsShortDigits, OnlyOneToEightDigitsAndEachReadsAsItStands) {
     EXPECT_TRUE(isShortDigits(nines)) << size;
     EXPECT_TRUE(isShortDigits(zeros)) << size;
     EXPECT_EQ(parseInt32(nines), std::stoi(nines));
+    EXPECT_EQ(parseInt32(zeros), 0);
+    // Each digit in each place: the value is put together in the right order.
+    for (std::size_t place = 0; place < size; ++place) {
+      for (char digit = '1'; digit <= '9'; ++digit) {
+        std::string text = std::string(size, '0');
+        text[place] = digit;
+        text[size - 1] = text[size - 1] == '0' ? '7' : text[size - 1];
+        EXPECT_EQ(parseInt32(text), std::stoi(text)) << text;
+      }
+    }
     for (std::size_t at = 0; at < size; ++at) {
       for (int byte = 0; byte < 256; ++byte) {
         std::string text = (at % 2 == 0 ? nines : zeros);
