@@ -83,35 +83,42 @@ class RowParser {
           fields_ = 0;
           row_.quoted = 0;
           state_ = State::fieldNotBegun;
-          continue;
+          [[fallthrough]];  // at the same byte
         case State::fieldNotBegun:
           startField();
           afterCr_ = false;
           if (*p == '"') {
             startQuoted();
             ++p;
-          } else {
-            state_ = State::unquoted;
+            continue;
           }
-          continue;
-        case State::unquoted: {
-          const char* stop = spanEnd(p, end, endsUnquoted_, delimiter_);
-          if (stop != p) afterCr_ = false;
-          append(p, stop);
-          p = stop;
-          if (p == end) break;
-          if (*p == '"') fail(line_, kQuoteFault);
-          endField();
-          if (*p == delimiter_) {
+          state_ = State::unquoted;
+          [[fallthrough]];
+        case State::unquoted:
+          // A run of unquoted fields, each begun where the one before it ends, without going
+          // round the states for each.
+          for (;;) {
+            const char* stop = spanEnd(p, end, endsUnquoted_, delimiter_);
+            if (stop != p) afterCr_ = false;
+            append(p, stop);
+            p = stop;
+            if (p == end) break;
+            if (*p == '"') fail(line_, kQuoteFault);
+            endField();
+            if (*p != delimiter_) {
+              endRow();
+              lineEnd(*p++);
+              break;
+            }
             afterCr_ = false;
-            state_ = State::fieldNotBegun;
             ++p;
-          } else {
-            endRow();
-            lineEnd(*p++);
+            if (p == end || *p == '"') {
+              state_ = State::fieldNotBegun;
+              break;
+            }
+            startField();
           }
           continue;
-        }
         case State::quoted: {
           const char* stop = spanEnd(p, end, endsQuoted_, '"');
           if (stop != p) afterCr_ = false;
