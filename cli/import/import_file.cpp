@@ -27,14 +27,11 @@
 #include "storage/file/file_identity.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/entry_rules.h"
 #include "storage/rules/record_fields.h"
 
 namespace {
-
-std::string many(std::uint64_t count, const char* one, const char* more) {
-  return std::to_string(count) + " " + (count == 1 ? one : more);
-}
 
 const char* delimiterName(char delimiter) {
   return delimiter == ';' ? "';'" : delimiter == '\t' ? "tab" : delimiter == ',' ? "','" : nullptr;
@@ -177,7 +174,7 @@ FileResult<ImportResult> importFile(const std::string& csvName, const std::strin
         });
     if (!leftOut) return leftOut.failure();
     if (rows.badRows() > 0 && !options.skipBadRows) {
-      throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +
+      throw CliError(csvName + ": " + countText(rows.badRows(), "bad row", "bad rows") + "; nothing " +
                      (options.dryRun ? "would be" : "was") +
                      " stored (--skip-bad-rows stores the good ones)");
     }
@@ -262,7 +259,7 @@ FileResult<ImportResult> importFile(const std::string& csvName, const std::strin
     const std::string made = "the change is made, ";
     if (reason.starts_with(made)) reason.erase(0, made.size());
     failed->reason =
-        many(batch ? batch->recordCount() : 0, "record", "records") + " stored, " + reason;
+        countText(batch ? batch->recordCount() : 0, "record", "records") + " stored, " + reason;
     return *failed;
   }
   if (failed) {
