@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
+// One file past 400 lines: the parser and the reader that feeds it buffers share the row begun in
+// one buffer and ended in the next (RowParser::keepRowBegun), which neither holds alone.
 #include "cli/sheets/csv_reader.h"
 
 #include <fcntl.h>
