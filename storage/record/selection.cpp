@@ -82,7 +82,8 @@ void copyUpperCased(char* field, std::string_view text) {
       std::memcpy(field + 8 * w, &word, std::min<std::size_t>(8, kLimit - 8 * w));
     };
     (put(W), ...);
-  }(std::make_index_sequence<(kLimit + 7) / 8>());
+  }
+  (std::make_index_sequence<(kLimit + 7) / 8>());
 }
 
 }  // namespace

@@ -163,4 +163,28 @@ TEST(SelectionTest, TextOfAFieldWithNoZeroByteStopsAtTheFieldsEnd) {
   EXPECT_EQ(record.getTitle(), reinterpret_cast<const char*>(&record));
 }
 
+// Every width a field is looked at in, with no zero byte and with one at every place: the text
+// ends at the first zero, never past the width; and a view's text with a zero byte anywhere is
+// stored as the same text up to it in a string is.
+TEST(SelectionTest, ATextEndsAtItsFirstZeroByteAtEveryWidthAndPlace) {
+  for (std::size_t width = 0; width <= 60; ++width) {
+    std::string bytes(width + 8, 'x');  // bytes past the width are never looked at
+    EXPECT_EQ(Selection::fieldText(bytes.data(), width).size(), width) << width;
+    for (std::size_t zero = 0; zero < width; ++zero) {
+      std::string text(width, 'x');
+      text[zero] = '\0';
+      if (zero + 1 < width) text[zero + 1] = '\0';  // a second zero after the first changes nothing
+      EXPECT_EQ(Selection::fieldText(text.data(), width).size(), zero) << width << " " << zero;
+      text[zero + 1 < width ? zero + 1 : zero] = zero + 1 < width ? '\x01' : '\0';
+      EXPECT_EQ(Selection::fieldText(text.data(), width).size(), zero) << width << " " << zero;
+
+      Selection inPlace, fromViews;
+      std::string title = text, owner = text;
+      fromViews.set(std::string_view(text), std::string_view(text), Duration(), 0);
+      inPlace.set(title.data(), owner.data(), Duration(), 0);
+      EXPECT_EQ(bytesOf(fromViews), bytesOf(inPlace)) << width << " " << zero;
+    }
+  }
+}
+
 }  // namespace
