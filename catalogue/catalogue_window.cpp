@@ -46,15 +46,16 @@
 #include <string>
 #include <utility>
 
-#include "catalogue/announcer.h"
 #include "catalogue/import_dialog.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/statistics_window.h"
 #include "catalogue/table_print.h"
 #include "catalogue/video_dialog.h"
 #include "catalogue/videos_text.h"
+#include "session/announcer.h"
 #include "storage/file/record_reader.h"
 #include "storage/rules/collection_stats.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/entry_change_notes.h"
 #include "storage/rules/record_fields.h"
@@ -129,7 +130,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
       document_(new CollectionDocument(this)),
       model_(document_->model()),
       table_(new QTableView(this)),
-      announcer_(new Announcer(this)) {
+      announcer_(new Announcer(this, [this] { return isVisible(); })) {
   setWindowTitle(tr("Video Records Catalogue"));
   setAcceptDrops(true);
 
@@ -1004,7 +1005,8 @@ void CatalogueWindow::repair() {
     return;
   }
   const std::size_t count = mending.edits.size();
-  const QString what = count == 1 ? tr("1 damaged record") : tr("%1 damaged records").arg(count);
+  const QString what =
+      QString::fromStdString(countText(count, "damaged record", "damaged records"));
   const Made made = change(mending, tr("Repair"), tr("%1 repaired").arg(what), QString());
   if (!made.firstAdded) {
     fail(tr("Nothing was repaired."), made.failure);

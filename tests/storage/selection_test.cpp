@@ -164,8 +164,8 @@ TEST(SelectionTest, TextOfAFieldWithNoZeroByteStopsAtTheFieldsEnd) {
 }
 
 // Every width a field is looked at in, with no zero byte and with one at every place: the text
-// ends at the first zero, never past the width; and a view's text with a zero byte anywhere is
-// stored as the same text up to it in a string is.
+// ends at the first zero, never past the width; and a text with a zero byte anywhere is stored
+// up to it, upper-cased and cut.
 TEST(SelectionTest, ATextEndsAtItsFirstZeroByteAtEveryWidthAndPlace) {
   for (std::size_t width = 0; width <= 60; ++width) {
     std::string bytes(width + 8, 'x');  // bytes past the width are never looked at
@@ -178,11 +178,10 @@ TEST(SelectionTest, ATextEndsAtItsFirstZeroByteAtEveryWidthAndPlace) {
       text[zero + 1 < width ? zero + 1 : zero] = zero + 1 < width ? '\x01' : '\0';
       EXPECT_EQ(Selection::fieldText(text.data(), width).size(), zero) << width << " " << zero;
 
-      Selection inPlace, fromViews;
-      std::string title = text, owner = text;
-      fromViews.set(std::string_view(text), std::string_view(text), Duration(), 0);
-      inPlace.set(title.data(), owner.data(), Duration(), 0);
-      EXPECT_EQ(bytesOf(fromViews), bytesOf(inPlace)) << width << " " << zero;
+      Selection record;
+      record.set(std::string_view(text), std::string_view(text), Duration(), 0);
+      const std::string stored(std::min<std::size_t>(zero, 49), 'X');
+      EXPECT_EQ(bytesOf(record), recordBytes(stored.substr(0, 38), stored)) << width << " " << zero;
     }
   }
 }
