@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "storage/record/selection.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
