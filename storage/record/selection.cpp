@@ -48,9 +48,10 @@ std::uint64_t shortText(const char* text, std::size_t size) {
 // zero byte, cut where utf8CutPoint says and zero-filled, the text untouched; the bytes after
 // them are left as they are. Word by word, each read from the text as a whole where it can be (a
 // word put together in memory first would wait for its bytes to be stored), the one the text
-// ends in made once, before.
+// ends in made once, before. Inlined into set(), which the in-place set() calls too, so that the
+// two copies stay one call (called apart, an import of a million rows took 5 % longer).
 template <std::size_t kLimit>
-void copyUpperCased(char* field, std::string_view text) {
+[[gnu::always_inline]] inline void copyUpperCased(char* field, std::string_view text) {
   // Only whether the text runs past the limit counts, so no byte past that one is looked at.
   const std::size_t looked = std::min(text.size(), kLimit + 1);
   const std::size_t length = Selection::fieldText(text.data(), looked).size();
