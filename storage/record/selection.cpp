@@ -49,7 +49,7 @@ std::uint64_t shortText(const char* text, std::size_t size) {
 // them are left as they are. Word by word, each read from the text as a whole where it can be (a
 // word put together in memory first would wait for its bytes to be stored), the one the text
 // ends in made once, before. Inlined into set(), which the in-place set() calls too, so that the
-// two copies stay one call (called apart, an import of a million rows took 5 % longer).
+// two copies stay one call (called apart, an import of a million rows took 2 % longer).
 template <std::size_t kLimit>
 [[gnu::always_inline]] inline void copyUpperCased(char* field, std::string_view text) {
   // Only whether the text runs past the limit counts, so no byte past that one is looked at.
