@@ -124,6 +124,8 @@ class RowParser {
   // The rows that end in `chunk`, until `each` asks for no more (stopped()).
   void parse(std::string_view chunk) {
     marks_.find(chunk, delimiter_);
+    // A field begun in this chunk (by startField()), not one that runs on from the last.
+    bool begun = false;
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
     while (p != end && !stopped_) {
@@ -140,6 +142,7 @@ class RowParser {
           [[fallthrough]];  // at the same byte
         case State::fieldNotBegun:
           startField();
+          begun = true;
           afterCr_ = false;
           if (*p == '"') {
             startQuoted();
@@ -154,11 +157,20 @@ class RowParser {
           for (;;) {
             const char* stop = marks_.spanEnd(p, false);
             if (stop != p) afterCr_ = false;
-            append(p, stop);
-            p = stop;
-            if (p == end) break;
+            if (begun && stop != end) {
+              // Begun here and ended within the chunk, the common field: a view of it at once.
+              const auto size = static_cast<std::size_t>(stop - p);
+              if (size > CsvReader::kFieldMax) failTooLong();
+              if (fields_ < SheetRow::kFieldsKept) row_.fields[fields_] = std::string_view(p, size);
+              ++fields_;
+              p = stop;
+            } else {
+              append(p, stop);
+              p = stop;
+              if (p == end) break;
+              endField();
+            }
             if (*p == '"') fail(line_, kQuoteFault);
-            endField();
             if (*p != delimiter_) {
               endRow();
               lineEnd(*p++);
@@ -171,6 +183,7 @@ class RowParser {
               break;
             }
             startField();
+            begun = true;
           }
           continue;
         case State::quoted: {
@@ -268,6 +281,10 @@ class RowParser {
     throw CliError(name_ + ": line " + std::to_string(line) + ": " + what);
   }
 
+  [[noreturn]] void failTooLong() const {
+    fail(rowLine_, "a field longer than " + std::to_string(CsvReader::kFieldMax) + " bytes");
+  }
+
   void lineEnd(char c) {
     if (c == '\r' || !afterCr_) ++line_;
     afterCr_ = c == '\r';
@@ -287,9 +304,7 @@ class RowParser {
   [[gnu::always_inline]] void append(const char* from, const char* to) {
     const auto size = static_cast<std::size_t>(to - from);
     fieldLength_ += size;
-    if (fieldLength_ > CsvReader::kFieldMax) {
-      fail(rowLine_, "a field longer than " + std::to_string(CsvReader::kFieldMax) + " bytes");
-    }
+    if (fieldLength_ > CsvReader::kFieldMax) failTooLong();
     if (fields_ >= SheetRow::kFieldsKept || size == 0) return;
     const std::uint64_t bit = std::uint64_t{1} << fields_;
     if ((ownedMask_ & bit) != 0) {
