@@ -174,8 +174,8 @@ FileResult<ImportResult> importFile(const std::string& csvName, const std::strin
         });
     if (!leftOut) return leftOut.failure();
     if (rows.badRows() > 0 && !options.skipBadRows) {
-      throw CliError(csvName + ": " + countText(rows.badRows(), "bad row", "bad rows") + "; nothing " +
-                     (options.dryRun ? "would be" : "was") +
+      throw CliError(csvName + ": " + countText(rows.badRows(), "bad row", "bad rows") +
+                     "; nothing " + (options.dryRun ? "would be" : "was") +
                      " stored (--skip-bad-rows stores the good ones)");
     }
     if (options.dryRun) {
