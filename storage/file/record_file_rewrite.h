@@ -179,9 +179,7 @@ class RecordFileRewrite {
   FileResult<void> putInPlace(NewFile& file);
   FileResult<void> writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
   FileResult<void> keepIdentity(int out);
-  FileResult<void> keepAttributes(int out);
   FileResult<void> checkBackupName();
-  void sweepScratchNames();
   // The change is made: a failure from here says so.
   FileFailure afterChange(FileFailure failure) const;
 
