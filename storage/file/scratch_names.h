@@ -11,11 +11,9 @@
 #include <cstddef>
 #include <string>
 
-// Removes, in the folder of `target` (the record file's own path, open with status `file`, under
-// its write lock), the scratch names "NAME.tmp-XXXXXX" and "NAME~.tmp-XXXXXX" that lose nothing
-// when they go: a regular file of this user's that is a second name of the file or of its
-// backup `backup`, or a "NAME.tmp-" file of its own name alone that holds whole records of
-// `recordSize` bytes and is recognised as a record file. Leaves every other name as it is, and
-// all of them where the folder cannot be read; reports nothing.
+// Removes the scratch names "NAME.tmp-XXXXXX" and "NAME~.tmp-XXXXXX" beside `target` (the record
+// file's own path, open with status `file` under its write lock; `backup` its NAME~) that I2 says
+// lose nothing when they go, a record file's records being `recordSize` bytes, and leaves every
+// other name as it is (all of them where the folder cannot be read). Reports nothing.
 void sweepScratchNames(const std::string& target, const std::string& backup,
                        const struct stat& file, std::size_t recordSize);
