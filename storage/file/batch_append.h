@@ -76,3 +76,13 @@ class BatchAppend {
   std::size_t used_ = 0;
   StopToken stop_;
 };
+
+// For a caller whose batch may create its file: no entry at all at `name`, not even a symbolic
+// link (whose target opening it would create). Asked before BatchAppend::open.
+bool hasNoEntry(const char* name);
+
+// Takes away the record file `name` that the caller's batch created and, failing, left empty (its
+// records were only staged): only while it is still the file at the name, empty, and no other
+// writer holds its lock (not waited for). A file that cannot be opened, or that another writer is
+// using or has written to meanwhile, stays; nothing is reported.
+void removeIfEmpty(const char* name);
