@@ -42,6 +42,8 @@ class RecordTableModel : public QAbstractTableModel {
   const std::vector<Selection>& records() const { return records_; }
   void setQuery(const CollectionQuery& query);
 
+  // The records the rows show (indices into records()), top to bottom.
+  const std::vector<std::uint32_t>& rows() const { return rows_; }
   // The record a row shows (its index in the file), and the row that shows a record.
   std::uint32_t recordAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
   std::optional<int> rowOf(std::uint32_t record) const;
@@ -54,10 +56,14 @@ class RecordTableModel : public QAbstractTableModel {
  signals:
   // The rows shown are others (search, sort or a new file): the view's selection is gone.
   void rowsChosen();
+  // After rowsChosen, when the videos shown are others, not only in another order (a search or
+  // a new file).
+  void rowsFound();
 
  private:
   // Searches every record, sorts what it found and shows it.
   void choose();
+  // Shows rows_ as they are now.
   void show();
 
   std::vector<Selection> records_;
