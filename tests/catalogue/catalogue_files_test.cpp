@@ -1,0 +1,413 @@
+// SPDX-FileCopyrightText: The Video Records authors
+// SPDX-License-Identifier: MIT
+//
+// Files in and out of the window: export in each format, print, the statistics, the import's
+// preview and its choices, a new collection, a file dropped on the window.
+#include "tests/catalogue/catalogue_fixture.h"
+
+namespace {
+
+using namespace catalogue_test;
+using namespace record_files;
+
+TEST_F(CatalogueTest, ExportWritesTheShownRowsInTheirOrderOrTheWholeCollectionInEachFormat) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  findBox()->setText("anna");
+  action("Descending")->trigger();
+  action("Title")->trigger();
+  ASSERT_EQ(numbers(), (std::vector<int>{4, 1}));
+  // As the import's entry rules store them: "anna" in capitals.
+  const std::string shown = recordBytes("BRAZIL", "ANNA", 2, 22, 0, 1985) + recordOf(fixture(), 1);
+  const auto exported = [&](const char* name, bool whole) {
+    EXPECT_TRUE(window_->exportTo(QString::fromStdString(path(name)), whole)) << name;
+    return path(name);
+  };
+  EXPECT_EQ(importedBack(exported("shown.csv", false), path("csv.dat")), shown);
+  EXPECT_EQ(window_->announcer()->lastSaid(), "2 videos exported to shown.csv");
+  EXPECT_EQ(importedBack(exported("shown.XLSX", false), path("xlsx.dat")), shown);
+  // The whole collection in the file's order; a Latin-1 text comes back in UTF-8.
+  const std::string whole = importedBack(exported("all.xlsx", true), path("all.dat"));
+  EXPECT_EQ(whole.substr(0, 2 * kRecord), fixture().substr(0, 2 * kRecord));
+  EXPECT_EQ(whole.size(), 4 * kRecord);
+
+  const QJsonArray json =
+      QJsonDocument::fromJson(QByteArray::fromStdString(readFile(exported("shown.json", false))))
+          .array();
+  ASSERT_EQ(json.size(), 2);
+  EXPECT_EQ(json[0].toObject()["title"].toString(), "BRAZIL");
+  EXPECT_EQ(json[1].toObject()["owner"].toString(), "ANNA");
+
+  const std::string pdf = pdfText(exported("shown.pdf", false));
+  for (const char* text :
+       {"videos.dat, found by \u201Canna\u201D", "No.", "Title", "BRAZIL", "anna", "2:22:00",
+        "AMéLIE", "2001", "Page 1 of 1", "2 videos, total length 4 hours, 24 minutes"}) {
+    EXPECT_NE(pdf.find(text), std::string::npos) << text << " in:\n" << pdf;
+  }
+  EXPECT_EQ(pdf.find("ALIEN"), std::string::npos);
+}
+
+TEST_F(CatalogueTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  writeFile(path("kept.csv"), "what was there\n");
+  struct Case {
+    std::string path;
+    QString reason;
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  const Case cases[] = {
+      {path("missing/videos.csv"), "missing/videos.csv"},
+      {path("videos.txt"), "name it .csv, .json, .xlsx or .pdf"},
+  };
+  for (const Case& c : cases) {
+    QString message;
+    ASSERT_TRUE(
+        inModal([&] { EXPECT_FALSE(window_->exportTo(QString::fromStdString(c.path), true)); },
+                [&](QWidget* box) {
+                  message = said(box);
+                  box->close();
+                }));
+    EXPECT_TRUE(message.startsWith("Nothing was exported.\n")) << message.toStdString();
+    EXPECT_NE(message.indexOf(c.reason), -1) << message.toStdString();
+    EXPECT_FALSE(exists(c.path));
+  }
+  // A full disk part way: what was at the name stays.
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written =
+      inModal([&] { window_->exportTo(QString::fromStdString(path("kept.csv")), true); },
+              [](QWidget* box) { box->close(); });
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(readFile(path("kept.csv")), "what was there\n");
+}
+
+TEST_F(CatalogueTest, StatisticsShowTheShownVideosAsChartsAndAsTextAndATable) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  EXPECT_EQ(action("Statistics")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+  action("Statistics")->trigger();
+  auto* statistics = window_->findChild<StatisticsWindow*>("statistics");
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_TRUE(statistics->isVisible());
+  EXPECT_EQ(statistics->windowTitle(), "Statistics of videos.dat");
+  EXPECT_EQ(statistics->findChild<QLabel*>("summary")->text(),
+            "All 4 videos of the collection, total length 7 hours, 21 minutes (7:21:05), on "
+            "average 1:50:16. Longest: 4 BRAZIL (anna), 2:22:00. Shortest: 3 AMéLIE (CHLOé), "
+            "1:00:05.");
+  const auto rowsOf = [&] {
+    auto* table = statistics->findChild<QTableWidget*>("numbers");
+    std::vector<QString> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < table->columnCount(); ++column)
+        cells << table->item(row, column)->text();
+      rows.push_back(cells.join(" | "));
+    }
+    return rows;
+  };
+  EXPECT_EQ(rowsOf(),
+            (std::vector<QString>{
+                "1970s | 2 | 2:57:05 | 50.0 %", "1980s | 1 | 2:22:00 | 25.0 %",
+                "2000s | 1 | 2:02:00 | 25.0 %", "Owner ANNA | 2 | 4:24:00 | 50.0 %",
+                "Owner BOB | 1 | 1:57:00 | 25.0 %", "Owner CHLOé | 1 | 1:00:05 | 25.0 %"}));
+  // The charts hold the same numbers, and say them to a screen reader.
+  auto* decades = statistics->findChild<BarChart*>("decades");
+  ASSERT_EQ(decades->bars().size(), 3u);
+  EXPECT_EQ(decades->bars()[0].value, 2);
+  EXPECT_EQ(decades->accessibleDescription(),
+            "1970s: 2 videos, 2:57:05; 1980s: 1 video, 2:22:00; 2000s: 1 video, 2:02:00");
+  EXPECT_EQ(statistics->findChild<BarChart*>("owners")->bars()[0].name, "ANNA");
+  // A search shows in them at once.
+  findBox()->setText("amelie");
+  EXPECT_EQ(rowsOf(),
+            (std::vector<QString>{"1970s | 1 | 1:00:05 | 50.0 %", "2000s | 1 | 2:02:00 | 50.0 %",
+                                  "Owner ANNA | 1 | 2:02:00 | 50.0 %",
+                                  "Owner CHLOé | 1 | 1:00:05 | 50.0 %"}));
+  EXPECT_TRUE(statistics->findChild<QLabel*>("summary")->text().startsWith("2 videos shown of 4"));
+}
+
+TEST_F(CatalogueTest, TheImportPreviewShowsWhatRealSheetsWouldStoreAndStoresNothing) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  struct Case {
+    const char* sheet;
+    std::vector<QString> columns;
+    QString firstTitle;
+    QString note;
+    QString result;
+  };
+  const Case cases[] = {
+      {"libreoffice-en-us.csv",
+       {"Title", "Owner", "Length", "Year"},
+       "ALIEN",
+       "line 3: not UTF-8, so the whole file is read as Windows-1252",
+       "6 videos will be stored in videos.dat."},
+      {"libreoffice-sheet.ods",
+       {"Title", "Owner", "Length", "Year"},
+       "ALIEN",
+       "row 6, column length: empty, stored as 0:00:00",
+       "6 videos will be stored in videos.dat."},
+      {"libreoffice-sheet.xlsx",
+       {"Title", "Owner", "Length", "Year"},
+       "ALIEN",
+       "",
+       "6 videos will be stored in videos.dat."},
+      {"german-sheet.csv",
+       {"Titel", "Besitzer", "Länge", "Jahr", "Notizen"},
+       "METROPOLIS",
+       "left out: \"Notizen\"",
+       "3 videos will be stored in videos.dat."},
+      {"film-site-ratings.csv", {}, "", "", "Nothing can be imported as it is: "},
+      // Read as the import reads them: a film diary's zip by its watched list, a GCstar file.
+      {"film-diary-export.zip",
+       {"Date", "Name", "Year", "Letterboxd URI"},
+       "",
+       "",
+       "Nothing can be imported as it is: "},
+      {"tellico-to-gcstar-films.gcs",
+       {"Title", "Released", "Length"},
+       "",
+       "",
+       "Nothing can be imported as it is: "},
+  };
+  for (const Case& c : cases) {
+    Preview seen;
+    ASSERT_TRUE(inModal([&] { window_->importFrom(QString::fromStdString(sheet(c.sheet))); },
+                        [&](QWidget* dialog) {
+                          seen = previewOf(dialog);
+                          clickButton(dialog, "Cancel");
+                        }))
+        << c.sheet;
+    EXPECT_TRUE(seen.result.startsWith(c.result)) << c.sheet << ": " << seen.result.toStdString();
+    if (!c.columns.empty()) {
+      EXPECT_EQ(seen.columns, c.columns) << c.sheet;
+    }
+    if (!c.firstTitle.isEmpty()) {
+      ASSERT_FALSE(seen.titles.empty()) << c.sheet;
+      EXPECT_EQ(seen.titles.front(), c.firstTitle) << c.sheet;
+    }
+    if (!c.note.isEmpty()) {
+      EXPECT_NE(seen.notes.join("\n").indexOf(c.note), -1) << c.sheet << ":\n"
+                                                           << seen.notes.join("\n").toStdString();
+    }
+  }
+  EXPECT_EQ(readFile(path()), fixture());
+}
+
+TEST_F(CatalogueTest, TheImportsChoicesRunTheDryRunAgainAndTheImportIsOneStepToUndo) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  // The film site's export has no owner: one for every row makes it importable; its Title Type
+  // column may become the title instead of Title.
+  Preview before, withOwner, retitled;
+  bool importable = false;
+  ASSERT_TRUE(
+      inModal([&] { window_->importFrom(QString::fromStdString(sheet("film-site-ratings.csv"))); },
+              [&](QWidget* dialog) {
+                before = previewOf(dialog);
+                auto* owner = dialog->findChild<QLineEdit*>("owner");
+                owner->setText("Anna");
+                emit owner->editingFinished();
+                withOwner = previewOf(dialog);
+                auto* columns = dialog->findChild<QTableWidget*>("columns");
+                for (int row = 0; row < columns->rowCount(); ++row) {
+                  if (columns->item(row, 0)->text() == "Title Type") {
+                    qobject_cast<QComboBox*>(columns->cellWidget(row, 1))->setCurrentText("title");
+                  }
+                }
+                retitled = previewOf(dialog);
+                auto* import = dialog->findChild<QPushButton*>();
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                  if (button->text() == "&Import") import = button;
+                }
+                importable = import->isEnabled();
+                clickButton(dialog, "&Import");
+              }));
+  EXPECT_NE(before.result.indexOf("no column for the owner"), -1) << before.result.toStdString();
+  EXPECT_TRUE(withOwner.result.startsWith("7 videos will be stored"))
+      << withOwner.result.toStdString();
+  ASSERT_FALSE(retitled.titles.empty());
+  EXPECT_EQ(retitled.titles.front(), "MOVIE");
+  EXPECT_TRUE(importable);
+  const std::string stored = readFile(path());
+  ASSERT_EQ(stored.size(), 11 * kRecord);
+  EXPECT_EQ(stored.substr(4 * kRecord, kRecord).substr(0, 5), "MOVIE");
+  EXPECT_EQ(numbers().size(), 11u);
+  EXPECT_EQ(action("Undo")->text(), "&Undo Import of 7 videos from film-site-ratings.csv");
+  press(QKeySequence::Undo);
+  EXPECT_EQ(readFile(path()), fixture());
+  EXPECT_EQ(numbers().size(), 4u);
+}
+
+// A column left out feeds no field: the next column by its name takes the field, or the owner
+// box stands in for it; the notes say it was left out, and the import stores accordingly.
+TEST_F(CatalogueTest, AColumnLeftOutInThePreviewIsNotImported) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  writeFile(path("shop.csv"),
+            "Title,Name,Owner,Length,Year\nK12,Dune,Shop,2:17:00,1984\nK13,Heat,Shop,2:50:00,"
+            "1995\n");
+  Preview before, untitled, unowned, owned, unlengthed;
+  bool importableUnowned = true;
+  ASSERT_TRUE(inModal([&] { window_->importFrom(QString::fromStdString(path("shop.csv"))); },
+                      [&](QWidget* dialog) {
+                        before = previewOf(dialog);
+                        auto* columns = dialog->findChild<QTableWidget*>("columns");
+                        const auto leaveOut = [&](const QString& header) {
+                          for (int row = 0; row < columns->rowCount(); ++row) {
+                            if (columns->item(row, 0)->text() != header) continue;
+                            auto* field = qobject_cast<QComboBox*>(columns->cellWidget(row, 1));
+                            ASSERT_NE(field->findText("left out"), -1);
+                            field->setCurrentText("left out");
+                          }
+                        };
+                        leaveOut("Title");
+                        untitled = previewOf(dialog);
+                        leaveOut("Owner");
+                        unowned = previewOf(dialog);
+                        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                          if (button->text() == "&Import") importableUnowned = button->isEnabled();
+                        }
+                        auto* owner = dialog->findChild<QLineEdit*>("owner");
+                        owner->setText("Zed");
+                        emit owner->editingFinished();
+                        owned = previewOf(dialog);
+                        leaveOut("Length");
+                        unlengthed = previewOf(dialog);
+                        dialog->findChild<QCheckBox*>("noLength")->setChecked(true);
+                        clickButton(dialog, "&Import");
+                      }));
+  ASSERT_FALSE(before.titles.empty());
+  EXPECT_EQ(before.titles.front(), "K12");
+  EXPECT_EQ(untitled.titles, (std::vector<QString>{"DUNE", "HEAT"}));
+  EXPECT_NE(untitled.notes.join("\n").indexOf("\"Name\" -> title"), -1)
+      << untitled.notes.join("\n").toStdString();
+  EXPECT_NE(untitled.notes.join("\n").indexOf("left out on request: \"Title\""), -1)
+      << untitled.notes.join("\n").toStdString();
+  EXPECT_TRUE(unowned.result.startsWith("Nothing can be imported as it is: "))
+      << unowned.result.toStdString();
+  EXPECT_NE(unowned.result.indexOf("\"Owner\" is left out"), -1) << unowned.result.toStdString();
+  EXPECT_FALSE(importableUnowned);
+  EXPECT_TRUE(owned.result.startsWith("2 videos will be stored")) << owned.result.toStdString();
+  EXPECT_NE(owned.notes.join("\n").indexOf("left out on request: \"Title\", \"Owner\""), -1)
+      << owned.notes.join("\n").toStdString();
+  // A length left out is stored as none only when that is asked for.
+  EXPECT_NE(unlengthed.result.indexOf("\"Length\" is left out"), -1)
+      << unlengthed.result.toStdString();
+  EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "ZED", 0, 0, 0, 1984) +
+                                  recordBytes("HEAT", "ZED", 0, 0, 0, 1995));
+
+  // A header not in UTF-8 is left out as the import reads it.
+  writeFile(path("latin.csv"),
+            "Title,Owner,Length,Year,Gr\xF6\xDF"
+            "e\nAlien,Bob,1:57:00,1979,L\n");
+  Preview latin;
+  ASSERT_TRUE(
+      inModal([&] { window_->importFrom(QString::fromStdString(path("latin.csv"))); },
+              [&](QWidget* dialog) {
+                auto* columns = dialog->findChild<QTableWidget*>("columns");
+                EXPECT_EQ(columns->item(4, 0)->text(), QString::fromUtf8("Größe"));
+                qobject_cast<QComboBox*>(columns->cellWidget(4, 1))->setCurrentText("left out");
+                latin = previewOf(dialog);
+                clickButton(dialog, "Cancel");
+              }));
+  EXPECT_TRUE(latin.result.startsWith("1 video will be stored")) << latin.result.toStdString();
+  EXPECT_NE(latin.notes.join("\n").indexOf(QString::fromUtf8("left out on request: \"Größe\"")), -1)
+      << latin.notes.join("\n").toStdString();
+}
+
+TEST_F(CatalogueTest, AnImportWithBadRowsStoresNothingUnlessTheyAreSkipped) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  writeFile(path("typed.csv"),
+            "Title,Owner,Length,Year\nDune,Dan,2:17:00,1984\nBrazil,Bob,x,1985\nAlien,Bob,1:57:00,"
+            "1979\n");
+  Preview bad, skipped;
+  ASSERT_TRUE(inModal([&] { window_->importFrom(QString::fromStdString(path("typed.csv"))); },
+                      [&](QWidget* dialog) {
+                        bad = previewOf(dialog);
+                        clickButton(dialog, "&Import");  // not to be had: nothing happens
+                        EXPECT_TRUE(dialog->isVisible());
+                        dialog->findChild<QCheckBox*>("skipBad")->setChecked(true);
+                        dialog->findChild<QCheckBox*>("skipCopies")->setChecked(true);
+                        skipped = previewOf(dialog);
+                        clickButton(dialog, "&Import");
+                      }));
+  EXPECT_TRUE(bad.result.startsWith("Nothing can be imported as it is: "))
+      << bad.result.toStdString();
+  EXPECT_NE(bad.notes.join("\n").indexOf("line 3"), -1) << bad.notes.join("\n").toStdString();
+  EXPECT_EQ(skipped.result,
+            "1 video will be stored in videos.dat. 1 bad rows are skipped. 1 copies of videos "
+            "already there are left out.");
+  EXPECT_EQ(readFile(path()), fixture() + recordBytes("DUNE", "DAN", 2, 17, 0, 1984));
+  EXPECT_EQ(window_->announcer()->lastSaid(),
+            "1 video from typed.csv imported; the file before is kept as videos.dat~");
+}
+
+TEST_F(CatalogueTest, NewCollectionMakesAnEmptyFileAndNeverReplacesOne) {
+  ASSERT_TRUE(window_->newCollection(QString::fromStdString(path("new.dat"))));
+  EXPECT_EQ(readFile(path("new.dat")), "");
+  EXPECT_EQ(window_->windowTitle(), "new.dat – Video Records Catalogue");
+  EXPECT_TRUE(action("Import")->isEnabled());
+  // A name that is there opens the file as it is, or refuses it.
+  ASSERT_TRUE(window_->newCollection(QString::fromStdString(path())));
+  EXPECT_EQ(readFile(path()), fixture());
+  writeFile(path("notes.csv"), "Title,Owner\n");
+  QString message;
+  ASSERT_TRUE(inModal(
+      [&] { EXPECT_FALSE(window_->newCollection(QString::fromStdString(path("notes.csv")))); },
+      [&](QWidget* box) {
+        message = said(box);
+        box->close();
+      }));
+  EXPECT_EQ(readFile(path("notes.csv")), "Title,Owner\n");
+  EXPECT_NE(message.indexOf("use File > Import"), -1) << message.toStdString();
+}
+
+TEST_F(CatalogueTest, ASheetDroppedOnTheWindowOpensTheImportAndACollectionOpens) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  const auto drop = [&](const std::string& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint at = window_->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_.get(), &dropped);
+  };
+  QString title;
+  ASSERT_TRUE(inModal([&] { drop(sheet("libreoffice-sheet.xlsx")); },
+                      [&](QWidget* dialog) {
+                        title = dialog->windowTitle();
+                        clickButton(dialog, "Cancel");
+                      }));
+  EXPECT_EQ(title, "Import libreoffice-sheet.xlsx");
+  EXPECT_EQ(readFile(path()), fixture());
+  writeFile(path("other.dat"), recordBytes("DUNE", "DAN"));
+  drop(path("other.dat"));
+  EXPECT_EQ(window_->windowTitle(), "other.dat – Video Records Catalogue");
+}
+
+TEST_F(CatalogueTest, PrintPreviewShowsTheShownTableOnItsPagesAndAPdfNumbersThem) {
+  std::string many;
+  for (int i = 0; i < 300; ++i)
+    many += recordBytes("FILM " + std::to_string(i), "ANNA", 1, 30, 0, 1990);
+  writeFile(path(), many);
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  int pages = 0;
+  ASSERT_TRUE(inModal([&] { action("Print Preview")->trigger(); },
+                      [&](QWidget* preview) {
+                        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+                        ASSERT_NE(widget, nullptr);
+                        within(2000, [&] { return widget->pageCount() > 0; });
+                        pages = widget->pageCount();
+                        preview->close();
+                      }));
+  EXPECT_GE(pages, 4);  // 300 rows and the totals, about 60 to a page
+  ASSERT_TRUE(window_->exportTo(QString::fromStdString(path("all.pdf")), true));
+  const std::string text = pdfText(path("all.pdf"));
+  EXPECT_NE(text.find("Page 1 of "), std::string::npos);
+  EXPECT_NE(text.find("FILM 299"), std::string::npos);
+  EXPECT_NE(text.find("300 videos, total length 18 days, 18 hours"), std::string::npos) << text;
+}
+
+}  // namespace
