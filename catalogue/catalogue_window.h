@@ -49,7 +49,7 @@ class CatalogueWindow : public QMainWindow {
   bool openFile(const QString& path);
   // The standard file dialog, then openFile().
   void askForFile();
-  const QString& fileName() const { return document_->path(); }
+  // What the window says to a screen reader, and the open collection it shows.
   Announcer* announcer() const { return announcer_; }
   CollectionDocument* document() const { return document_; }
 
