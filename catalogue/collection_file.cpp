@@ -7,7 +7,6 @@
 #include <cstring>
 #include <optional>
 
-#include "storage/file/record_file_recognition.h"
 #include "storage/file/record_file_rewrite.h"
 #include "storage/file/record_reader.h"
 
@@ -22,7 +21,6 @@ bool sameBytes(const Selection& a, const void* b) {
 
 // Thrown out of a rewrite's pass to give the change up.
 struct ChangedMeanwhile {};
-struct MostlyDamaged {};
 
 // The indices `change` touches in the order of the file, each with its edit or nothing for a
 // removal.
@@ -79,15 +77,10 @@ FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChan
   if (!touched.empty() && touched.back().index >= rewrite->recordCount()) return changedMeanwhile;
   const std::optional<RecordFileIdentity> before = identityOfFile(path.c_str());
   const bool wasExpected = expected && before && *before == *expected;
-  // The new file must still be a collection, or nothing could open it again.
-  const std::uint64_t kept = rewrite->recordCount() - change.removals.size();
-  RecognitionTally tally(kept + change.additions.size());
-  for (std::size_t i = 0; i < change.additions.size(); ++i)
-    tally.add(kept + i, change.additions[i]);
-  std::uint64_t keptSoFar = 0;
   auto next = touched.begin();
   try {
-    const FileResult<void> replaced = rewrite->replace(
+    // The new file must still be a collection, or nothing could open it again.
+    const FileResult<void> replaced = rewrite->replaceKeepingCollection(
         [&](std::uint64_t index, void* bytes) {
           bool keep = true;
           if (next != touched.end() && next->index == index) {
@@ -99,18 +92,17 @@ FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChan
               std::memcpy(bytes, at.edited, sizeof(Selection));
             }
           }
-          if (keep) tally.add(keptSoFar++, *static_cast<const Selection*>(bytes));
-          if (index + 1 == rewrite->recordCount() && !tally.recognised()) throw MostlyDamaged{};
           return keep;
         },
         change.additions.data(), change.additions.size());
+    if (!replaced && replaced.failure().step == FileStep::leavesNoCollection) {
+      return refusal(path, FileStep::recognition,
+                     "the videos left would be mostly damaged ones, which could not be told from "
+                     "another program's file; nothing was changed (File, Repair first)");
+    }
     if (!replaced) return replaced.failure();
   } catch (const ChangedMeanwhile&) {
     return changedMeanwhile;
-  } catch (const MostlyDamaged&) {
-    return refusal(path, FileStep::recognition,
-                   "the videos left would be mostly damaged ones, which could not be told from "
-                   "another program's file; nothing was changed (File, Repair first)");
   }
   return ChangeDone{*rewrite->newFile(), rewrite->backupName(), wasExpected};
 }

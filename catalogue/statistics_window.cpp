@@ -21,13 +21,7 @@
 namespace {
 
 QString hoursText(std::int64_t seconds) {
-  const bool negative = seconds < 0;
-  const std::int64_t size = negative ? -seconds : seconds;
-  return QStringLiteral("%1%2:%3:%4")
-      .arg(negative ? QStringLiteral("-") : QString())
-      .arg(size / 3600)
-      .arg(size / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(size % 60, 2, 10, QLatin1Char('0'));
+  return QString::fromStdString(lengthTextOfSeconds(seconds));
 }
 
 QString decadeText(std::int32_t decade) {

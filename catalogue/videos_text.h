@@ -1,12 +1,14 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// How the catalogue counts videos in its words: "1 video", "3 videos".
+// How the catalogue counts videos in its words: "1 video", "3 videos", by the one count phrase
+// (rules/count_text.h) that the companion's messages use.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <cstdint>
 
+#include "storage/rules/count_text.h"
+
 inline QString videosText(std::uint64_t count) {
-  return count == 1 ? QObject::tr("1 video") : QObject::tr("%1 videos").arg(count);
+  return QString::fromStdString(countText(count, "video", "videos"));
 }

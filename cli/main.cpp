@@ -33,6 +33,7 @@
 #include "cli/terminal/stop_signals.h"
 #include "cli/terminal/swapped_names.h"
 #include "storage/file/record_reader.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/length_text.h"
 #include "storage/rules/record_fields.h"
 
@@ -40,19 +41,14 @@ namespace {
 
 constexpr int kError = 2;
 
-std::string records(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records");
-}
-
 // "5 records stored in FILE; 2 bad rows skipped, 1 already there left out".
 std::string importReport(const ImportResult& result, const std::string& file,
                          const ImportOptions& options) {
   std::string report =
-      records(result.stored) + (options.dryRun ? " would be stored in " : " stored in ") + file;
+      recordsText(result.stored) + (options.dryRun ? " would be stored in " : " stored in ") + file;
   std::string more;
   if (result.badRows > 0) {
-    more += std::to_string(result.badRows) + (result.badRows == 1 ? " bad row" : " bad rows") +
-            " skipped";
+    more += countText(result.badRows, "bad row", "bad rows") + " skipped";
   }
   if (result.duplicates > 0) {
     more += (more.empty() ? "" : ", ") +

@@ -9,6 +9,7 @@
 #include "cli/terminal/stop_requested.h"
 #include "storage/file/backup_restore.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 
 std::string undoLastChange(const std::string& file, StopToken stop) {
   const RestoredBackup restored =
@@ -16,10 +17,8 @@ std::string undoLastChange(const std::string& file, StopToken stop) {
   const std::string backup = backupNameOf(file.c_str());
   std::string since;
   if (restored.storedSince > 0) {
-    since = ", with the " + std::to_string(restored.storedSince) +
-            (restored.storedSince == 1 ? " record" : " records") + " stored since the change";
+    since = ", with the " + recordsText(restored.storedSince) + " stored since the change";
   }
-  return backup + " put back in place of " + file + " (" + std::to_string(restored.records) +
-         (restored.records == 1 ? " record" : " records") + since +
+  return backup + " put back in place of " + file + " (" + recordsText(restored.records) + since +
          "); the file it replaced is kept as " + backup + " (undo again to go back to it)\n";
 }

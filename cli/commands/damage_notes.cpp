@@ -6,6 +6,7 @@
 
 #include "cli/terminal/swapped_names.h"
 #include "storage/file/record_reader.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/record_shape.h"
 
 std::string repairCommand(const std::string& file) {
@@ -28,8 +29,8 @@ void DamageNotes::finish() const {
     std::cerr << "video-records-cli: " << file_ << ": and " << damaged_ - kMostNamed
               << " more damaged records\n";
   }
-  std::cerr << "video-records-cli: " << file_ << ": " << damaged_
-            << (damaged_ == 1 ? " damaged record, shown" : " damaged records, shown")
-            << " as far as it can be read; `" << repairCommand(file_) << "` makes "
+  std::cerr << "video-records-cli: " << file_ << ": "
+            << countText(damaged_, "damaged record", "damaged records")
+            << ", shown as far as it can be read; `" << repairCommand(file_) << "` makes "
             << (damaged_ == 1 ? "it" : "them") << " whole\n";
 }

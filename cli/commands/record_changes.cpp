@@ -20,6 +20,7 @@
 #include "storage/file/record_file_rewrite.h"
 #include "storage/file/record_repair.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/entry_change_notes.h"
 #include "storage/rules/entry_rules.h"
 #include "storage/rules/length_text.h"
@@ -68,10 +69,6 @@ std::string recordLine(std::uint64_t number, const Selection& record) {
   return "record " + std::to_string(number) + ": " + terminalText(record.titleText());
 }
 
-std::string recordsText(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records");
-}
-
 RecordFileRewrite openForChange(const std::string& file, StopToken stop) {
   return checked(
       RecordFileRewrite::open(file.c_str(), sizeof(Selection), record_file_io::kLockWait, stop),
@@ -92,10 +89,20 @@ void checkThere(const std::string& file, const RecordFileRewrite& rewrite,
 // Empty once the change is made; what failed after it (the backup's name, the folder's sync)
 // when only that did, for the report to be shown all the same.
 std::optional<FileFailure> replaceRecords(RecordFileRewrite& rewrite, StopToken stop,
-                                          const std::function<bool(std::uint64_t, void*)>& keep) {
-  if (const FileResult<void> replaced = rewrite.replace(keep); !replaced) {
+                                          const std::function<bool(std::uint64_t, void*)>& keep,
+                                          bool keepCollection = false) {
+  const FileResult<void> replaced =
+      keepCollection ? rewrite.replaceKeepingCollection(keep) : rewrite.replace(keep);
+  if (!replaced) {
     // A stop heard before the new file was in place is the stop it is, the file unchanged.
     if (!rewrite.replaced()) throwIfStopped(stop);
+    if (replaced.failure().step == FileStep::leavesNoCollection) {
+      const std::string& file = replaced.failure().name;
+      throw CliError(file +
+                     ": the records left would be mostly damaged ones, which no command "
+                     "could tell from another program's file; nothing was changed (`" +
+                     repairCommand(file) + "` first)");
+    }
     if (!replaced.failure().changeMade) throw fileError(replaced.failure());
     return replaced.failure();
   }
@@ -189,10 +196,9 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   for (const NumberRange& range : merged) removed += range.last - range.first + 1;
   std::string lines;
   // The records left must still make a collection, or no command could open the file again.
-  RecognitionTally left(rewrite.recordCount() - removed);
-  std::uint64_t kept = 0;
-  const std::optional<FileFailure> unfinished =
-      replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
+  const std::optional<FileFailure> unfinished = replaceRecords(
+      rewrite, stop,
+      [&](std::uint64_t index, void* bytes) {
         throwIfStopped(stop);
         const std::uint64_t number = index + 1;
         const auto after = std::upper_bound(
@@ -201,17 +207,11 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
         Selection record;
         std::memcpy(&record, bytes, sizeof record);
         const bool keep = after == merged.begin() || number > std::prev(after)->last;
-        if (keep) left.add(kept++, record);
-        if (number == rewrite.recordCount() && !left.recognised()) {
-          throw CliError(file +
-                         ": the records left would be mostly damaged ones, which no command "
-                         "could tell from another program's file; nothing was changed (`" +
-                         repairCommand(file) + "` first)");
-        }
         if (keep) return true;
         lines += "deleted " + recordLine(number, record) + "\n";
         return false;
-      });
+      },
+      /*keepCollection=*/true);
   return reported(lines + recordsText(removed) + " deleted from " + file + "; " +
                       recordsText(rewrite.recordCount() - removed) + " left" +
                       (unfinished ? "" : ", the old file kept as " + rewrite.backupName()) + "\n",

@@ -10,6 +10,7 @@
 #include "cli/terminal/progress.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/record_findings.h"
 #include "storage/rules/record_shape.h"
 #include "storage/rules/same_video.h"
@@ -64,13 +65,12 @@ bool checkRecords(RecordReader& records, Output& out, const std::string& name) {
     if (records.delivered() % 4096 == 0) progress.update(records.delivered());
   }
   const std::uint64_t count = records.recordCount();
-  out.write(name + ": " + std::to_string(count) + (count == 1 ? " record" : " records"));
+  out.write(name + ": " + recordsText(count));
   if (reported > 0) out.write(", " + std::to_string(reported) + " to look at");
   out.write("\n");
   if (damaged > 0) {
-    out.write(name + ": " + std::to_string(damaged) +
-              (damaged == 1 ? " damaged record; `" : " damaged records; `") + repairCommand(name) +
-              "` makes " + (damaged == 1 ? "it" : "them") + " whole\n");
+    out.write(name + ": " + countText(damaged, "damaged record", "damaged records") + "; `" +
+              repairCommand(name) + "` makes " + (damaged == 1 ? "it" : "them") + " whole\n");
   }
   if (records.tornTailBytes() > 0) {
     out.write(name + ": a torn tail of " + std::to_string(records.tornTailBytes()) +

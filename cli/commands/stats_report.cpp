@@ -17,29 +17,19 @@
 
 namespace {
 
-std::string hms(std::int64_t seconds) {
-  // A total may pass 23:59:59 and hold more than a Duration does: hours without a bound.
-  const bool negative = seconds < 0;
-  const std::uint64_t left =
-      negative ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-  std::string minutes = std::to_string(left % 3600 / 60), rest = std::to_string(left % 60);
-  return (negative ? "-" : "") + std::to_string(left / 3600) + ":" +
-         (minutes.size() < 2 ? "0" : "") + minutes + ":" + (rest.size() < 2 ? "0" : "") + rest;
-}
-
 void pad(std::string& line, std::size_t width, std::size_t used) {
   if (used < width) line.append(width - used, ' ');
 }
 
 void appendText(std::string& out, const CollectionStats& stats) {
   out += "Videos: " + std::to_string(stats.all.videos) + "\n";
-  out +=
-      "Total length: " + hms(stats.all.seconds) + " (" + lengthInWords(stats.all.seconds) + ")\n";
-  out += "Average length: " + hms(stats.all.averageSeconds()) + "\n";
+  out += "Total length: " + lengthTextOfSeconds(stats.all.seconds) + " (" +
+         lengthInWords(stats.all.seconds) + ")\n";
+  out += "Average length: " + lengthTextOfSeconds(stats.all.averageSeconds()) + "\n";
   const auto video = [&](const char* label, const NumberedVideo& named) {
     if (named.number == 0) return;
-    out += std::string(label) + hms(named.seconds) + ", No. " + std::to_string(named.number) + " " +
-           terminalText(named.record.titleText()) + "\n";
+    out += std::string(label) + lengthTextOfSeconds(named.seconds) + ", No. " +
+           std::to_string(named.number) + " " + terminalText(named.record.titleText()) + "\n";
   };
   video("Longest: ", stats.longest);
   video("Shortest: ", stats.shortest);
@@ -53,7 +43,7 @@ void appendText(std::string& out, const CollectionStats& stats) {
     pad(out, width + 2, displayWidth(name));
     std::string count = std::to_string(total.videos);
     pad(out, 7, count.size());
-    out += count + "  " + hms(total.seconds) + "\n";
+    out += count + "  " + lengthTextOfSeconds(total.seconds) + "\n";
   };
   if (!stats.owners.empty()) out += "\nPer owner:\n";
   for (const OwnerTotal& owner : stats.owners) row(terminalText(owner.owner), owner.total);

@@ -11,6 +11,7 @@
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
 #include "storage/rules/integer_text.h"
+#include "storage/rules/length_seconds.h"
 #include "storage/rules/length_text.h"
 
 namespace {
@@ -54,8 +55,7 @@ ValueRange lengthRange(const std::string& option, const std::string& text) {
       option, text, "lengths", [](std::string_view end, bool most) -> std::optional<std::int64_t> {
         const std::optional<LengthParts> parts = parseLength(end);
         if (!parts) return std::nullopt;
-        const std::int64_t seconds =
-            std::int64_t{parts->hours} * 3600 + std::int64_t{parts->minutes} * 60 + parts->seconds;
+        const std::int64_t seconds = secondsOf(*parts);
         // H:MM:SS (and its forms with AM or PM, or hours of any size) is written to the second;
         // H:MM and whole minutes to the minute.
         const LengthPrecision precision = std::count(end.begin(), end.end(), ':') == 2

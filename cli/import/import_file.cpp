@@ -35,6 +35,7 @@
 #include "storage/file/record_file_io.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/entry_rules.h"
 #include "storage/rules/record_fields.h"
 
@@ -58,10 +59,6 @@ void removeIfEmpty(const std::string& name) {
       ::lstat(name.c_str(), &named) == 0 && sameFile(named, opened)) {
     ::unlink(name.c_str());
   }
-}
-
-std::string many(std::uint64_t count, const char* one, const char* more) {
-  return std::to_string(count) + " " + (count == 1 ? one : more);
 }
 
 const char* delimiterName(char delimiter) {
@@ -251,8 +248,8 @@ FileResult<ImportResult> importFile(const std::string& csvName, const std::strin
           }
         });
     if (rows.badRows() > 0 && !options.skipBadRows) {
-      throw CliError(csvName + ": " + many(rows.badRows(), "bad row", "bad rows") + "; nothing " +
-                     (options.dryRun ? "would be" : "was") +
+      throw CliError(csvName + ": " + countText(rows.badRows(), "bad row", "bad rows") +
+                     "; nothing " + (options.dryRun ? "would be" : "was") +
                      " stored (--skip-bad-rows stores the good ones)");
     }
     if (options.dryRun) {
@@ -284,7 +281,7 @@ FileResult<ImportResult> importFile(const std::string& csvName, const std::strin
     const std::string made = "the change is made, ";
     if (reason.starts_with(made)) reason.erase(0, made.size());
     failed->reason =
-        many(batch ? batch->recordCount() : 0, "record", "records") + " stored, " + reason;
+        countText(batch ? batch->recordCount() : 0, "record", "records") + " stored, " + reason;
     return *failed;
   }
   if (failed) {

@@ -8,6 +8,7 @@
 #include "cli/sheets/csv_reader.h"
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/entry_rules.h"
 #include "storage/rules/length_text.h"
 
@@ -18,10 +19,6 @@ constexpr std::size_t kKindKept = 40;
 
 // A row's place among the records' numbers: its line, with the top bit set.
 constexpr std::uint64_t kRowPlace = std::uint64_t{1} << 63;
-
-std::string many(std::uint64_t count, const char* one, const char* more) {
-  return std::to_string(count) + " " + (count == 1 ? one : more);
-}
 
 // A length as one types it with a colon, or a pandas Timedelta: what a column of lengths holds
 // under a header that does not say so. Whole numbers alone say too little (ratings, counts).
@@ -258,14 +255,15 @@ std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
     for (const auto& [kind, count] : otherKinds_) {
       kinds += (kinds.empty() ? "" : ", ") + messageText(kind) + " " + std::to_string(count);
     }
-    note_(source_ + ": " + many(otherKindRows_, "row that is no film", "rows that are no film") +
+    note_(source_ + ": " +
+          countText(otherKindRows_, "row that is no film", "rows that are no film") +
           " left out (" + kinds + "; --all-kinds takes them too)");
   }
   if (bad_ > kNamedMost) {
-    note_(source_ + ": and " + many(bad_ - kNamedMost, "more bad row", "more bad rows"));
+    note_(source_ + ": and " + countText(bad_ - kNamedMost, "more bad row", "more bad rows"));
   }
   if (duplicates_ > kNamedMost) {
-    note_(source_ + ": and " + many(duplicates_ - kNamedMost, "more video", "more videos") +
+    note_(source_ + ": and " + countText(duplicates_ - kNamedMost, "more video", "more videos") +
           " already there");
   }
   return leftOut;

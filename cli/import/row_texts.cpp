@@ -80,9 +80,7 @@ std::optional<std::string> lengthOfTimedelta(std::string_view text) {
     if (text[at + 1] >= '5') ++seconds;  // to the nearest second
   }
   if (negative || days > 1'000'000) return std::nullopt;
-  return std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60 / 10) +
-         std::to_string(seconds / 60 % 10) + ":" + std::to_string(seconds % 60 / 10) +
-         std::to_string(seconds % 10);
+  return lengthTextOfSeconds(seconds);
 }
 
 bool isDateWithShortYear(std::string_view text) {

@@ -22,6 +22,9 @@ enum class FileStep {
   sync,
   replace,  // putting a new file, or the backup, in the file's place
   changed,  // a record the change touches is no longer as the caller saw it
+  // the change would leave a file the recognition refuses (mostly damaged records), which no
+  // reader could open again: refused, with nothing changed
+  leavesNoCollection,
 };
 
 struct FileFailure {

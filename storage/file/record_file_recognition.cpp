@@ -12,6 +12,7 @@
 
 #include "posix/file_calls.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/record_shape.h"
 #include "storage/rules/utf8_text.h"
 
@@ -117,10 +118,6 @@ std::optional<std::string> textKind(std::string_view bytes) {
   return "a text file";
 }
 
-std::string recordsText(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records");
-}
-
 // What the sample shows the file to be, or nothing for a collection.
 std::optional<std::string> verdictOf(const Sample& sample, bool sampled) {
   const std::string_view bytes(sample.bytes);
@@ -163,25 +160,6 @@ std::optional<std::string> verdictOf(const Sample& sample, bool sampled) {
 }
 
 }  // namespace
-
-void RecognitionTally::add(std::uint64_t index, const Selection& record) {
-  if (records_ > kLookedRecords) {
-    const std::uint64_t past = runStart(records_, kRuns - 1);
-    bool looked = index >= past;
-    for (std::size_t run = 0; run + 1 < kRuns && !looked; ++run) {
-      const std::uint64_t start = runStart(records_, run);
-      looked = index >= start && index < start + kRunRecords;
-    }
-    if (!looked) return;
-  }
-  if (holdsNoText(reinterpret_cast<const char*>(&record))) return;
-  ++telling_;
-  written_ += isWrittenRecord(record);
-}
-
-bool RecognitionTally::recognised() const {
-  return records_ == 0 || written_ * 2 > telling_;
-}
 
 std::optional<std::string> notRecordFileReason(std::string_view file) {
   if (file.empty()) return std::nullopt;

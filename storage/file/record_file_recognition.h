@@ -24,7 +24,8 @@
 //     stored.
 // Every record a writer of ours adds is one of the evidence, every change copies the other
 // records as they are, and a delete that would leave a file this rule refuses is refused itself
-// (RecognitionTally), so that a collection stays one as it is written to. Only in a large file
+// (RecordFileRewrite::replaceKeepingCollection judges the new file by it before it is put in
+// place), so that a collection stays one as it is written to. Only in a large file
 // about half of whose records are damaged can the records looked at tip the verdict. A refused
 // file is named for what it is: a text file (in UTF-16 or UTF-32 too), a CSV, a file of zero
 // bytes, a file most of whose records lack their zero bytes, or another program's file.
@@ -40,8 +41,6 @@
 
 #include "storage/file/file_failure.h"
 
-class Selection;
-
 inline constexpr std::size_t kRunRecords = 8;
 inline constexpr std::size_t kRuns = 8;
 inline constexpr std::size_t kLookedRecords = kRuns * kRunRecords;
@@ -55,21 +54,6 @@ struct RecordFileVerdict {
   Kind kind = Kind::recordFile;
   std::string reason;
   int error = 0;
-};
-
-// The verdict on a file of `records` whole records as it is being written, for a change that must
-// not leave a file this rule refuses (a delete of the good records of a mostly damaged one): told
-// each record it holds, by its index from 0, in any order, it says whether the rule above will
-// take the file for a collection, its tail aside.
-class RecognitionTally {
- public:
-  explicit RecognitionTally(std::uint64_t records) : records_(records) {}
-  void add(std::uint64_t index, const Selection& record);
-  bool recognised() const;
-
- private:
-  std::uint64_t records_;
-  std::size_t written_ = 0, telling_ = 0;
 };
 
 // Judges the regular file open at `fd` (open for reading) by the rule above, with fstat and

@@ -221,6 +221,18 @@ FileResult<void> RecordFileRewrite::read(std::uint64_t index, void* record) cons
 
 FileResult<void> RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep,
                                             const void* appended, std::size_t appendedRecords) {
+  return writeAndPutInPlace(keep, appended, appendedRecords, false);
+}
+
+FileResult<void> RecordFileRewrite::replaceKeepingCollection(
+    const std::function<bool(std::uint64_t, void*)>& keep, const void* appended,
+    std::size_t appendedRecords) {
+  return writeAndPutInPlace(keep, appended, appendedRecords, true);
+}
+
+FileResult<void> RecordFileRewrite::writeAndPutInPlace(
+    const std::function<bool(std::uint64_t, void*)>& keep, const void* appended,
+    std::size_t appendedRecords, bool mustBeCollection) {
   FileResult<NewFile> created = createNewFile();
   if (!created) return created.failure();
   NewFile& file = *created;
@@ -230,6 +242,18 @@ FileResult<void> RecordFileRewrite::replace(const std::function<bool(std::uint64
   if (appendedRecords > 0 &&
       !posix_io::writeAll(file.fd, appended, appendedRecords * recordSize_)) {
     return failedCall(name_, FileStep::write, "writing the new file", errno);
+  }
+  if (mustBeCollection) {
+    // The very rule every reader and writer judges the file by, on the file it would find.
+    const RecordFileVerdict verdict = judgeRecordFile(file.fd);
+    if (verdict.kind == RecordFileVerdict::Kind::unreadable) {
+      return failedCall(name_, FileStep::read, "reading the new file", verdict.error);
+    }
+    if (verdict.kind == RecordFileVerdict::Kind::notRecordFile) {
+      return refusal(name_, FileStep::leavesNoCollection,
+                     "the records left would not make a video collection (" + verdict.reason +
+                         "); nothing was changed");
+    }
   }
   return putInPlace(file);
 }

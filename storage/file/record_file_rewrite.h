@@ -115,6 +115,13 @@ class RecordFileRewrite {
   // its backup are unchanged (I6). A failure after 7 has changeMade set (replaced() too).
   FileResult<void> replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
                            const void* appended = nullptr, std::size_t appendedRecords = 0);
+  // As replace(), and refused when the new file, as written, would not be recognised as a
+  // record file (record_file_recognition.h), as after a delete of the good records of a mostly
+  // damaged file: nothing could open it again. That refusal is at
+  // FileStep::leavesNoCollection, taken before step 6, the file and its backup unchanged.
+  FileResult<void> replaceKeepingCollection(
+      const std::function<bool(std::uint64_t index, void* record)>& keep,
+      const void* appended = nullptr, std::size_t appendedRecords = 0);
 
   // Puts in place a new file of the old one's whole records followed by the `bytes` bytes of
   // the file open at `staged` from its first byte (an import's records), as replace() does; the
@@ -160,6 +167,9 @@ class RecordFileRewrite {
     std::string scratch;
   };
   RecordFileRewrite(const char* name, std::size_t recordSize, StopToken stop);
+  FileResult<void> writeAndPutInPlace(const std::function<bool(std::uint64_t, void*)>& keep,
+                                      const void* appended, std::size_t appendedRecords,
+                                      bool mustBeCollection);
   FileResult<NewFile> createNewFile();
   FileResult<void> putInPlace(NewFile& file);
   FileResult<void> writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "storage/record/duration.h"
+#include "storage/rules/length_seconds.h"
 #include "storage/rules/text_folding.h"
 
 class Selection;
@@ -25,12 +26,6 @@ struct ValueRange {
   }
   bool open() const { return !least && !most; }
 };
-
-// A length in seconds, from its parts as stored (a negative part counts as it is).
-inline std::int64_t secondsOf(const Duration& length) {
-  return std::int64_t{length.getHours()} * 3600 + std::int64_t{length.getMinutes()} * 60 +
-         length.getSeconds();
-}
 
 // The ends of a range of lengths in seconds, taken at the precision they are written in, as a
 // range of years takes its last year whole: an end in whole minutes holds that whole minute (to

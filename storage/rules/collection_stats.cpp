@@ -4,6 +4,7 @@
 
 #include "storage/record/selection.h"
 #include "storage/rules/collection_query.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/text_folding.h"
 
@@ -58,7 +59,7 @@ std::string lengthInWords(std::int64_t seconds) {
     if (value == 0 && !always) return;
     if (!first) words += ", ";
     first = false;
-    words += std::to_string(value) + " " + unit + (value == 1 ? "" : "s");
+    words += countText(value, unit, std::string(unit) + "s");
   };
   part(days, "day", false);
   part(hours, "hour", false);

@@ -24,10 +24,16 @@ inline void appendInt(std::string& out, std::int32_t value) {
   out.append(digits, result.ptr);
 }
 
-// h:mm:ss from the values as stored; out-of-range and negative parts are shown as they are.
+// h:mm:ss, the one way a length is written out: the hours in decimal without a bound, then the
+// minutes and the seconds each with a leading zero below 10; a part that is negative or above 59
+// is written as it is ("1:-5:75").
 std::string lengthText(const Duration& length);
 // The same for three values that no Duration holds (a length before its clamp).
 std::string lengthText(std::int32_t hours, std::int32_t minutes, std::int32_t seconds);
+// The same for a count of seconds (a total may pass 23:59:59 and any 32-bit hour): minutes and
+// seconds in range, a negative count as its size after a '-' ("-1:00:05"). Any value, INT64_MIN
+// too.
+std::string lengthTextOfSeconds(std::int64_t seconds);
 
 // What the browse window shows for one record read from a file, whatever its bytes, in UTF-8:
 // each text field up to its first zero byte and never past its width, by displayText; the numbers

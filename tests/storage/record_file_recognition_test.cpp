@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -158,15 +159,16 @@ TEST_F(RecordFileRecognitionTest, TheVerdictDoesNotHangOnWhereTheDamageIs) {
             "records looked at)");
 }
 
-// What a change tallies of the records it writes is the verdict the file then gets, for every
-// size and every mix of damaged records, so that no change leaves a file nothing can open.
-TEST_F(RecordFileRecognitionTest, ATallyOfTheRecordsWrittenForeseesTheVerdict) {
+// A change that must keep the file a collection is refused exactly when the file it would leave
+// gets the verdict of no collection, for every size and every mix of damaged records, so that no
+// such change leaves a file nothing can open; refused, it changes nothing.
+TEST_F(RecordFileRecognitionTest, AChangeKeepingTheCollectionIsRefusedByTheVerdictOfItsNewFile) {
   std::uint32_t state = 7;
   for (const int count : {1, 2, 3, 5, 21, 64, 65, 100, 1000}) {
     for (const int percent : {0, 30, 45, 50, 55, 70, 100}) {
       SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(percent) + "% damaged");
-      std::string bytes = records(count);
-      RecognitionTally tally(static_cast<std::uint64_t>(count));
+      const std::string before = records(count);
+      std::string bytes = before;
       for (int i = 0; i < count; ++i) {
         state = state * 1103515245 + 12345;
         if (static_cast<int>((state >> 16) % 100) < percent) {
@@ -174,14 +176,25 @@ TEST_F(RecordFileRecognitionTest, ATallyOfTheRecordsWrittenForeseesTheVerdict) {
         }
         if (i % 7 == 3) bytes.replace(static_cast<std::size_t>(i) * kRecord, 92, 92, '\0');
       }
-      for (int i = count - 1; i >= 0; --i) {
-        tally.add(static_cast<std::uint64_t>(i),
-                  selectionFrom(std::string_view(bytes).substr(i * kRecord, kRecord)));
+      writeFile(path(), before);
+      ::unlink((path() + "~").c_str());
+      FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
+      ASSERT_TRUE(rewrite);
+      const FileResult<void> replaced =
+          rewrite->replaceKeepingCollection([&](std::uint64_t index, void* record) {
+            std::memcpy(record, bytes.data() + index * kRecord, kRecord);
+            return true;
+          });
+      const bool refused = notRecordFileReason(bytes).has_value();
+      EXPECT_EQ(!replaced, refused);
+      if (refused && !replaced) {
+        EXPECT_EQ(replaced.failure().step, FileStep::leavesNoCollection);
+        EXPECT_FALSE(replaced.failure().changeMade);
       }
-      EXPECT_EQ(tally.recognised(), !notRecordFileReason(bytes).has_value());
+      EXPECT_TRUE(sameBytes(readFile(path()), refused ? before : bytes));
+      EXPECT_EQ(exists(path() + "~"), !refused);
     }
   }
-  EXPECT_TRUE(RecognitionTally(0).recognised());
 }
 
 // A sparse disk image of 1 GiB holds no video: a SUBMIT is refused and cuts nothing off it, and
