@@ -335,6 +335,19 @@ TEST_F(CollectionDocumentTest, AReadOnlyFileIsOnlyLookedAt) {
   EXPECT_EQ(readFile(path()), kAlien + kBrazil + kCasablanca);
 }
 
+TEST_F(CollectionDocumentTest, ANewCollectionIsMadeEmptyAndNeverInPlaceOfAFile) {
+  ASSERT_FALSE(CollectionDocument::makeEmpty(QString::fromStdString(path("new.dat"))));
+  EXPECT_EQ(readFile(path("new.dat")), "");
+  // A file that is there is left as it is, for open() to judge.
+  writeFile(path("notes.csv"), "Title,Owner\n");
+  EXPECT_FALSE(CollectionDocument::makeEmpty(QString::fromStdString(path("notes.csv"))));
+  EXPECT_EQ(readFile(path("notes.csv")), "Title,Owner\n");
+  EXPECT_FALSE(CollectionDocument::makeEmpty(QString::fromStdString(path())));
+  EXPECT_EQ(readFile(path()), kAlien + kBrazil + kCasablanca);
+  const QString missing = QString::fromStdString(path("missing/new.dat"));
+  EXPECT_EQ(CollectionDocument::makeEmpty(missing), missing + ": No such file or directory");
+}
+
 // The changes the window's actions make of what is shown: only the videos the user changed, the
 // ones selected as they are, every damaged one mended.
 TEST_F(CollectionDocumentTest, EditsRemovalsAndRepairsAreMadeOfTheRecordsAsShown) {
