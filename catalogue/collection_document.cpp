@@ -54,11 +54,7 @@ std::optional<QString> CollectionDocument::open(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   const QString before = path_;
   if (std::optional<QString> failure = read(absolute)) return failure;
-  if (absolute != before) {
-    forgetHistory();
-    chosen_ = {};
-    chosenBytes_.clear();
-  }
+  if (absolute != before) forgetHistory();
   return std::nullopt;
 }
 
@@ -80,9 +76,15 @@ std::optional<QString> CollectionDocument::reload() {
 std::optional<QString> CollectionDocument::read(const QString& path) {
   FileResult<LoadedCollection> loaded = loadCollection(path.toStdString());
   if (!loaded) return QString::fromStdString(failureText(loaded.failure()));
+  const bool another = path != path_;
   path_ = path;
   identity_ = loaded->identity;
   emit recordsAboutToBeReplaced();
+  // Videos chosen in another file are not looked for in this one.
+  if (another) {
+    chosen_ = {};
+    chosenBytes_.clear();
+  }
   model_->setRecords(std::move(loaded->records));
   updateReadOnly();
   watch();
