@@ -120,13 +120,13 @@ class CollectionDocument : public QObject {
   FileResult<Done> undo();
   FileResult<Done> redo();
 
-  // The change that makes each of `indices` (ascending, each a record read) as the user saw it,
-  // `before`, into `after`, the same for each: records left with their bytes are not touched.
-  // Nothing to store when every one is as it was.
+  // The change that makes the records `indices` (ascending), as the user saw them (`before`, one
+  // each), into `after` (one each); a record whose bytes stay is not touched, so the change is
+  // empty when none changed.
   static CollectionChange editOf(const std::vector<std::uint32_t>& indices,
                                  const std::vector<Selection>& before,
                                  const std::vector<Selection>& after);
-  // The change that removes `indices` (each a record read), as they are now.
+  // The change that removes the records `indices` (each below records().size()), as they are now.
   CollectionChange removalOf(const std::vector<std::uint32_t>& indices) const;
   // Every damaged record read, mended by the least change (storage/rules/record_shape.h), as one
   // change, with each field it mends and the index of its record; no edit when none is damaged.
