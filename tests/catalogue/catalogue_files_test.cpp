@@ -128,6 +128,33 @@ TEST_F(CatalogueTest, StatisticsShowTheShownVideosAsChartsAndAsTextAndATable) {
   EXPECT_TRUE(statistics->findChild<QLabel*>("summary")->text().startsWith("2 videos shown of 4"));
 }
 
+// Closed, the statistics count nothing; shown again, they are those of what is shown then.
+TEST_F(CatalogueTest, TheStatisticsShownAgainAreThoseOfTheVideosShownThen) {
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  action("Statistics")->trigger();
+  auto* statistics = window_->findChild<StatisticsWindow*>("statistics");
+  ASSERT_NE(statistics, nullptr);
+  auto* summary = statistics->findChild<QLabel*>("summary");
+  EXPECT_TRUE(summary->text().startsWith("All 4 videos of the collection")) << summary->text().toStdString();
+  statistics->close();
+  findBox()->setText("amelie");
+  action("Statistics")->trigger();
+  EXPECT_TRUE(statistics->isVisible());
+  EXPECT_EQ(statistics->windowTitle(), "Statistics of videos.dat, found by \u201Camelie\u201D");
+  EXPECT_TRUE(summary->text().startsWith("2 videos shown of 4")) << summary->text().toStdString();
+  // Shown again with nothing changed, and after a sort: the same numbers.
+  statistics->close();
+  action("Title")->trigger();
+  action("Statistics")->trigger();
+  EXPECT_TRUE(summary->text().startsWith("2 videos shown of 4")) << summary->text().toStdString();
+  // A file read anew while they are closed.
+  statistics->close();
+  writeFile(path(), fixture() + recordBytes("AMELIE 2", "DAN", 2, 0, 0, 2020));
+  ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
+  action("Statistics")->trigger();
+  EXPECT_TRUE(summary->text().startsWith("3 videos shown of 5")) << summary->text().toStdString();
+}
+
 TEST_F(CatalogueTest, TheImportPreviewShowsWhatRealSheetsWouldStoreAndStoresNothing) {
   ASSERT_TRUE(window_->openFile(QString::fromStdString(path())));
   struct Case {
