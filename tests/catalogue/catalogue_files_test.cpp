@@ -135,7 +135,8 @@ TEST_F(CatalogueTest, TheStatisticsShownAgainAreThoseOfTheVideosShownThen) {
   auto* statistics = window_->findChild<StatisticsWindow*>("statistics");
   ASSERT_NE(statistics, nullptr);
   auto* summary = statistics->findChild<QLabel*>("summary");
-  EXPECT_TRUE(summary->text().startsWith("All 4 videos of the collection")) << summary->text().toStdString();
+  EXPECT_TRUE(summary->text().startsWith("All 4 videos of the collection"))
+      << summary->text().toStdString();
   statistics->close();
   findBox()->setText("amelie");
   action("Statistics")->trigger();
