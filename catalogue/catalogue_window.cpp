@@ -22,9 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "catalogue/announcer.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/search_bar.h"
+#include "session/announcer.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent)
       document_(new CollectionDocument(this)),
       model_(document_->model()),
       table_(new QTableView(this)),
-      announcer_(new Announcer(this)) {
+      announcer_(new Announcer(this, [this] { return isVisible(); })) {
   setWindowTitle(tr("Video Records Catalogue"));
   setAcceptDrops(true);
 

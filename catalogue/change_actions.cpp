@@ -11,11 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/video_dialog.h"
 #include "catalogue/videos_text.h"
+#include "session/announcer.h"
+#include "storage/rules/count_text.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/entry_change_notes.h"
 #include "storage/rules/record_fields.h"
@@ -199,7 +200,8 @@ void CatalogueWindow::repair() {
     return;
   }
   const std::size_t count = mending.edits.size();
-  const QString what = count == 1 ? tr("1 damaged record") : tr("%1 damaged records").arg(count);
+  const QString what =
+      QString::fromStdString(countText(count, "damaged record", "damaged records"));
   const Made made = change(mending, tr("Repair"), tr("%1 repaired").arg(what), QString());
   if (!made.firstAdded) {
     fail(tr("Nothing was repaired."), made.failure);

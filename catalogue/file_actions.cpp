@@ -22,13 +22,13 @@
 #include <algorithm>
 #include <string>
 
-#include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
 #include "catalogue/import_dialog.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/statistics_window.h"
 #include "catalogue/table_print.h"
 #include "catalogue/videos_text.h"
+#include "session/announcer.h"
 #include "storage/rules/collection_stats.h"
 #include "storage/rules/record_text.h"
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
+#include "session/announcer.h"
 #include "session/graphical_session.h"
 #include "session/held_start_messages.h"
 #include "session/start_arguments.h"

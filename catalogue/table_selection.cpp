@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
 #include "catalogue/record_table_model.h"
 #include "catalogue/search_bar.h"
 #include "catalogue/videos_text.h"
+#include "session/announcer.h"
 #include "storage/rules/record_text.h"
 
 void CatalogueWindow::search() {

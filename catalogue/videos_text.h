@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 // How the catalogue counts videos in its words: "1 video", "3 videos", by the one count phrase
-// (rules/count_text.h) that the companion's messages use.
+// (storage/rules/count_text.h) that the companion's messages use.
 #pragma once
 
 #include <QString>

@@ -23,6 +23,11 @@ std::string folderOfPath(const std::string& path) {
   return path.substr(0, slash == 0 ? 1 : slash);
 }
 
+std::string nameOfPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string pathOfFile(const char* name) {
   struct stat status;
   if (::lstat(name, &status) != 0 || !S_ISLNK(status.st_mode)) return name;
@@ -185,14 +190,35 @@ int openUnnamedFile(const char* folder) {
   return retryInterrupted([&] { return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
 }
 
+namespace {
+
+constexpr std::string_view kFreshMark = ".tmp-";
+constexpr std::size_t kFreshLetters = 6;  // mkostemp's XXXXXX
+
+bool isFreshLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+int openNewFileBeside(const std::string& path, std::string& scratch) {
+  scratch.clear();
+  const int fd = openUnnamedFile(folderOfPath(path).c_str());
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = path + std::string(kFreshMark) + std::string(kFreshLetters, 'X');
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) scratch = std::move(name);
+  return named;
+}
+
 std::string linkAtFreshName(int fd, const std::string& base) {
   constexpr std::string_view kLetters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const std::string opened = "/proc/self/fd/" + std::to_string(fd);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = base + ".tmp-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % kLetters.size()];
+    std::string name = base + std::string(kFreshMark);
+    for (std::size_t i = 0; i < kFreshLetters; ++i) name += kLetters[random() % kLetters.size()];
     // Through /proc the open file itself is linked, whatever its name now leads to; without
     // /proc, AT_EMPTY_PATH does the same for a user who may use it.
     if (::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
@@ -202,6 +228,13 @@ std::string linkAtFreshName(int fd, const std::string& base) {
     if (errno != EEXIST) return {};
   }
   return {};
+}
+
+bool isFreshNameOf(const std::string& name, const std::string& base) {
+  const std::string_view entry(name);
+  return entry.size() == base.size() + kFreshMark.size() + kFreshLetters &&
+         entry.starts_with(base) && entry.substr(base.size()).starts_with(kFreshMark) &&
+         std::all_of(entry.end() - kFreshLetters, entry.end(), isFreshLetter);
 }
 
 }  // namespace posix_io

@@ -35,6 +35,8 @@ std::string pathOfFile(const char* name);
 
 // The folder part of `path`: "." for a bare name, "/" for a name in the root.
 std::string folderOfPath(const std::string& path);
+// The name part of `path`: all of it for a bare name.
+std::string nameOfPath(const std::string& path);
 
 // The folder whose entry names the file `name` leads to: `name`'s own folder ("." for a bare
 // name), or, when `name` is a symbolic link, the folder of the file at the end of its links.
@@ -64,10 +66,21 @@ bool copyBytes(int in, off_t from, int out, std::uint64_t length, StopToken stop
 // where the file system has no such files.
 int openUnnamedFile(const char* folder);
 
+// A new file beside the file at `path` (its links already followed), open read-write, for a file
+// that is to take its place or to stage what goes into it: openUnnamedFile in its folder, or,
+// where the file system has no unnamed files, a fresh name `path` then ".tmp-" and six letters
+// made by mkostemp (O_EXCL, mode 0600), given in `scratch`; `scratch` is left empty for a file
+// with no name. -1 with errno set on a failure, `scratch` then empty.
+int openNewFileBeside(const std::string& path, std::string& scratch);
+
 // Gives the file open at `fd` a name that did not exist: `base` then ".tmp-" and six letters or
 // digits, tried until one is free (link(2) never follows or replaces what is there). For a file
 // of openUnnamedFile, or to give an open file a second name. The name, or empty with errno set.
 std::string linkAtFreshName(int fd, const std::string& base);
+
+// Whether `name` is one openNewFileBeside or linkAtFreshName makes of `base`: `base`, ".tmp-"
+// and six ASCII letters or digits.
+bool isFreshNameOf(const std::string& name, const std::string& base);
 
 // fdatasync: the file's data, and the size that reaches it, are on the disk.
 bool syncData(int fd);

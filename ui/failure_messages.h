@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The status-bar texts a window shows for a failed action, in one place: which failure of the
-// file manager each action names, and with which words. The main window's "File Name is too
-// long!" is the one exception: that name is refused before the file manager is asked.
+// file manager each action names, and with which words, and the two refusals made before the
+// file manager is asked (a name too long, an empty box).
 #pragma once
 
 #include "vcl/vcl.h"
@@ -16,6 +16,9 @@ enum class FileAction {
   openFile,     // the browse window's OPEN FILE
   next,         // the browse window's NEXT
 };
+
+// "&Set File Name" with a name longer than the file manager takes: refused whole, never cut.
+inline constexpr const char* kFileNameTooLong = "File Name is too long!";
 
 // SUBMIT with an empty box: the entry rules' EntryFault::missing.
 inline constexpr const char* kEntryIncomplete = "All data must be entered to Submit!";

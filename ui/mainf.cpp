@@ -67,7 +67,7 @@ void TMainForm::FileNameBTNClick(TObject*) {
     // The buffer takes the name and its NUL; a longer name is refused whole, not cut, so nothing
     // is bound and the user can type a shorter one.
     if (typed.Length() >= static_cast<int>(sizeof fileName)) {
-      ShowStatus(ErrorsSB, "File Name is too long!");
+      ShowStatus(ErrorsSB, kFileNameTooLong);
       return;
     }
     std::memcpy(fileName, typed.c_str(), typed.Length() + 1);

@@ -94,8 +94,6 @@ class StatusBarAccessible : public QAccessibleWidget {
 QAccessibleInterface* LayerInterface(const QString&, QObject* object) {
   if (auto* window = dynamic_cast<FormWidget*>(object)) return new FormAccessible(window);
   if (auto* bar = dynamic_cast<StatusBarLabel*>(object)) return new StatusBarAccessible(bar);
-  if (auto* voice = dynamic_cast<Announcer*>(object))
-    return new QAccessibleWidget(voice, QAccessible::Notification);
   return nullptr;
 }
 
@@ -103,6 +101,7 @@ QAccessibleInterface* LayerInterface(const QString&, QObject* object) {
 
 void InstallAccessibleRoles() {
   QAccessible::installFactory(LayerInterface);
+  Announcer::installRole();
 }
 
 }  // namespace vcl

@@ -8,7 +8,7 @@ namespace vcl {
 
 // Gives the layer's windows and status bars the roles they play: the main form is a frame, every
 // other form a dialog, and a status bar a status bar named by the text it shows; a form's voice
-// (Announcer) is a notification. Installed once by the application runtime.
+// (Announcer, session/announcer.h) is a notification. Installed once by the application runtime.
 void InstallAccessibleRoles();
 
 }  // namespace vcl

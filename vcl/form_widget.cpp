@@ -3,41 +3,15 @@
 
 #include "vcl/form_widget.h"
 
-#include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QWindow>
 #include <utility>
 
 namespace vcl {
-namespace {
-
-std::function<void(const QString&)> announcementWatch;
-
-}  // namespace
-
-Announcer::Announcer(const QWidget* window) : QWidget(nullptr, Qt::Tool), window_(window) {}
-
-void Announcer::Say(const QString& text) {
-  if (text.isEmpty()) return;
-  if (pending_.isEmpty()) QTimer::singleShot(0, this, &Announcer::Speak);
-  pending_.append(text);
-}
-
-void Announcer::Speak() {
-  const QString text = pending_.join(QLatin1Char(' '));
-  pending_.clear();
-  if (!window_->isVisible()) return;
-  setAccessibleName(text);
-  // Screen readers speak a notification when it is shown; the widget itself never shows.
-  QAccessibleEvent shown(this, QAccessible::ObjectShow);
-  QAccessible::updateAccessibility(&shown);
-  if (announcementWatch) announcementWatch(text);
-}
 
 void SetAnnouncementWatch(std::function<void(const QString&)> watch) {
-  announcementWatch = std::move(watch);
+  Announcer::setWatch(std::move(watch));
 }
 
 FormWidget::FormWidget() : QWidget(nullptr, Qt::Window) {}
@@ -86,7 +60,7 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void Announce(QWidget* widget, const QString& text) {
-  if (auto* window = dynamic_cast<FormWidget*>(widget->window())) window->announcer()->Say(text);
+  if (auto* window = dynamic_cast<FormWidget*>(widget->window())) window->announcer()->say(text);
 }
 
 }  // namespace vcl

@@ -4,30 +4,12 @@
 // The window of a TForm, and its voice for a screen reader. Internal to the layer. The window
 // knows nothing of its form: the form hands it the calls to make.
 
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 
+#include "session/announcer.h"
+
 namespace vcl {
-
-// A window's voice: a notification that a screen reader speaks when it appears, for what
-// changes away from the focus. It is a window of its own that never shows, as a desktop's
-// notifications are, so that it is spoken as itself, without the titles of the windows it would
-// sit in. What is said during one pass of the event loop is gathered and spoken as one
-// utterance, in the order it was said, so that one action is heard as one message and a later
-// part does not cut off an earlier one. While its window is hidden it says nothing.
-class Announcer : public QWidget {
- public:
-  explicit Announcer(const QWidget* window);
-
-  void Say(const QString& text);
-
- private:
-  void Speak();
-
-  const QWidget* window_;
-  QStringList pending_;
-};
 
 // While set, also hands each utterance to watch as it is spoken (tests listen there: Qt's
 // accessibility events reach only a platform with a screen reader's bus).
@@ -65,7 +47,9 @@ class FormWidget : public QWidget {
 
  private:
   Events events_;
-  Announcer announcer_{this};
+  // Under the application, not the window, as a desktop's notifications are, so that it is
+  // spoken as itself, without the window's title; silent while the window is hidden.
+  Announcer announcer_{nullptr, [this] { return isVisible(); }};
 };
 
 // Says text through the announcer of widget's window, a form's.

@@ -68,7 +68,8 @@ void noteChanges(const SheetRow& row, const RowTexts& texts, const EntryResult& 
 
 namespace {
 
-// 153818 as "153,818".
+// 153818 as "153,818": not countText's digits, as a count of notes left unnamed runs to
+// hundreds of thousands on a large import and is read at a glance.
 std::string withCommas(std::uint64_t count) {
   std::string digits = std::to_string(count);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");

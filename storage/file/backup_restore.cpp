@@ -17,6 +17,7 @@
 #include "storage/file/record_file_recognition.h"
 #include "storage/file/record_file_rewrite.h"
 #include "storage/record/selection.h"
+#include "storage/rules/count_text.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<C
     if (current.device == seen->file.device && current.inode == seen->file.inode && grown > 0) {
       const auto since = static_cast<std::uint64_t>(grown) / sizeof(Selection);
       return refusal(name, FileStep::recognition,
-                     std::to_string(since) + (since == 1 ? " video was" : " videos were") +
+                     countText(since, "video was", "videos were") +
                          " stored in it since, by another program; going back would take " +
                          (since == 1 ? "it" : "them") +
                          " out of the collection (video-records-cli undo keeps them)");
@@ -128,13 +129,7 @@ FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<C
                    "it is not the file that the change after " + backup +
                        " put in place (another program or change replaced it since)" + compare);
   }
-  bool same = records >= note->records;
-  if (same && note->records > 0) {
-    Selection last;
-    same = rewrite->read(note->records - 1, &last) &&
-           recordDigest(&last, sizeof last) == note->lastDigest;
-  }
-  if (!same) {
+  if (!rewrite->beginsAsNoted(*note)) {
     return refusal(name, FileStep::recognition,
                    "it was changed otherwise than by storing videos since the change after " +
                        backup + " (it holds " + std::to_string(records) +

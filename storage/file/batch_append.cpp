@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "storage/file/batch_append.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,18 +41,15 @@ FileResult<BatchAppend> BatchAppend::open(const char* name, std::size_t recordSi
   if (FileResult<void> judged = openAndJudge(name); !judged) return judged.failure();
   BatchAppend batch(name, recordSize, stop);
   // Beside the file its links lead to, so that the records can become the new file there.
-  const std::string folder = posix_io::folderToSync(name);
-  if (folder.empty()) {
+  const std::string path = posix_io::pathOfFile(name);
+  if (path.empty()) {
     return failedCall(name, FileStep::open, "cannot follow its symbolic link", errno);
   }
-  batch.staged_.reset(posix_io::openUnnamedFile(folder.c_str()));
-  batch.stagedHasNoName_ = batch.staged_.get() >= 0;
-  if (batch.staged_.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a fresh name, gone again at once.
-    std::string scratch = posix_io::pathOfFile(name) + ".tmp-XXXXXX";
-    batch.staged_.reset(::mkostemp(scratch.data(), O_CLOEXEC));
-    if (batch.staged_.get() >= 0) ::unlink(scratch.c_str());
-  }
+  std::string scratch;
+  batch.staged_.reset(posix_io::openNewFileBeside(path, scratch));
+  batch.stagedHasNoName_ = scratch.empty();
+  // A fresh name, where the file system has no unnamed files, goes again at once.
+  if (!scratch.empty()) ::unlink(scratch.c_str());
   if (batch.staged_.get() < 0) {
     return failedCall(name, FileStep::open, "cannot create a new file beside it", errno);
   }

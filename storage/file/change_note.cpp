@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "posix/file_calls.h"
 
 std::uint64_t recordDigest(const void* bytes, std::size_t size) {
   std::uint64_t digest = 14695981039346656037ULL;
@@ -17,6 +20,24 @@ std::uint64_t recordDigest(const void* bytes, std::size_t size) {
     digest *= 1099511628211ULL;
   }
   return digest;
+}
+
+std::optional<std::uint64_t> lastRecordDigest(int fd, std::uint64_t records,
+                                              std::size_t recordSize) {
+  if (records == 0) return 0;
+  const std::unique_ptr<char[]> last(new char[recordSize]);
+  if (!posix_io::readAt(fd, last.get(), recordSize,
+                        static_cast<off_t>((records - 1) * recordSize))) {
+    return std::nullopt;
+  }
+  return recordDigest(last.get(), recordSize);
+}
+
+std::optional<ChangeNote> noteOf(int fd, const struct stat& status, std::size_t recordSize) {
+  const auto records = static_cast<std::uint64_t>(status.st_size) / recordSize;
+  const std::optional<std::uint64_t> digest = lastRecordDigest(fd, records, recordSize);
+  if (!digest) return std::nullopt;
+  return ChangeNote{status.st_dev, status.st_ino, records, *digest};
 }
 
 std::optional<ChangeNote> readChangeNote(int fd) {

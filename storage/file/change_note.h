@@ -12,6 +12,7 @@
 // at the name, and the restore refuses it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -29,6 +30,17 @@ struct ChangeNote {
 
 // A 64-bit digest (FNV-1a) of `size` bytes.
 std::uint64_t recordDigest(const void* bytes, std::size_t size);
+
+// What a note keeps of the first `records` records, of `recordSize` bytes, of the file open at
+// `fd`: recordDigest of the last of them, read at its place; 0 for no record. Empty, with errno
+// set, when that record cannot be read whole.
+std::optional<std::uint64_t> lastRecordDigest(int fd, std::uint64_t records,
+                                              std::size_t recordSize);
+
+// The note that tells of the file open at `fd`, of status `status`, as it is now: its device,
+// inode, whole records and lastRecordDigest. Empty, with errno set, when its last record cannot
+// be read.
+std::optional<ChangeNote> noteOf(int fd, const struct stat& status, std::size_t recordSize);
 
 // The note of the file open at `fd` (empty when there is none or it cannot be read as one).
 std::optional<ChangeNote> readChangeNote(int fd);

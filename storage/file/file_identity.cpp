@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "storage/file/file_identity.h"
 
+#include <cerrno>
+
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -9,6 +11,13 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 bool sameFile(const char* a, const char* b) {
   struct stat first, second;
   return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && sameFile(first, second);
+}
+
+bool nameLeadsTo(const char* name, const struct stat& opened) {
+  struct stat named;
+  if (::stat(name, &named) != 0) return false;
+  errno = 0;
+  return sameFile(named, opened);
 }
 
 bool RecordFileIdentity::operator==(const RecordFileIdentity& other) const {

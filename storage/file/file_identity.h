@@ -17,6 +17,11 @@ bool sameFile(const struct stat& a, const struct stat& b);
 // redirected from it); false when either cannot be stat'ed.
 bool sameFile(const char* a, const char* b);
 
+// Whether the name `name` leads now (links followed) to the file of status `opened`, the check
+// that a file opened by its name is still the one there. False for another file, with errno 0,
+// or for none, with stat's errno (ENOENT where nothing is at the name).
+bool nameLeadsTo(const char* name, const struct stat& opened);
+
 // What a front end saw of the file at a name, to know later whether it is still that file as it
 // was: another file put there, or a record appended, makes it another.
 struct RecordFileIdentity {

@@ -91,11 +91,10 @@ bool lockFileAtName(int fd, const char* name, int flags, std::optional<WriteLock
       lock.reset();
       return false;
     }
-    struct stat open, named;
+    struct stat open;
     if (::fstat(fd, &open) != 0) break;
-    const bool atName = ::stat(name, &named) == 0;
-    if (atName && sameFile(open, named)) return true;
-    if (!atName && errno != ENOENT) break;
+    if (nameLeadsTo(name, open)) return true;
+    if (errno != 0 && errno != ENOENT) break;
     // Released first: the lock belongs to the old file, which dup3 lets go.
     lock.reset();
     if (!openAgain(fd, name, flags)) return false;

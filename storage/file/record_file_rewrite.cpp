@@ -118,23 +118,6 @@ std::optional<std::vector<std::pair<std::string, std::string>>> keptAttributes(i
   return kept;
 }
 
-// A scratch name of ours: BASE then ".tmp-" and six letters or digits (linkAtFreshName).
-bool isScratchOf(const std::string& entry, const std::string& base) {
-  if (entry.size() != base.size() + 11 || entry.compare(0, base.size(), base) != 0 ||
-      entry.compare(base.size(), 5, ".tmp-") != 0) {
-    return false;
-  }
-  return std::all_of(
-      entry.begin() + static_cast<std::ptrdiff_t>(base.size() + 5), entry.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-      });
-}
-
-std::string baseName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::size_t recordSize,
@@ -155,9 +138,7 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
     return failedCall(name, FileStep::open, "cannot measure it", errno);
   }
   rewrite.target_ = posix_io::pathOfFile(name);
-  struct stat atTarget;
-  if (rewrite.target_.empty() || ::stat(rewrite.target_.c_str(), &atTarget) != 0 ||
-      !sameFile(atTarget, rewrite.status_)) {
+  if (rewrite.target_.empty() || !nameLeadsTo(rewrite.target_.c_str(), rewrite.status_)) {
     return refusal(name, FileStep::open, "its symbolic link changed while it was opened");
   }
   rewrite.backup_ = rewrite.target_ + "~";
@@ -168,7 +149,7 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
 
 void RecordFileRewrite::sweepScratchNames() {
   const std::string folder = posix_io::folderOfPath(target_);
-  const std::string base = baseName(target_);
+  const std::string base = posix_io::nameOfPath(target_);
   const std::string backupBase = base + "~";
   DIR* const entries = ::opendir(folder.c_str());
   if (entries == nullptr) return;
@@ -177,8 +158,8 @@ void RecordFileRewrite::sweepScratchNames() {
   std::vector<std::string> swept;
   while (const dirent* entry = ::readdir(entries)) {
     const std::string name = entry->d_name;
-    const bool newFile = isScratchOf(name, base);
-    if (!newFile && !isScratchOf(name, backupBase)) continue;
+    const bool newFile = posix_io::isFreshNameOf(name, base);
+    if (!newFile && !posix_io::isFreshNameOf(name, backupBase)) continue;
     const std::string path = folder + "/" + name;
     struct stat status;
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -217,6 +198,13 @@ FileResult<void> RecordFileRewrite::read(std::uint64_t index, void* record) cons
     return failedCall(name_, FileStep::read, "reading it", index >= records_ ? ERANGE : errno);
   }
   return {};
+}
+
+bool RecordFileRewrite::beginsAsNoted(const ChangeNote& note) const {
+  if (records_ < note.records) return false;
+  const std::optional<std::uint64_t> digest =
+      lastRecordDigest(fd_.get(), note.records, recordSize_);
+  return digest && *digest == note.lastDigest;
 }
 
 FileResult<void> RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep,
@@ -284,14 +272,7 @@ FileResult<void> RecordFileRewrite::appendFrom(int staged, std::uint64_t bytes,
 
 FileResult<RecordFileRewrite::NewFile> RecordFileRewrite::createNewFile() {
   NewFile file;
-  file.fd = posix_io::openUnnamedFile(posix_io::folderOfPath(target_).c_str());
-  if (file.fd >= 0) return file;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    return failedCall(name_, FileStep::open, "cannot create a new file beside it", errno);
-  }
-  // A file system without unnamed files: a name no one has taken, made with O_EXCL.
-  file.scratch = target_ + ".tmp-XXXXXX";
-  file.fd = ::mkostemp(file.scratch.data(), O_CLOEXEC);
+  file.fd = posix_io::openNewFileBeside(target_, file.scratch);
   if (file.fd < 0) {
     return failedCall(name_, FileStep::open, "cannot create a new file beside it", errno);
   }
@@ -305,16 +286,8 @@ FileResult<void> RecordFileRewrite::putInPlace(NewFile& file) {
     return failedCall(name_, FileStep::sync, "measuring the new file", errno);
   }
   // The note the backup will carry: which file took its place, and its last record then.
-  ChangeNote note{written.st_dev, written.st_ino,
-                  static_cast<std::uint64_t>(written.st_size) / recordSize_, 0};
-  if (note.records > 0) {
-    const std::unique_ptr<char[]> last(new char[recordSize_]);
-    if (!posix_io::readAt(file.fd, last.get(), recordSize_,
-                          static_cast<off_t>((note.records - 1) * recordSize_))) {
-      return failedCall(name_, FileStep::read, "reading the new file back", errno);
-    }
-    note.lastDigest = recordDigest(last.get(), recordSize_);
-  }
+  const std::optional<ChangeNote> note = noteOf(file.fd, written, recordSize_);
+  if (!note) return failedCall(name_, FileStep::read, "reading the new file back", errno);
   // 6: both names, before anything at NAME or NAME~ changes.
   if (FileResult<void> free = checkBackupName(); !free) return free;
   if (file.scratch.empty()) {
@@ -341,7 +314,7 @@ FileResult<void> RecordFileRewrite::putInPlace(NewFile& file) {
   replaced_ = true;
   newFile_ = identityOf(written);
   // 8: the backup. Without its note the restore refuses, which is all a missing note can do.
-  writeChangeNote(fd_.get(), note);
+  writeChangeNote(fd_.get(), *note);
   struct stat before;
   const bool wasBackup = ::lstat(backup_.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
                          sameFile(before, status_);
@@ -518,16 +491,9 @@ FileResult<void> RecordFileRewrite::bringBackBackup(int backupFd, const struct s
     return putInPlace(file);
   }
   // The file that leaves the name tells how to come back to it: undo undoes itself.
-  ChangeNote note{backupStatus.st_dev, backupStatus.st_ino, backupRecords, 0};
-  if (backupRecords > 0) {
-    const std::unique_ptr<char[]> last(new char[recordSize_]);
-    if (!posix_io::readAt(backupFd, last.get(), recordSize_,
-                          static_cast<off_t>((backupRecords - 1) * recordSize_))) {
-      return failedCall(name_, FileStep::read, "reading the backup " + backup_, errno);
-    }
-    note.lastDigest = recordDigest(last.get(), recordSize_);
-  }
-  writeChangeNote(fd_.get(), note);
+  const std::optional<ChangeNote> note = noteOf(backupFd, backupStatus, recordSize_);
+  if (!note) return failedCall(name_, FileStep::read, "reading the backup " + backup_, errno);
+  writeChangeNote(fd_.get(), *note);
   if (stop_.stopRequested()) {
     return failedCall(name_, FileStep::replace,
                       "cannot put the backup " + backup_ + " in its place", EINTR);

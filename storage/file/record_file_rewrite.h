@@ -80,6 +80,7 @@
 #include "posix/file_calls.h"
 #include "posix/file_descriptor.h"
 #include "storage/file/backup_restore.h"
+#include "storage/file/change_note.h"
 #include "storage/file/file_failure.h"
 #include "storage/file/file_identity.h"
 #include "storage/file/record_file_io.h"
@@ -105,6 +106,10 @@ class RecordFileRewrite {
 
   // Copies record `index` (from 0, below recordCount()) to `record`; fails on a read error.
   FileResult<void> read(std::uint64_t index, void* record) const;
+  // Whether the file begins with the records `note` tells of, as the change that wrote the note
+  // left them: at least note.records whole records, the last of them the one it digested
+  // (lastRecordDigest in storage/file/change_note.h). False on a read error.
+  bool beginsAsNoted(const ChangeNote& note) const;
 
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
   // with its index, may be changed there in place, and goes into the new file when `keep`

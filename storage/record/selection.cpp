@@ -19,14 +19,6 @@ std::size_t upperCaseAscii(char* text) {
   return static_cast<std::size_t>(at - text);
 }
 
-// Fills the first `limit` bytes of `field` from `text` of `length` bytes; the bytes after them
-// are left as they are.
-void copyText(char* field, const char* text, std::size_t length, std::size_t limit) {
-  const std::size_t kept = length <= limit ? length : utf8CutPoint(text, limit);
-  std::memcpy(field, text, kept);
-  std::memset(field + kept, 0, limit - kept);
-}
-
 // The 26 ASCII letters of eight bytes upper-cased at once: a byte's low seven bits pushed past
 // 0x7F from 'a' on and again past 'z' mark a letter, where the byte itself is below 0x80.
 std::uint64_t upperCaseWord(std::uint64_t word) {
@@ -36,9 +28,10 @@ std::uint64_t upperCaseWord(std::uint64_t word) {
   return word ^ (((fromA ^ pastZ) & ~word & kHigh) >> 2);
 }
 
-// copyText of an upper-cased copy of `text` up to its first zero byte, the text untouched: word
-// by word, each read from the text as a whole where it can be (a word put together in memory
-// first would wait for its bytes to be stored).
+// Fills the first `kLimit` bytes of `field` with an upper-cased copy of `text` up to its first
+// zero byte, cut where utf8CutPoint says and zero-filled, the text untouched; the bytes after
+// them are left as they are. Word by word, each read from the text as a whole where it can be (a
+// word put together in memory first would wait for its bytes to be stored).
 template <std::size_t kLimit>
 void copyUpperCased(char* field, std::string_view text) {
   // Only whether the text runs past the limit counts, so no byte past that one is looked at.
@@ -75,10 +68,10 @@ Selection::Selection() : title{}, owner{}, length{}, year{0} {
 }
 
 void Selection::set(char* newTitle, char* newOwner, Duration newLength, std::int32_t newYear) {
-  copyText(title, newTitle, upperCaseAscii(newTitle), kTitleMax);
-  copyText(owner, newOwner, upperCaseAscii(newOwner), kOwnerMax);
-  year = newYear;
-  length = newLength;
+  // The caller's strings upper-cased in place, then stored by the one rule of the other set().
+  const std::string_view upperTitle(newTitle, upperCaseAscii(newTitle));
+  const std::string_view upperOwner(newOwner, upperCaseAscii(newOwner));
+  set(upperTitle, upperOwner, newLength, newYear);
 }
 
 void Selection::set(std::string_view newTitle, std::string_view newOwner, Duration newLength,

@@ -32,13 +32,15 @@ class Selection {
   // Every byte zero, then "UNKNOWN" as title and owner.
   Selection();
 
-  // Upper-cases the 26 ASCII letters of both strings in place (the caller sees the change),
-  // then copies at most kTitleMax / kOwnerMax bytes of them, zero-filled. A cut never splits a
-  // UTF-8 character. The length is stored as given, without clamping again.
-  void set(char* title, char* owner, Duration length, std::int32_t year);
-  // The same record from texts that stay as they are: each taken up to its first zero byte,
-  // should one come, and stored as the set above stores it.
+  // Stores a record's values, the one way every writer fills one: each text up to its first
+  // zero byte, should one come, with its 26 ASCII letters upper-cased, cut to at most
+  // kTitleMax / kOwnerMax bytes where the cut splits no UTF-8 character (utf8_cut.h) and
+  // zero-filled; the length as given, without clamping again; the year. The texts stay as they
+  // are. Cannot fail.
   void set(std::string_view title, std::string_view owner, Duration length, std::int32_t year);
+  // The same, after upper-casing the 26 ASCII letters of both strings in place, to their ends
+  // (the caller sees the change). Both must end in a zero byte.
+  void set(char* title, char* owner, Duration length, std::int32_t year);
 
   // Start of the stored text. A record read from a file may hold no zero byte in a field, so
   // read no further than the field's width, or use titleText() / ownerText().

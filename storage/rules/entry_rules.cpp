@@ -42,25 +42,6 @@ std::int32_t clamped(EntryField field, std::int32_t value) {
   }
 }
 
-// What Selection::set reads of a text that it keeps at most `most` bytes of: those bytes and
-// whether there are more. One byte past them tells that, so a text of any length is copied into
-// a buffer of fixed size, and set() upper-cases the copy, never the caller's text.
-class TextForSet {
- public:
-  TextForSet(std::string_view text, std::size_t most) {
-    const std::size_t kept = std::min({text.size(), most + 1, kLongest});
-    std::memcpy(bytes_, text.data(), kept);
-    bytes_[kept] = '\0';
-  }
-  char* data() { return bytes_; }
-
- private:
-  static constexpr std::size_t kLongest = std::max(Selection::kTitleMax, Selection::kOwnerMax) + 1;
-  static_assert(kLongest > Selection::kTitleMax && kLongest > Selection::kOwnerMax,
-                "room for one byte past the most set() keeps of either text");
-  char bytes_[kLongest + 1];  // and the zero that ends it
-};
-
 void storeBytes(Selection& record, std::size_t at, const void* bytes, std::size_t size) {
   std::memcpy(reinterpret_cast<char*>(&record) + at, bytes, size);
 }
@@ -143,15 +124,10 @@ FieldResult applyFieldRule(Selection& record, EntryField field, std::string_view
   const FieldFacts& facts = factsOf(field);
   if (isTextField(field)) {
     // Through set() itself, on a record of its own, so that the text is stored by the very rule
-    // SUBMIT stores it by; its whole field is then copied over.
-    TextForSet copy(text, facts.mostBytes);
-    char none[] = "";
+    // applyEntryRules (SUBMIT) stores it by; its whole field is then copied over.
+    const bool title = field == EntryField::title;
     Selection made;
-    if (field == EntryField::title) {
-      made.set(copy.data(), none, Duration(), 0);
-    } else {
-      made.set(none, copy.data(), Duration(), 0);
-    }
+    made.set(title ? text : std::string_view(), title ? std::string_view() : text, Duration(), 0);
     storeBytes(record, facts.at, reinterpret_cast<const char*>(&made) + facts.at, facts.width);
     noteText(result.changes, field, text, made);
     return result;

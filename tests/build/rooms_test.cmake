@@ -6,7 +6,8 @@
 # - the rules (storage/rules/) use the record, and do no file I/O, as the record does none;
 # - the record file (storage/file/) uses the rules, the record and the POSIX calls;
 # - the file manager (storage/, its own files) uses the record file and what it uses;
-# - the start of a program with windows (session/) uses nothing but Qt;
+# - what the programs with windows share (session/: their start, a window's voice) uses nothing
+#   but Qt;
 # - the windows' layer (vcl/) uses the record, the rules and that start;
 # - the windows (ui/) the layer and the file manager, never Qt itself;
 # - the companion (cli/) the record file and what it uses;
@@ -36,7 +37,7 @@ set(name_of_posix "the POSIX calls (posix/)")
 set(name_of_rules "the rules (storage/rules/)")
 set(name_of_record_file "the record file (storage/file/)")
 set(name_of_storage "the file manager (storage/)")
-set(name_of_session "the start of a program with windows (session/)")
+set(name_of_session "what the programs with windows share (session/)")
 set(name_of_vcl "the windows' layer (vcl/)")
 set(name_of_ui "the windows (ui/)")
 set(name_of_cli "the companion (cli/)")

@@ -48,10 +48,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/announcer.h"
 #include "catalogue/catalogue_window.h"
 #include "catalogue/statistics_window.h"
 #include "cli/import/import_file.h"
+#include "session/announcer.h"
 #include "storage/file/record_file_rewrite.h"
 #include "tests/storage/record_files.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogue/announcer.h"
+#include "session/announcer.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

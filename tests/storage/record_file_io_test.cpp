@@ -5,16 +5,19 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "posix/file_calls.h"
+#include "posix/file_descriptor.h"
 #include "record_files.h"
 #include "storage/file_mgr.h"
 
@@ -57,6 +60,40 @@ TEST_F(RecordFileIoTest, TheFolderToSyncIsThatOfTheFileTheNameLeadsTo) {
   for (const Case& c : cases) {
     EXPECT_EQ(posix_io::folderToSync(c.name.c_str()), c.folder) << c.name;
   }
+}
+
+// The new file beside a record file has no name where the file system allows, and lies in that
+// file's folder; a name made fresh beside a file is one its sweep knows as such, and no other.
+TEST_F(RecordFileIoTest, ANewFileBesideOneAndFreshNamesAreKnownForWhatTheyAre) {
+  writeFile(path(), "");
+  std::string scratch = "left over";
+  const FileDescriptor beside(posix_io::openNewFileBeside(path(), scratch));
+  ASSERT_GE(beside.get(), 0) << std::strerror(errno);
+  struct stat file, made;
+  ASSERT_EQ(::stat(path().c_str(), &file), 0);
+  ASSERT_EQ(::fstat(beside.get(), &made), 0);
+  EXPECT_EQ(made.st_dev, file.st_dev);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+  // No name, or, on a file system without unnamed files, a fresh one beside the file.
+  if (scratch.empty()) {
+    EXPECT_EQ(made.st_nlink, 0u);
+  } else {
+    EXPECT_TRUE(posix_io::isFreshNameOf(scratch, path())) << scratch;
+  }
+
+  const std::string fresh = posix_io::linkAtFreshName(beside.get(), path());
+  ASSERT_FALSE(fresh.empty()) << std::strerror(errno);
+  EXPECT_NE(fresh, scratch);
+  EXPECT_TRUE(posix_io::isFreshNameOf(fresh, path()));
+  EXPECT_TRUE(posix_io::isFreshNameOf(posix_io::nameOfPath(fresh), "videos.dat"));
+  for (const std::string other :
+       {"videos.dat", "videos.dat.tmp-", "videos.dat.tmp-abc12", "videos.dat.tmp-abc1234",
+        "videos.dat.tmp-abc-12", "videos.dat~.tmp-abc123", "other.dat.tmp-abc123"}) {
+    EXPECT_FALSE(posix_io::isFreshNameOf(other, "videos.dat")) << other;
+  }
+  EXPECT_TRUE(posix_io::isFreshNameOf("videos.dat~.tmp-aZ09xY", "videos.dat~"));
+  EXPECT_EQ(posix_io::nameOfPath("/a/b/videos.dat"), "videos.dat");
+  EXPECT_EQ(posix_io::nameOfPath("videos.dat"), "videos.dat");
 }
 
 // A wait for the write lock whose token is stopped ends at once, however long it was to last: a

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "session/announcer.h"
 #include "tests/support/gui_test.h"
 #include "vcl/vcl.h"
 
@@ -110,6 +111,26 @@ TEST(Accessibility, WhatOneActionAnnouncesIsHeardOnceAsOneUtteranceInOrder) {
   EXPECT_EQ(heard.Take(), QStringList{"The end of the file has been reached!"});
   // Nothing shows of it.
   EXPECT_EQ(Find<QLabel>(&form, "ErrorsSB")->text(), "The end of the file has been reached!");
+}
+
+// A window's voice, for the layer's forms and the catalogue alike: a notification that shows
+// nowhere, under the application, named by what it speaks, one pass of the loop at a time.
+TEST(Accessibility, AVoiceIsANotificationNamedByWhatItSpeaks) {
+  Announcer voice(nullptr, [] { return true; });
+  HeardAnnouncements heard;
+  voice.say("Video Count 3");
+  voice.say("");
+  voice.say("stored");
+  EXPECT_EQ(heard.Take(), QStringList{"Video Count 3 stored"});
+  EXPECT_EQ(voice.lastSaid(), "stored");
+  QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(&voice);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->role(), QAccessible::Notification);
+  EXPECT_EQ(seen->text(QAccessible::Name), "Video Count 3 stored");
+  EXPECT_TRUE(seen->state().invisible);
+  EXPECT_EQ(seen->childCount(), 0);
+  ASSERT_NE(seen->parent(), nullptr);
+  EXPECT_EQ(seen->parent()->role(), QAccessible::Application);
 }
 
 TEST(Accessibility, AHiddenFormOrABlankBarSaysNothing) {
