@@ -4,6 +4,7 @@
 //   storing one record      at most 1.5 times open(O_APPEND) + write + fdatasync + close
 //   counting records        the same cost on 10 and on 1,000,000 records, within 20 %
 //   reading 100,000 records at most 2 times read(2) of 108 bytes at a time
+//   recognising 64 records, 31 damaged, at most 2 times recognising 64 whole ones
 // Prints the three ratios after the table and exits 1 when one is out of bounds. The files live
 // in $VR_BENCH_DIR, else in a new folder under /var/tmp (a disk, so that syncs are real).
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "storage/file/record_file_recognition.h"
 #include "storage/file_mgr.h"
 #include "storage/record/selection.h"
 
@@ -118,11 +120,29 @@ void ReadRaw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReadRecords);
 }
 
+// The recognition of 64 records, each looked at: whole (Arg 0), or 31 of them, as many as a
+// collection may hold, with a title running into its block's last two bytes (Arg 1), which the
+// recognition asks whether a repair mends.
+void Recognise(benchmark::State& state) {
+  std::string bytes;
+  for (int i = 0; i < 64; ++i) {
+    const Selection record = sampleRecord();
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    if (state.range(0) == 1 && i % 2 == 0 && i < 62) bytes[bytes.size() - sizeof record + 39] = 'X';
+  }
+  for (auto _ : state) {
+    const auto reason = notRecordFileReason(std::string_view(bytes));
+    if (reason) state.SkipWithError(reason->c_str());
+    benchmark::DoNotOptimize(reason);
+  }
+}
+
 BENCHMARK(StoreRecord)->UseRealTime();
 BENCHMARK(StoreRaw)->UseRealTime();
 BENCHMARK(Count)->Arg(10)->Arg(1'000'000)->UseRealTime();
 BENCHMARK(ReadRecords)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadRaw)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Recognise)->Arg(0)->Arg(1)->UseRealTime();
 
 // Keeps the mean real time of each benchmark (over its repetitions), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -203,6 +223,8 @@ int main(int argc, char** argv) {
                    reporter.nanos("Count/10"), 1 / 1.2, 1.2);
   holds &= compare("read 100,000 records / raw 108-byte reads", reporter.nanos("ReadRecords"),
                    reporter.nanos("ReadRaw"), 0, 2);
+  holds &= compare("recognise 31 damaged of 64 / 64 whole", reporter.nanos("Recognise/1"),
+                   reporter.nanos("Recognise/0"), 0, 2);
   bench_files::doneWithBenchFolder(benchDir);
   return holds ? 0 : 1;
 }

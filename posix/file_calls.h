@@ -43,7 +43,8 @@ std::string nameOfPath(const std::string& path);
 // Empty when a link cannot be resolved.
 std::string folderToSync(const char* name);
 
-// Syncs the folder `folder` to the disk.
+// Syncs the folder `folder` to the disk, so that the names just made in it last a crash. False
+// when it cannot be opened or synced.
 bool syncFolder(const char* folder);
 
 // Syncs folderToSync(name) to the disk, so that a file just created there keeps its name after

@@ -6,7 +6,7 @@
 // decides: a refusal of arguments still wrong once the platform's own options are out, or the
 // want of a display. Qt's other messages meanwhile are held back and passed on only when the
 // start goes on or `refuse` leaves the failure to Qt, so that a refusal reads the same with a
-// display and without one. One object at a time; a program's main makes it.
+// display and without one. One object at a time; StartBeforeApplication (program_start.h) makes it.
 #include <functional>
 #include <optional>
 

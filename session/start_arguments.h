@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
 #pragma once
-// The command line of a program with windows as it is judged before QApplication exists: Qt
-// takes its own options out of argv only once its platform has started, so a start that fails
-// for want of a display must know them to judge the rest.
+// The pieces of a program's start (program_start.h) for its command line as it is judged before
+// QApplication exists: Qt takes its own options out of argv only once its platform has started,
+// so a start that fails for want of a display must know them to judge the rest.
 #include <QCommandLineParser>
 #include <QStringList>
 

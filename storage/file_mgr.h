@@ -96,21 +96,18 @@ class FileMgr {
     if (outFile.fail()) throw OpenWriteError();
   }
 
-  // Appends `size` bytes at `record` to the file and syncs them to the disk before returning.
-  // `position` -1 means the end of the file; any other value is a byte offset that the stream
-  // must accept, though the bytes still land at the end. The file is recognised again under the
-  // lock (a file that is not a record file is FileWriteError, unchanged), and bytes after its last
-  // whole record are dropped first, so that the record starts on a record boundary after the
-  // records stored. The file written is the one at the bound name
-  // once the lock is had: should it be another than openWrite opened (the old one replaced or
-  // removed meanwhile), outFile is moved onto it, the file created when missing. Throws
-  // FileNotOpened when outFile is already failed, FileWriteError when the move fails, another
+  // Appends `size` bytes at `record` to the file at the bound name, after its last whole record,
+  // and syncs them to the disk before returning (steps 1 to 4 of the commit order,
+  // storage/file/record_file_rewrite.h). `position` -1 is the end of the file; any other offset
+  // must be one the stream accepts, and the bytes still land at the end. Should another file
+  // have taken the name since openWrite (or none be there), outFile moves onto it first, the file
+  // created when missing. Throws FileNotOpened when outFile is already failed; FileWriteError
+  // when the seek or the move fails, the file is no longer a record file (unchanged), another
   // process keeps the write lock for longer than record_file_io::kLockWait, or the write or the
-  // sync fails. A lock that was not free in time is no fault of the file: outFile is then closed
-  // with no flag set, as closeWrite leaves it, so that a later openWrite can store again. Any other
-  // failure leaves outFile failed, and what was written is cut back; should that cut fail too, it
-  // stays, and a part of a record is a torn tail as a writer killed mid-write leaves: never counted
-  // or read, and dropped by the next append.
+  // sync fails. After a busy lock, no fault of the file, outFile is closed with no flag set, as
+  // closeWrite leaves it, so that a later openWrite can store again; any other failure leaves
+  // outFile failed and what was written cut back (a part a failed cut leaves is a torn tail:
+  // never counted or read, dropped by the next append).
   void writeRecord(const void* record, std::int32_t size, std::int32_t position) {
     if (outFile.fail()) throw FileNotOpened();
     if (position == -1) {

@@ -5,9 +5,9 @@
 
 #include "vcl/vcl.h"
 
-// The text goes in first, then the bar switches to showing that one text across its width, so
-// the previous message is never shown in the new mode. A later success leaves it standing. A
-// screen reader speaks it as it appears, also when it is the message already shown.
+// Shows `text` across `bar` in place of what it showed (never the old text in the new mode), and
+// has a screen reader speak it, also when it is the message already shown. It stands until the
+// next message: a later success leaves it.
 inline void ShowStatus(TStatusBar* bar, const char* text) {
   bar->SimpleText = text;
   bar->SimplePanel = true;

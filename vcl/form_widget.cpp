@@ -10,10 +10,6 @@
 
 namespace vcl {
 
-void SetAnnouncementWatch(std::function<void(const QString&)> watch) {
-  Announcer::setWatch(std::move(watch));
-}
-
 FormWidget::FormWidget() : QWidget(nullptr, Qt::Window) {}
 
 // A dialog of owner's window is kept above it by a window manager or a Wayland compositor

@@ -11,10 +11,6 @@
 
 namespace vcl {
 
-// While set, also hands each utterance to watch as it is spoken (tests listen there: Qt's
-// accessibility events reach only a platform with a screen reader's bus).
-void SetAnnouncementWatch(std::function<void(const QString&)> watch);
-
 class FormWidget : public QWidget {
  public:
   // What the window reports to its form; an unset call is not made.

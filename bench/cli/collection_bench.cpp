@@ -18,8 +18,9 @@
 // 1.4 times the single pass, find or list --sort more than SQLite, list more than 2.5 times the C
 // formatter, list --sort more than 2 times the file's size in memory, or the import into a large
 // file more than an import into an empty one and a copy. --cli PATH measures another build of the
-// companion against the same baselines. Its files go to $VR_BENCH_DIR, else to
-// a new folder under /var/tmp (about 1.5 GB with the large file).
+// companion against the same baselines; --only import measures the import alone (--rounds N
+// rounds, 3 unless given), and prints the median of the rounds beside the best. Its files go to
+// $VR_BENCH_DIR, else to a new folder under /var/tmp (about 1.5 GB with the large file).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -221,6 +222,12 @@ long peakKb(const std::vector<std::string>& argv) {
   return usage.ru_maxrss;
 }
 
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const std::size_t half = times.size() / 2;
+  return times.size() % 2 == 1 ? times[half] : (times[half - 1] + times[half]) / 2;
+}
+
 bool report(const char* what, double ours, const char* other, double theirs, double goal) {
   const double ratio = ours / theirs;
   const bool holds = ratio <= goal;
@@ -234,15 +241,38 @@ bool report(const char* what, double ours, const char* other, double theirs, dou
 int main(int argc, char** argv) {
   long large = 10'000'000;
   std::string cli = VR_CLI;
+  bool importOnly = false;
+  int rounds = kRounds;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--large") large = std::stol(argv[i + 1]);
     if (std::string(argv[i]) == "--cli") cli = argv[i + 1];
+    if (std::string(argv[i]) == "--only") importOnly = std::string(argv[i + 1]) == "import";
+    if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::stoi(argv[i + 1]));
   }
   const std::string dir = benchFolder("vr-collection-bench");
   const std::string csv = dir + "/rows.csv", records = dir + "/records.dat",
                     stored = dir + "/stored.csv", db = dir + "/records.db";
   std::printf("making %d rows in %s\n", kRows, csv.c_str());
   makeCsv(csv, kRows);
+  if (importOnly) {
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < rounds; ++round) {
+      std::filesystem::remove(dir + "/ours.dat");
+      ours.push_back(timed(
+          {"sh", "-c", cli + " import " + csv + " " + dir + "/ours.dat 2>" + dir + "/notes.txt"},
+          "/dev/null"));
+      theirs.push_back(singlePass(csv, dir + "/single.dat"));
+      mustMatch(dir + "/ours.dat", dir + "/single.dat", "the two imports");
+    }
+    std::printf("best of %d rounds, %d rows\n", rounds, kRows);
+    const bool holds =
+        report("import", *std::min_element(ours.begin(), ours.end()), "C single pass",
+               *std::min_element(theirs.begin(), theirs.end()), 1.4);
+    std::printf("median of %d rounds\n", rounds);
+    report("import", median(ours), "C single pass", median(theirs), 1.4);
+    doneWithBenchFolder(dir);
+    return holds ? 0 : 1;
+  }
   std::filesystem::remove(records);
   timed({"sh", "-c", cli + " import " + csv + " " + records + " 2>/dev/null"}, "/dev/null");
   timed({cli, "export", records}, stored);

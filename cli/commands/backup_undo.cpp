@@ -13,7 +13,7 @@
 
 std::string undoLastChange(const std::string& file, StopToken stop) {
   const RestoredBackup restored =
-      checked(restoreBackup(file.c_str(), std::nullopt, record_file_io::kLockWait, stop), stop);
+      checked(restoreBackup(file.c_str(), record_file_io::kLockWait, stop), stop);
   const std::string backup = backupNameOf(file.c_str());
   std::string since;
   if (restored.storedSince > 0) {

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "cli/import/column_names.h"
 #include "cli/sheets/csv_reader.h"
 #include "cli/terminal/ascii_case.h"
 #include "cli/terminal/cli_error.h"
@@ -21,128 +22,11 @@ static_assert(static_cast<std::size_t>(ImportField::length) == kEntryFieldCount 
               static_cast<std::size_t>(ImportField::year) == 5 &&
               kRecordFields[5] == EntryField::year);
 
-// The names other programs give each field, as headerKey() makes them: in English, German,
-// French, Spanish, Italian and Dutch, as a sheet of one's own is often headed in one's own
-// language, and as collection managers and film sites head their exports. A unit after a name
-// ("Runtime (mins)") is no part of it.
-const std::vector<std::string_view> kOtherNames[kImportFieldCount] = {
-    {"name", "film", "movie", "titel", "titre", "t\xC3\xADtulo", "titulo", "titolo", "naam",
-     "film title", "movie title", "filmtitel", "nom", "nombre", "nome"},
-    {"owned by", "besitzer", "eigent\xC3\xBCmer", "propri\xC3\xA9taire", "proprietaire",
-     "propietario", "due\xC3\xB1o", "proprietario", "eigenaar", "bezitter"},
-    {"stunden", "heures", "horas", "ore", "uren"},
-    {"minuten", "minutos", "minuti"},
-    {"sekunden", "secondes", "segundos", "secondi", "seconden"},
-    {"year made",
-     "released",
-     "release year",
-     "production year",
-     "year of release",
-     "jahr",
-     "erscheinungsjahr",
-     "produktionsjahr",
-     "ann\xC3\xA9"
-     "e",
-     "annee",
-     "ann\xC3\xA9"
-     "e de sortie",
-     "a\xC3\xB1o",
-     "anno",
-     "jaar",
-     "release date",
-     "date released",
-     "erscheinungsdatum",
-     "date de sortie",
-     "fecha de estreno",
-     "data di uscita",
-     "releasedatum"},
-    {"runtime",
-     "running time",
-     "run time",
-     "duration",
-     "playing time",
-     "mins",
-     "min",
-     "time",
-     "l\xC3\xA4nge",
-     "laenge",
-     "laufzeit",
-     "dauer",
-     "spieldauer",
-     "spielzeit",
-     "film length",
-     "dur\xC3\xA9"
-     "e",
-     "duree",
-     "temps",
-     "duraci\xC3\xB3n",
-     "duracion",
-     "durata",
-     "lengte",
-     "speelduur",
-     "duur",
-     "looptijd"},
-};
-
-// The English names a message lists for a field, its own first.
-const std::vector<std::string_view> kNamesSaid[kImportFieldCount] = {
-    {"Title", "Name", "Film", "Movie"},
-    {"Owner", "Owned by"},
-    {"Hours"},
-    {"Minutes"},
-    {"Seconds"},
-    {"Year", "Year made", "Released", "Release Date"},
-    {"Length", "Runtime", "Running time", "Duration"},
-};
-
-// Parts of names that show a column means a field, though its header is none of the names: a
-// column left out with one of them, for a field without a column, is refused rather than lost.
-// One that begins with a blank must begin a word ("Playing time in min", not "Admin").
-const std::vector<std::string_view> kLookAlike[kImportFieldCount] = {
-    {"title", "titel", "titre", "t\xC3\xADtul", "titul", "titol", "name", "naam", "film", "movie"},
-    {"owner", "besitz", "eigent", "propri", "due\xC3\xB1", "eigenaar"},
-    {},
-    {},
-    {},
-    {"year", "jahr",
-     "ann\xC3\xA9"
-     "e",
-     "annee", "a\xC3\xB1o", "anno", "jaar", "released", "release"},
-    {"length",
-     "runtime",
-     "run time",
-     "running",
-     "duration",
-     "dauer",
-     "l\xC3\xA4nge",
-     "laenge",
-     "laufzeit",
-     "spiel",
-     "dur\xC3\xA9"
-     "e",
-     "duree",
-     "durac",
-     "durat",
-     "duur",
-     "lengte",
-     " min",
-     " time",
-     "zeit",
-     "tiempo",
-     "tempo",
-     "tijd"},
-};
-
-// A unit after a name, in parentheses or brackets: "(min)", "[mins]", "(h:mm)".
-constexpr std::string_view kUnits[] = {
-    "min",     "mins",  "minutes",  "minuten", "minutos", "minuti", "m",       "h:mm",
-    "h:mm:ss", "hh:mm", "hh:mm:ss", "hours",   "h",       "std",    "stunden", "s",
-};
-
 // The names a field is found by, its own first; the first one a header has wins.
 std::vector<std::string_view> namesOf(std::size_t field) {
   std::vector<std::string_view> names{nameAt(field)};
-  names.insert(names.end(), kOtherNames[field].begin(), kOtherNames[field].end());
+  const std::vector<std::string_view>& others = otherNamesOf(static_cast<ImportField>(field));
+  names.insert(names.end(), others.begin(), others.end());
   return names;
 }
 
@@ -156,17 +40,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// "Title, Name, Film or Movie": how a message lists a field's names.
-std::string knownNames(ImportField field) {
-  const std::vector<std::string_view>& names = kNamesSaid[static_cast<std::size_t>(field)];
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
-}
-
 // The separator a header of one column holds, when it holds one.
 const char* separatorIn(std::string_view name) {
   if (name.find(';') != std::string_view::npos) return "';'";
@@ -178,8 +51,8 @@ const char* separatorIn(std::string_view name) {
 
 }  // namespace
 
-// A header as the names above are written: blanks around and runs of blanks (and '_') as one
-// blank, letters in lower case (ASCII and Latin-1's capitals), a unit after it left off.
+// A header as the names of column_names.h are written: blanks around and runs of blanks (and '_')
+// as one blank, letters in lower case (ASCII and Latin-1's capitals), a unit after it left off.
 std::string headerKey(std::string_view name) {
   std::string key;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -201,11 +74,9 @@ std::string headerKey(std::string_view name) {
     if (open != std::string::npos && open > 0) {
       const std::string_view unit =
           trimmed(std::string_view(key).substr(open + 1, key.size() - open - 2));
-      for (const std::string_view known : kUnits) {
-        if (unit != known) continue;
+      if (isUnitName(unit)) {
         key.erase(open);
         while (!key.empty() && key.back() == ' ') key.pop_back();
-        break;
       }
     }
   }
@@ -363,7 +234,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
       for (const std::string_view name : known) {
         if (keys[column] == name) return column;
       }
-      for (const std::string_view part : kLookAlike[index(field)]) {
+      for (const std::string_view part : lookAlikeOf(field)) {
         if ((" " + keys[column]).find(part) != std::string::npos) return column;
       }
     }
@@ -411,7 +282,7 @@ ImportColumns::ImportColumns(const std::string& where, std::vector<std::string> 
   std::vector<std::string> missing, how;
   const auto lookAlike = [&](ImportField field) -> std::size_t {
     for (const std::size_t column : leftOut_) {
-      for (const std::string_view part : kLookAlike[index(field)]) {
+      for (const std::string_view part : lookAlikeOf(field)) {
         if ((" " + keys[column]).find(part) != std::string::npos) return column;
       }
     }

@@ -2,18 +2,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/import/import_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,11 +23,8 @@
 #include "cli/terminal/stop_requested.h"
 #include "cli/terminal/swapped_names.h"
 #include "cli/terminal/terminal_text.h"
-#include "posix/file_calls.h"
-#include "posix/file_descriptor.h"
 #include "storage/file/batch_append.h"
 #include "storage/file/file_identity.h"
-#include "storage/file/record_file_io.h"
 #include "storage/file/record_reader.h"
 #include "storage/record/selection.h"
 #include "storage/rules/count_text.h"
@@ -40,26 +32,6 @@
 #include "storage/rules/record_fields.h"
 
 namespace {
-
-// No entry at all: not even a symbolic link, whose target the import would create.
-bool missing(const std::string& name) {
-  struct stat status;
-  return ::lstat(name.c_str(), &status) != 0 && errno == ENOENT;
-}
-
-// Takes away the file a failed import created, which it left empty (the records were only
-// staged); a file another writer is using or has written to meanwhile stays.
-void removeIfEmpty(const std::string& name) {
-  namespace io = record_file_io;
-  const FileDescriptor fd(posix_io::openRegular(name.c_str(), O_WRONLY));
-  if (fd.get() < 0) return;
-  const io::WriteLock lock(fd.get(), std::chrono::milliseconds(0));
-  struct stat opened, named;
-  if (lock.held() && ::fstat(fd.get(), &opened) == 0 && opened.st_size == 0 &&
-      ::lstat(name.c_str(), &named) == 0 && sameFile(named, opened)) {
-    ::unlink(name.c_str());
-  }
-}
 
 const char* delimiterName(char delimiter) {
   return delimiter == ';' ? "';'" : delimiter == '\t' ? "tab" : delimiter == ',' ? "','" : nullptr;
@@ -82,9 +54,10 @@ class VideosThere {
   // How many records the file held when it was opened; 0 when it could not be read.
   std::uint64_t count() const { return records_ ? records_->recordCount() : 0; }
 
-  // Each video, in order: all of them the first time, as many as then each time after.
-  void read(const std::function<void(const Selection&)>& each) {
-    if (!records_) return;
+  // Each video, in order: all of them the first time, as many as then each time after. Never
+  // fails: a record that cannot be read ends the videos.
+  FileResult<void> read(const std::function<void(const Selection&)>& each) {
+    if (!records_) return {};
     const std::uint64_t most = read_.value_or(UINT64_MAX);
     std::uint64_t count = 0;
     if (records_->rewind()) {
@@ -95,6 +68,7 @@ class VideosThere {
       }
     }
     if (!read_) read_ = count;
+    return {};
   }
 
  private:
@@ -177,22 +151,59 @@ FileResult<ImportResult> importFile(const std::string& csvName, const std::strin
   // Opened once the header is known to be good, so that a wrong file touches no record file.
   std::optional<BatchAppend> batch;
   bool created = false;
-  // A failure of the record file ends the reading at once, out of the reader's callbacks.
+  // A failure of the record file, which ends the reading at once.
   std::optional<FileFailure> failed;
-  struct RecordFileFailed {};
-  const auto fail = [&](const FileFailure& failure) {
-    failed = failure;
-    throw RecordFileFailed{};
+  // What follows the reading, each step on the record file given as the failure it ends in.
+  const auto finish = [&]() -> FileResult<void> {
+    if (!rows.hadHeader())
+      throw CliError(csvName + ": no header row (" + fieldNames(false, ", ", ", ") + ")");
+    const FileResult<std::vector<std::uint64_t>> leftOut = rows.finish(
+        recordName, [&](const ImportRows::Each& each) { return there.read(each); },
+        [&](const ImportRows::Each& each) -> FileResult<void> {
+          if (options.dryRun) {
+            for (const Selection& record : result.records) each(record);
+            spill.replay(each, csvName);
+            return {};
+          }
+          if (!batch) return {};
+          Selection record;  // made once: each record is copied over it
+          return batch->readBack([&](const void* bytes) {
+            std::memcpy(&record, bytes, sizeof record);
+            each(record);
+          });
+        });
+    if (!leftOut) return leftOut.failure();
+    if (rows.badRows() > 0 && !options.skipBadRows) {
+      throw CliError(csvName + ": " + countText(rows.badRows(), "bad row", "bad rows") +
+                     "; nothing " + (options.dryRun ? "would be" : "was") +
+                     " stored (--skip-bad-rows stores the good ones)");
+    }
+    if (options.dryRun) {
+      std::size_t kept = 0;
+      auto next = leftOut->begin();
+      for (std::size_t at = 0; at < result.records.size(); ++at) {
+        if (next != leftOut->end() && *next == at) {
+          ++next;
+        } else {
+          result.records[kept++] = result.records[at];
+        }
+      }
+      result.records.resize(kept);
+    } else if (batch) {
+      if (FileResult<void> left = batch->leaveOut(*leftOut); !left) return left;
+    }
+    throwIfStopped(stop);
+    return batch ? batch->commit() : FileResult<void>();
   };
   // A stop signal is taken between buffers (and by the reader while it waits for a pipe, and by
   // the commit until its new file is in place), and undone like any failure: the batch leaves
   // the file as it was, and a file the import created goes.
   const auto undo = [&] {
     batch.reset();
-    if (created) removeIfEmpty(recordName);
+    if (created) removeIfEmpty(recordName.c_str());
   };
   try {
-    source.read(
+    source.readWhile(
         [&](const SheetRow& row) {
           if (!rows.hadHeader()) {
             if (const char* name = delimiterName(source.delimiter());
@@ -204,73 +215,40 @@ FileResult<ImportResult> importFile(const std::string& csvName, const std::strin
             }
             rows.take(row);
             if (!options.dryRun) {
-              created = missing(recordName);
+              created = hasNoEntry(recordName.c_str());
               FileResult<BatchAppend> opened =
                   BatchAppend::open(recordName.c_str(), sizeof(Selection), stop);
-              if (!opened) fail(opened.failure());
+              if (!opened) {
+                failed = opened.failure();
+                return false;
+              }
               batch.emplace(std::move(*opened));
             }
-            return;
+            return true;
           }
           const Selection* record = rows.take(row);
           // Kept even after a bad row, when nothing will be stored, for the second copies among
           // them to be found all the same.
-          if (record == nullptr) return;
+          if (record == nullptr) return true;
           if (options.dryRun) {
             if (result.records.size() < options.recordsKeptMost) {
               result.records.push_back(*record);
             } else {
               spill.add(*record, csvName);
             }
-          } else {
-            if (FileResult<void> added = batch->add(record); !added) fail(added.failure());
+          } else if (FileResult<void> added = batch->add(record); !added) {
+            failed = added.failure();
+            return false;
           }
+          return true;
         },
         [&](std::uint64_t done) {
           throwIfStopped(stop);
           progress.update(done);
         });
-    if (!rows.hadHeader())
-      throw CliError(csvName + ": no header row (" + fieldNames(false, ", ", ", ") + ")");
-    const std::vector<std::uint64_t> leftOut = rows.finish(
-        recordName, [&](const std::function<void(const Selection&)>& each) { there.read(each); },
-        [&](const std::function<void(const Selection&)>& each) {
-          if (options.dryRun) {
-            for (const Selection& record : result.records) each(record);
-            spill.replay(each, csvName);
-          } else if (batch) {
-            Selection record;  // made once: each record is copied over it
-            const FileResult<void> read = batch->readBack([&](const void* bytes) {
-              std::memcpy(&record, bytes, sizeof record);
-              each(record);
-            });
-            if (!read) fail(read.failure());
-          }
-        });
-    if (rows.badRows() > 0 && !options.skipBadRows) {
-      throw CliError(csvName + ": " + countText(rows.badRows(), "bad row", "bad rows") +
-                     "; nothing " + (options.dryRun ? "would be" : "was") +
-                     " stored (--skip-bad-rows stores the good ones)");
+    if (!failed) {
+      if (FileResult<void> finished = finish(); !finished) failed = finished.failure();
     }
-    if (options.dryRun) {
-      std::size_t kept = 0;
-      auto next = leftOut.begin();
-      for (std::size_t at = 0; at < result.records.size(); ++at) {
-        if (next != leftOut.end() && *next == at) {
-          ++next;
-        } else {
-          result.records[kept++] = result.records[at];
-        }
-      }
-      result.records.resize(kept);
-    } else if (batch) {
-      if (FileResult<void> left = batch->leaveOut(leftOut); !left) fail(left.failure());
-    }
-    throwIfStopped(stop);
-    if (batch) {
-      if (FileResult<void> committed = batch->commit(); !committed) failed = committed.failure();
-    }
-  } catch (const RecordFileFailed&) {
   } catch (...) {
     undo();
     throw;

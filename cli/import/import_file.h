@@ -30,16 +30,18 @@ struct ImportResult {
 // The most records the companion's --dry-run shows (ImportOptions::recordsKeptMost).
 inline constexpr std::size_t kShownMost = 100'000;
 
-// A failure of the record file (it cannot be opened, is no record file, is locked, the disk is
-// full...) is returned, the file as it was. Throws CliError naming the CSV (or the option) and
-// the reason (a record file that is the CSV itself is refused before anything is written, and so
-// is a CSV that is a record file, with the names the right way round; so is
-// a file with bad rows, once each is named on `note`), and StopRequested, the file as it was,
-// when a stop was asked of `stop` (a stop signal, see cli/terminal/stop_signals.h) before the
-// commit; the stop ends a wait for a slow input or for the record file's lock at once. `note`
-// hears, one line each, what became of the columns, the character set found, every value the rules
-// changed, every bad row and every second copy; what it hears of a failed import was never
-// stored.
+// Imports the rows of `csvName` into the record file `recordName`. Returns a failure of the
+// record file (it cannot be opened, is no record file, is locked, the disk is full...) with the
+// file as it was, and a file the import created gone again; or one with changeMade, the records
+// stored and a step after them failed, its reason beginning "N records stored". Throws CliError
+// for an input of the companion's own that cannot be taken, naming the CSV (or the option) and
+// the reason: a record file that is the CSV itself, a CSV that is a record file (with the names
+// the right way round), a header that cannot be read, a file with bad rows (once each is named
+// on `note`); and StopRequested, the file as it was, when a stop was asked of `stop` (a stop
+// signal, see cli/terminal/stop_signals.h) before the commit; the stop ends a wait for a slow
+// input or for the record file's lock at once. `note` hears, one line each, what became of the
+// columns, the character set found, every value the rules changed, every bad row and every second
+// copy; what it hears of a failed import was never stored.
 FileResult<ImportResult> importFile(const std::string& csvName, const std::string& recordName,
                                     const ImportOptions& options = {}, const ImportNote& note = {},
                                     StopToken stop = {});

@@ -9,6 +9,7 @@
 #include "cli/terminal/cli_error.h"
 #include "cli/terminal/terminal_text.h"
 #include "storage/rules/count_text.h"
+#include "storage/rules/date_text.h"
 #include "storage/rules/entry_rules.h"
 #include "storage/rules/length_text.h"
 
@@ -143,14 +144,12 @@ const Selection* ImportRows::take(const SheetRow& row) {
   }
   if (columns_->kind() != ImportColumns::kAbsent && !isFilm(row)) return nullptr;
   if (!lengthLike_.empty()) watchForLengths(row);
-  try {
-    texts_->take(row);
-  } catch (const BadRow& fault) {
-    bad(fault.message);
+  if (!texts_->take(row)) {
+    bad(texts_->fault());
     return nullptr;
   }
   noteFallback(row);
-  entry_ = applyEntryRules(texts_->texts());
+  applyEntryRules(texts_->texts(), texts_->length() ? &*texts_->length() : nullptr, entry_);
   if (entry_.error) {
     // A year the rules refuse may be a date saved as shown, with two digits for its year.
     if (entry_.error->field == EntryField::year && isDateWithShortYear(texts_->texts().year)) {
@@ -193,8 +192,9 @@ const Selection* ImportRows::take(const SheetRow& row) {
   return &entry_.record;
 }
 
-std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
-                                              const Replay& videosThere, const Replay& rowsTaken) {
+FileResult<std::vector<std::uint64_t>> ImportRows::finish(const std::string& recordName,
+                                                          const Replay& videosThere,
+                                                          const Replay& rowsTaken) {
   for (const LengthLike& like : lengthLike_) {
     if (!like.all || like.values == 0) continue;
     const std::string& header = columns_->names()[like.column];
@@ -224,11 +224,15 @@ std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
   while (copies_.beginSecondPass()) {
     ++passes;
     std::uint64_t number = 0;
-    videosThere([&](const Selection& record) { copies_.earlier(record, ++number); });
+    if (FileResult<void> read =
+            videosThere([&](const Selection& record) { copies_.earlier(record, ++number); });
+        !read) {
+      return read.failure();
+    }
     if (!copies_.endEarlier()) continue;
     std::uint64_t position = 0;
     std::size_t step = 0;
-    rowsTaken([&](const Selection& record) {
+    const FileResult<void> read = rowsTaken([&](const Selection& record) {
       while (step + 1 < lineSteps_.size() && lineSteps_[step + 1].first <= position) ++step;
       const std::uint64_t line = position + lineSteps_[step].second;
       if (const auto first = copies_.firstPlace(record, kRowPlace | line)) {
@@ -245,6 +249,7 @@ std::vector<std::uint64_t> ImportRows::finish(const std::string& recordName,
       }
       ++position;
     });
+    if (!read) return read.failure();
   }
   if (passes > 1) std::sort(leftOut.begin(), leftOut.end());
   for (const Copy& copy : named) noteDuplicate(copy.line, copy.first);

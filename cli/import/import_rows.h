@@ -20,6 +20,7 @@
 #include "cli/import/import_options.h"
 #include "cli/import/row_texts.h"
 #include "cli/sheets/text_encoding.h"
+#include "storage/file/file_failure.h"
 #include "storage/record/selection.h"
 #include "storage/rules/second_copies.h"
 
@@ -32,8 +33,10 @@ class ImportRows {
   // The most rows one import stores: a file that would give more is refused whole.
   static constexpr std::uint64_t kRowsMost = 2'000'000;
 
-  // Replays videos to `each`, in the order they were first seen.
-  using Replay = std::function<void(const std::function<void(const Selection&)>&)>;
+  using Each = std::function<void(const Selection&)>;
+  // Replays videos to `each`, in the order they were first seen; fails when the file they are
+  // read from does.
+  using Replay = std::function<FileResult<void>(const Each&)>;
 
   // `source` names the file in messages, `rowWord` its rows ("line", "row"). `note` hears one
   // line each. `expectedVideos`: about how many videos the record file and the rows hold
@@ -59,12 +62,12 @@ class ImportRows {
   // but for a run of copies too many for fixed memory) and the records take() gave once more
   // (`videosThere`, `rowsTaken`), then how many bad rows and second copies were not named one by
   // one, and how many rows were no films. With --skip-duplicates, the positions among the
-  // records take() gave (counted from 0, ascending) of those to leave out. Throws CliError,
-  // before anything else, when the file has no length column but a column left out whose every
-  // value reads as one (H:MM, H:MM:SS, a Timedelta): it names the column and the options that
-  // take it or leave it.
-  std::vector<std::uint64_t> finish(const std::string& recordName, const Replay& videosThere,
-                                    const Replay& rowsTaken);
+  // records take() gave (counted from 0, ascending) of those to leave out. Fails, with nothing
+  // more said, as soon as a replay does. Throws CliError, before anything else, when the file
+  // has no length column but a column left out whose every value reads as one (H:MM, H:MM:SS, a
+  // Timedelta): it names the column and the options that take it or leave it.
+  FileResult<std::vector<std::uint64_t>> finish(const std::string& recordName,
+                                                const Replay& videosThere, const Replay& rowsTaken);
 
  private:
   void header(const SheetRow& row);

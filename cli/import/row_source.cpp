@@ -33,13 +33,40 @@ RowSource::RowSource(const std::string& name, const ImportOptions& options, Stop
 
 void RowSource::read(const std::function<void(const SheetRow&)>& each,
                      const std::function<void(std::uint64_t)>& progress) {
-  if (sheet_) {
-    sheet_->read(each, progress);
-  } else if (json_) {
-    json_->read(each, progress);
-  } else if (gcstar_) {
-    readGcstarCollection(*gcstar_, each, progress);
-  } else {
+  readWhile(
+      [&](const SheetRow& row) {
+        each(row);
+        return true;
+      },
+      progress);
+}
+
+namespace {
+
+// Ends the reading of a reader that hands on every row of its file (a sheet, a JSON array, a
+// GCstar collection), when `each` asks for no more: thrown by the row handed to it, caught in
+// readWhile() itself. It carries nothing: whatever made `each` stop is the caller's own.
+struct NoMoreRows {};
+
+}  // namespace
+
+void RowSource::readWhile(const std::function<bool(const SheetRow&)>& each,
+                          const std::function<void(std::uint64_t)>& progress) {
+  if (csv_) {
     csv_->read(each, progress);
+    return;
+  }
+  const std::function<void(const SheetRow&)> every = [&](const SheetRow& row) {
+    if (!each(row)) throw NoMoreRows{};
+  };
+  try {
+    if (sheet_) {
+      sheet_->read(every, progress);
+    } else if (json_) {
+      json_->read(every, progress);
+    } else {
+      readGcstarCollection(*gcstar_, every, progress);
+    }
+  } catch (const NoMoreRows&) {
   }
 }

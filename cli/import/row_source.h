@@ -30,9 +30,14 @@ class RowSource {
   const char* utf16Found() const { return csv_ ? csv_->utf16Found() : nullptr; }
   // The CSV within an archive that is read ("watched.csv"), or empty.
   const std::string& member() const { return member_; }
-  // Hands each row, the header first, to `each`, and how far it has read to `progress`.
+  // Hands each row, the header first, to `each`, and how far it has read to `progress`. Throws
+  // what the reader of the file's kind throws (CliError for a file that cannot be read so,
+  // StopRequested for a stop that ended a wait for a pipe), and what `each` and `progress` throw.
   void read(const std::function<void(const SheetRow&)>& each,
             const std::function<void(std::uint64_t)>& progress);
+  // The same until `each` returns false: then the rest of the file is not read.
+  void readWhile(const std::function<bool(const SheetRow&)>& each,
+                 const std::function<void(std::uint64_t)>& progress);
 
  private:
   std::optional<SheetReader> sheet_;

@@ -2,10 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "cli/import/row_texts.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "cli/sheets/csv_reader.h"
 #include "cli/sheets/spreadsheet_text.h"
 #include "cli/terminal/ascii_case.h"
 #include "cli/terminal/terminal_text.h"
+#include "storage/rules/date_text.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/integer_text.h"
 #include "storage/rules/record_text.h"
@@ -15,13 +19,6 @@ namespace {
 
 std::size_t indexOf(EntryField field) {
   return static_cast<std::size_t>(field);
-}
-
-// Up to `most` digits at the start of `text`, and how many.
-std::size_t digitsAt(std::string_view text, std::size_t most) {
-  std::size_t count = 0;
-  while (count < text.size() && count <= most && text[count] >= '0' && text[count] <= '9') ++count;
-  return count <= most ? count : 0;
 }
 
 // Blanks around a text are no part of it, unless the CSV quoted it.
@@ -44,86 +41,6 @@ bool datesAreTheYearMade(std::string_view header) {
 }
 
 }  // namespace
-
-std::optional<std::string> lengthOfTimedelta(std::string_view text) {
-  // pandas: "0 days 02:02:00", "1 days 00:05:00.500000000"; a sign only on the days.
-  std::size_t at = 0;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  const std::size_t dayDigits = digitsAt(text.substr(at), 9);
-  if (dayDigits == 0) return std::nullopt;
-  long long days = 0;
-  for (std::size_t i = 0; i < dayDigits; ++i) days = days * 10 + (text[at + i] - '0');
-  at += dayDigits;
-  for (const std::string_view word : {std::string_view(" days "), std::string_view(" day ")}) {
-    if (text.substr(at).starts_with(word)) {
-      at += word.size();
-      break;
-    }
-    if (word == " day ") return std::nullopt;
-  }
-  if (at < text.size() && text[at] == '+') ++at;
-  long long parts[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0 && (at >= text.size() || text[at++] != ':')) return std::nullopt;
-    const std::size_t count = digitsAt(text.substr(at), 2);
-    if (count != 2) return std::nullopt;
-    parts[i] = (text[at] - '0') * 10 + (text[at + 1] - '0');
-    at += 2;
-  }
-  long long seconds = ((days * 24 + parts[0]) * 60 + parts[1]) * 60 + parts[2];
-  if (at < text.size()) {
-    if (text[at] != '.' || at + 1 == text.size()) return std::nullopt;
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    }
-    if (text[at + 1] >= '5') ++seconds;  // to the nearest second
-  }
-  if (negative || days > 1'000'000) return std::nullopt;
-  return lengthTextOfSeconds(seconds);
-}
-
-bool isDateWithShortYear(std::string_view text) {
-  std::size_t at = 0;
-  char separator = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t count = digitsAt(text.substr(at), 2);
-    if (count == 0 || (i == 2 && count != 2)) return false;
-    at += count;
-    if (i == 2) break;
-    if (at == text.size()) return false;
-    const char c = text[at];
-    if ((c != '-' && c != '.' && c != '/') || (separator != 0 && c != separator)) return false;
-    separator = c;
-    ++at;
-  }
-  return at == text.size() || text[at] == ' ';
-}
-
-std::optional<std::string_view> yearOfDate(std::string_view text) {
-  std::string_view parts[3];
-  char separator = 0;
-  std::size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t count = digitsAt(text.substr(at), 4);
-    if (count == 0) return std::nullopt;
-    parts[i] = text.substr(at, count);
-    at += count;
-    if (i == 2) break;
-    if (at == text.size()) return std::nullopt;
-    const char c = text[at];
-    if (c != '-' && c != '.' && c != '/') return std::nullopt;
-    if (separator != 0 && c != separator) return std::nullopt;
-    separator = c;
-    ++at;
-  }
-  // A time may follow a date: after a blank or a T.
-  if (at != text.size() && text[at] != ' ' && text[at] != 'T') return std::nullopt;
-  const auto day = [](std::string_view part) { return part.size() <= 2; };
-  if (parts[0].size() == 4 && day(parts[1]) && day(parts[2])) return parts[0];
-  if (parts[2].size() == 4 && day(parts[0]) && day(parts[1])) return parts[2];
-  return std::nullopt;
-}
 
 RowTexts::RowTexts(const std::string& source, const char* rowWord, const ImportColumns& columns,
                    const ImportOptions& options, CsvDecoder& decoder)
@@ -173,13 +90,14 @@ std::string RowTexts::where(const SheetRow& row, ImportField column) const {
   return where(row) + ", column " + name;
 }
 
-void RowTexts::fail(const SheetRow& row, ImportField field, const std::string& what) const {
-  throw BadRow{where(row, field) + ": " + what};
+bool RowTexts::fail(const SheetRow& row, ImportField field, const std::string& what) {
+  fault_ = where(row, field) + ": " + what;
+  return false;
 }
 
-// The field as UTF-8. Only a title or an owner can carry a spreadsheet's guard: numbers are
-// never given one.
-std::string_view RowTexts::decoded(const SheetRow& row, ImportField field, std::string& scratch) {
+// Only a title or an owner can carry a spreadsheet's guard: numbers are never given one.
+std::optional<std::string_view> RowTexts::decoded(const SheetRow& row, ImportField field,
+                                                  std::string& scratch) {
   const std::size_t column = columns_.at(field);
   std::string_view bytes = row.fields[column];
   const bool guardable = field == ImportField::title || field == ImportField::owner;
@@ -189,83 +107,103 @@ std::string_view RowTexts::decoded(const SheetRow& row, ImportField field, std::
     // A quoted text (a sheet's text cell) is taken whole; a number never holds a blank.
     if (!guardable || !row.isQuoted(column)) bytes = withoutBlanks(bytes);
   }
-  // Most fields: the same text in every character set, and nothing to refuse.
-  if (isPlainAscii(bytes)) {
-    return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(bytes) : bytes;
+  // One look at the bytes says both what the decoder must do and whether a zero byte is there.
+  const AsciiMarks marks = asciiMarks(bytes);
+  std::string_view text = bytes;
+  if (marks.beyondAscii) {
+    const std::optional<std::string_view> decoded = decoder_.decodeBeyondAscii(bytes, scratch);
+    if (!decoded) {
+      fail(row, field, decoder_.reason());
+      return std::nullopt;
+    }
+    text = *decoded;
   }
-  const std::optional<std::string_view> text = decoder_.decode(bytes, scratch);
-  if (!text) fail(row, field, decoder_.reason());
-  // A record's text ends at its first zero byte: what came after would be lost unseen.
-  if (text->find('\0') != std::string_view::npos) fail(row, field, "holds a zero byte");
-  return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(*text) : *text;
+  // A record's text ends at its first zero byte: what came after would be lost unseen. Every
+  // character set read keeps a zero byte as the zero it is.
+  if (marks.zero) {
+    fail(row, field, "holds a zero byte");
+    return std::nullopt;
+  }
+  return options_.spreadsheet && guardable ? withoutSpreadsheetGuard(text) : text;
 }
 
-void RowTexts::take(const SheetRow& row) {
+bool RowTexts::take(const SheetRow& row) {
   const auto scratch = [&](EntryField field) -> std::string& { return scratch_[indexOf(field)]; };
-  texts_.title = decoded(row, ImportField::title, scratch(EntryField::title));
-  texts_.owner = columns_.has(ImportField::owner)
-                     ? decoded(row, ImportField::owner, scratch(EntryField::owner))
-                     : std::string_view(*options_.owner);
-  const std::string_view year = decoded(row, ImportField::year, scratch(EntryField::year));
-  const std::optional<std::string_view> dated = yearOfDate(year);
-  if (dated && !datesAreYears_) {
-    fail(row, ImportField::year,
-         "'" + messageText(year) +
-             "' is a date this column logs, not the year the film was made (--column year=HEADER "
-             "takes the column of the year made)");
+  const std::optional<std::string_view> title =
+      decoded(row, ImportField::title, scratch(EntryField::title));
+  if (!title) return false;
+  texts_.title = *title;
+  if (columns_.has(ImportField::owner)) {
+    const std::optional<std::string_view> owner =
+        decoded(row, ImportField::owner, scratch(EntryField::owner));
+    if (!owner) return false;
+    texts_.owner = *owner;
+  } else {
+    texts_.owner = *options_.owner;
   }
-  yearFromDate_ = dated.has_value();
-  texts_.year = dated ? *dated : withoutZeroFraction(year);
+  // Most numbers are digits alone: the same text in every character set, with nothing to trim,
+  // no fraction and no date.
+  if (const std::string_view digits = row.fields[columns_.at(ImportField::year)];
+      isShortDigits(digits)) {
+    yearFromDate_ = false;
+    texts_.year = digits;
+  } else {
+    const std::optional<std::string_view> year =
+        decoded(row, ImportField::year, scratch(EntryField::year));
+    if (!year) return false;
+    const std::optional<std::string_view> dated = yearOfDate(*year);
+    if (dated && !datesAreYears_) {
+      return fail(row, ImportField::year,
+                  "'" + messageText(*year) +
+                      "' is a date this column logs, not the year the film was made (--column "
+                      "year=HEADER takes the column of the year made)");
+    }
+    yearFromDate_ = dated.has_value();
+    texts_.year = dated ? *dated : withoutZeroFraction(*year);
+  }
   emptyParts_.clear();
 
   length_.reset();
   emptyLength_ = false;
   givenLength_ = {};
   if (columns_.has(ImportField::length)) {
-    const std::string_view text = decoded(row, ImportField::length, lengthScratch_);
-    givenLength_ = text;
-    if (text.empty()) {
+    const std::optional<std::string_view> text = decoded(row, ImportField::length, lengthScratch_);
+    if (!text) return false;
+    givenLength_ = *text;
+    if (text->empty()) {
       emptyLength_ = true;
       texts_.hours = texts_.minutes = texts_.seconds = "0";
-      return;
+      return true;
     }
-    length_ = parseLength(text);
+    length_ = parseLength(*text);
+    if (!length_) length_ = lengthOfTimedelta(*text);
     if (!length_) {
-      if (const std::optional<std::string> span = lengthOfTimedelta(text)) {
-        timedeltaScratch_ = *span;
-        length_ = parseLength(timedeltaScratch_);
-      }
+      return fail(row, ImportField::length,
+                  "'" + messageText(*text) + "' is not a length (" + kLengthForms + ")");
     }
-    if (!length_) {
-      fail(row, ImportField::length,
-           "'" + messageText(text) + "' is not a length (" + kLengthForms + ")");
-    }
-    // The parts go to the rules as the digits a user would type, so that they clamp them.
-    for (const EntryField part : kLengthParts) {
-      scratch(part).clear();
-      appendInt(scratch(part), partOf(*length_, part));
-    }
-    texts_.hours = scratch(EntryField::hours);
-    texts_.minutes = scratch(EntryField::minutes);
-    texts_.seconds = scratch(EntryField::seconds);
+    // The rules take the numbers (length()); the texts of the parts are none.
+    texts_.hours = texts_.minutes = texts_.seconds = {};
   } else if (columns_.has(ImportField::hours)) {
-    // An empty part is 0, as an empty length is 0:00:00.
-    texts_.hours =
-        withoutZeroFraction(decoded(row, ImportField::hours, scratch(EntryField::hours)));
-    texts_.minutes =
-        withoutZeroFraction(decoded(row, ImportField::minutes, scratch(EntryField::minutes)));
-    texts_.seconds =
-        withoutZeroFraction(decoded(row, ImportField::seconds, scratch(EntryField::seconds)));
-    if (texts_.hours.empty() || texts_.minutes.empty() || texts_.seconds.empty()) {
-      for (std::string_view* text : {&texts_.hours, &texts_.minutes, &texts_.seconds}) {
-        if (!text->empty()) continue;
-        *text = "0";
-        emptyParts_.push_back(text == &texts_.hours     ? EntryField::hours
-                              : text == &texts_.minutes ? EntryField::minutes
-                                                        : EntryField::seconds);
+    std::string_view* const parts[] = {&texts_.hours, &texts_.minutes, &texts_.seconds};
+    for (std::size_t i = 0; i < std::size(kLengthParts); ++i) {
+      const EntryField part = kLengthParts[i];
+      if (const std::string_view digits = row.fields[columns_.at(columnOf(part))];
+          isShortDigits(digits)) {
+        *parts[i] = digits;
+        continue;
       }
+      const std::optional<std::string_view> text = decoded(row, columnOf(part), scratch(part));
+      if (!text) return false;
+      *parts[i] = withoutZeroFraction(*text);
+    }
+    // An empty part is 0, as an empty length is 0:00:00.
+    for (std::size_t i = 0; i < std::size(kLengthParts); ++i) {
+      if (!parts[i]->empty()) continue;
+      *parts[i] = "0";
+      emptyParts_.push_back(kLengthParts[i]);
     }
   } else {
     texts_.hours = texts_.minutes = texts_.seconds = "0";
   }
+  return true;
 }

@@ -25,11 +25,6 @@
 
 struct SheetRow;
 
-// A row that cannot be imported: "NAME: line N, column C: reason".
-struct BadRow {
-  std::string message;
-};
-
 class RowTexts {
  public:
   // `source` ("in.csv"), `rowWord` ("line" for a CSV, "row" for a sheet), `columns`, `options`
@@ -37,14 +32,17 @@ class RowTexts {
   RowTexts(const std::string& source, const char* rowWord, const ImportColumns& columns,
            const ImportOptions& options, CsvDecoder& decoder);
 
-  // Takes the texts of `row`, which has as many fields as the header. Throws BadRow for a text
-  // that is not in the file's character set or holds a zero byte, for a length column that
-  // holds no length, and for a year that is a date in a column
-  // of when a row was logged. The views stay valid until the next call.
-  void take(const SheetRow& row);
+  // Takes the texts of `row`, which has as many fields as the header; the views stay valid
+  // until the next call. False, with fault() saying why, for a text that is not in the file's
+  // character set or holds a zero byte, for a length column that holds no length, and for a
+  // year that is a date in a column of when a row was logged.
+  [[nodiscard]] bool take(const SheetRow& row);
+  // Why take() refused its row: "NAME: line N, column C: reason".
+  const std::string& fault() const { return fault_; }
 
   const EntryTexts& texts() const { return texts_; }
-  // The length as the column gave it, when the row has one.
+  // The length as the column gave it, when the row has one: then the length's texts are not
+  // set, and the rules take these numbers (applyEntryRules with a length).
   const std::optional<LengthParts>& length() const { return length_; }
   // That column's text, when there is one.
   std::string_view givenLength() const { return givenLength_; }
@@ -70,8 +68,11 @@ class RowTexts {
  private:
   ImportField columnOf(EntryField field) const;
   std::string where(const SheetRow& row, ImportField column) const;
-  std::string_view decoded(const SheetRow& row, ImportField field, std::string& scratch);
-  [[noreturn]] void fail(const SheetRow& row, ImportField field, const std::string& what) const;
+  // The field as UTF-8, or empty with fault_ set.
+  std::optional<std::string_view> decoded(const SheetRow& row, ImportField field,
+                                          std::string& scratch);
+  // Sets fault_ for `field` of `row`; false, for take() to give.
+  bool fail(const SheetRow& row, ImportField field, const std::string& what);
 
   const std::string& source_;
   const char* rowWord_;
@@ -79,8 +80,9 @@ class RowTexts {
   const ImportOptions& options_;
   CsvDecoder& decoder_;
   EntryTexts texts_;
-  std::string scratch_[kEntryFieldCount];  // reused: decoded texts, and the length's parts
-  std::string lengthScratch_, timedeltaScratch_;
+  std::string scratch_[kEntryFieldCount];  // reused: decoded texts
+  std::string lengthScratch_;
+  std::string fault_;
   std::vector<EntryField> emptyParts_;
   bool datesAreYears_;
   std::optional<LengthParts> length_;
@@ -88,12 +90,3 @@ class RowTexts {
   bool emptyLength_ = false;
   bool yearFromDate_ = false, yearFromDateSaid_ = false;
 };
-
-// The year of a full date (1979-05-25, 25.05.1979, 5/25/1979, with a time after it or not), or
-// empty for any other text.
-std::optional<std::string_view> yearOfDate(std::string_view text);
-// A date whose year has two digits (05/25/79, 25.05.79), as a sheet saves a date "as shown".
-bool isDateWithShortYear(std::string_view text);
-// A pandas Timedelta ("0 days 02:02:00", a fraction of a second rounded) as H:MM:SS, the hours
-// past 23 for a day or more; empty for any other text.
-std::optional<std::string> lengthOfTimedelta(std::string_view text);

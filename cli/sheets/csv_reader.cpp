@@ -1,5 +1,9 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
+// One file past 400 lines: the marks of a buffer, the parser that takes its spans by them and
+// the reader that feeds it buffers are one unit, kept in one file so that the compiler sees them
+// together (apart, an import of a million rows took 5 % longer), and the row begun in one buffer
+// and ended in the next (RowParser::keepRowBegun) is neither's alone.
 #include "cli/sheets/csv_reader.h"
 
 #include <fcntl.h>
@@ -30,48 +34,101 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kQuoteFault =
     "a quote inside a field that is not quoted whole, or text after a closing quote";
 
-// The first byte from `p` on, before `end`, that `ends` marks: a quote, a CR, an LF or `also`
-// (the separator outside quotes; a quote again inside them). 16 bytes at a time where there are
-// 16 (most fields end in the first 16), else a byte at a time.
-[[gnu::always_inline]] inline const char* spanEnd(const char* p, const char* end,
-                                                  const bool (&ends)[256], char also) {
+// Where the bytes of a chunk lie that can end a span of a field, a bit for each byte, 64 to a
+// word: a quote, a CR or an LF, and the separator. Found for the whole chunk at once, 16 bytes a
+// step with no branch on them, so that the end of each span is one look at a word (most fields
+// end within it) rather than a search with a branch of its own at every field.
+class ChunkMarks {
+ public:
+  // Marks `chunk`, whose bytes must stay where they are while spans are looked for in it.
+  void find(std::string_view chunk, char separator) {
+    base_ = chunk.data();
+    end_ = base_ + chunk.size();
+    words_ = (chunk.size() + 63) / 64;
+    // And one word more, of no marks, for spanEnd() to read past the last.
+    ends_.assign(words_ + 1, 0);
+    separators_.assign(words_ + 1, 0);
+    std::size_t at = 0;
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
-                other = _mm_set1_epi8(also);
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, other)),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0)
-      return p + std::countr_zero(static_cast<unsigned>(mask));
-    p += 16;
-  }
+    const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                  other = _mm_set1_epi8(separator);
+    for (; at + 64 <= chunk.size(); at += 64) {
+      std::uint64_t ends = 0, separators = 0;
+      for (std::size_t part = 0; part < 4; ++part) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(base_ + at + 16 * part));
+        const __m128i hits =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        ends |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
+        separators |= std::uint64_t{static_cast<std::uint16_t>(
+                          _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, other)))}
+                      << (16 * part);
+      }
+      ends_[at / 64] = ends;
+      separators_[at / 64] = separators;
+    }
 #endif
-  while (p != end && !ends[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
+    // The rest a byte at a time; no bit past the chunk's end is set.
+    for (; at < chunk.size(); at += 64) {
+      std::uint64_t ends = 0, separators = 0;
+      for (std::size_t i = 0; at + i < chunk.size() && i < 64; ++i) {
+        const char c = base_[at + i];
+        ends |= std::uint64_t{c == '"' || c == '\r' || c == '\n'} << i;
+        separators |= std::uint64_t{c == separator} << i;
+      }
+      ends_[at / 64] = ends;
+      separators_[at / 64] = separators;
+    }
+  }
+
+  // The first byte from `p` on (within the chunk) that ends a span of a field: a quote, a CR, an
+  // LF, or, outside quotes, the separator. The chunk's end when there is none.
+  [[gnu::always_inline]] const char* spanEnd(const char* p, bool quoted) const {
+    const auto at = static_cast<std::size_t>(p - base_);
+    std::size_t word = at / 64;
+    if (word >= words_) return end_;
+    const auto marks = [&](std::size_t at) { return ends_[at] | (quoted ? 0 : separators_[at]); };
+    // The 64 bytes from `p` on, from its word and the next (the one past the last is 0): a span
+    // shorter than that ends with no further look.
+    const std::size_t shift = at % 64;
+    std::uint64_t bits = marks(word) >> shift | (marks(word + 1) << 1) << (63 - shift);
+    if (bits != 0) return p + std::countr_zero(bits);
+    for (++word; word < words_; ++word) {  // its first bits, looked at above, hold none
+      bits = marks(word);
+      if (bits != 0) return base_ + 64 * word + std::countr_zero(bits);
+    }
+    return end_;
+  }
+
+ private:
+  const char* base_ = nullptr;
+  const char* end_ = nullptr;
+  std::size_t words_ = 0;
+  std::vector<std::uint64_t> ends_, separators_;
+};
 
 // RFC 4180, strictly: a field is quoted whole or holds no quote, a quote in a quoted field is
 // doubled, and nothing follows its closing quote but a separator or a line end. A row ends at
 // an LF, a CRLF or a CR alone (inside a quoted field they are text, and still count as lines);
-// a blank line is no row. One pass over the bytes, each span of a field copied once; rows go to
-// `each` as they end, numbered by the line they start on.
+// a blank line is no row. The bytes that can end a span are marked for a whole buffer first
+// (ChunkMarks); then each span is taken at once, none copied unless it must (a doubled quote, a
+// row that runs on into the next buffer). Rows go to `each` as they end, numbered by the line
+// they start on, until it returns false.
 class RowParser {
  public:
   RowParser(const std::string& name, char delimiter,
-            const std::function<void(const SheetRow&)>& each)
-      : name_(name), delimiter_(delimiter), each_(each) {
-    for (const char c : {delimiter, '"', '\r', '\n'}) {
-      endsUnquoted_[static_cast<unsigned char>(c)] = true;
-    }
-    for (const char c : {'"', '\r', '\n'}) endsQuoted_[static_cast<unsigned char>(c)] = true;
-  }
+            const std::function<bool(const SheetRow&)>& each)
+      : name_(name), delimiter_(delimiter), each_(each) {}
 
+  // The rows that end in `chunk`, until `each` asks for no more (stopped()).
   void parse(std::string_view chunk) {
+    marks_.find(chunk, delimiter_);
+    // A field begun in this chunk (by startField()), not one that runs on from the last.
+    bool begun = false;
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
-    while (p != end) {
+    while (p != end && !stopped_) {
       switch (state_) {
         case State::rowNotBegun:
           if (*p == '\r' || *p == '\n') {
@@ -82,37 +139,55 @@ class RowParser {
           fields_ = 0;
           row_.quoted = 0;
           state_ = State::fieldNotBegun;
-          continue;
+          [[fallthrough]];  // at the same byte
         case State::fieldNotBegun:
           startField();
+          begun = true;
           afterCr_ = false;
           if (*p == '"') {
             startQuoted();
             ++p;
-          } else {
-            state_ = State::unquoted;
+            continue;
           }
-          continue;
-        case State::unquoted: {
-          const char* stop = spanEnd(p, end, endsUnquoted_, delimiter_);
-          if (stop != p) afterCr_ = false;
-          append(p, stop);
-          p = stop;
-          if (p == end) break;
-          if (*p == '"') fail(line_, kQuoteFault);
-          endField();
-          if (*p == delimiter_) {
+          state_ = State::unquoted;
+          [[fallthrough]];
+        case State::unquoted:
+          // A run of unquoted fields, each begun where the one before it ends, without going
+          // round the states for each.
+          for (;;) {
+            const char* stop = marks_.spanEnd(p, false);
+            if (stop != p) afterCr_ = false;
+            if (begun && stop != end) {
+              // Begun here and ended within the chunk, the common field: a view of it at once.
+              const auto size = static_cast<std::size_t>(stop - p);
+              if (size > CsvReader::kFieldMax) failTooLong();
+              if (fields_ < SheetRow::kFieldsKept) row_.fields[fields_] = std::string_view(p, size);
+              ++fields_;
+              p = stop;
+            } else {
+              append(p, stop);
+              p = stop;
+              if (p == end) break;
+              endField();
+            }
+            if (*p == '"') fail(line_, kQuoteFault);
+            if (*p != delimiter_) {
+              endRow();
+              lineEnd(*p++);
+              break;
+            }
             afterCr_ = false;
-            state_ = State::fieldNotBegun;
             ++p;
-          } else {
-            endRow();
-            lineEnd(*p++);
+            if (p == end || *p == '"') {
+              state_ = State::fieldNotBegun;
+              break;
+            }
+            startField();
+            begun = true;
           }
           continue;
-        }
         case State::quoted: {
-          const char* stop = spanEnd(p, end, endsQuoted_, '"');
+          const char* stop = marks_.spanEnd(p, true);
           if (stop != p) afterCr_ = false;
           append(p, stop);
           p = stop;
@@ -188,6 +263,9 @@ class RowParser {
     }
   }
 
+  // `each` asked for no more rows.
+  bool stopped() const { return stopped_; }
+
   // The line the row being read starts on.
   std::size_t rowLine() const { return rowLine_; }
 
@@ -201,6 +279,10 @@ class RowParser {
 
   [[noreturn]] void fail(std::size_t line, const std::string& what) const {
     throw CliError(name_ + ": line " + std::to_string(line) + ": " + what);
+  }
+
+  [[noreturn]] void failTooLong() const {
+    fail(rowLine_, "a field longer than " + std::to_string(CsvReader::kFieldMax) + " bytes");
   }
 
   void lineEnd(char c) {
@@ -222,9 +304,7 @@ class RowParser {
   [[gnu::always_inline]] void append(const char* from, const char* to) {
     const auto size = static_cast<std::size_t>(to - from);
     fieldLength_ += size;
-    if (fieldLength_ > CsvReader::kFieldMax) {
-      fail(rowLine_, "a field longer than " + std::to_string(CsvReader::kFieldMax) + " bytes");
-    }
+    if (fieldLength_ > CsvReader::kFieldMax) failTooLong();
     if (fields_ >= SheetRow::kFieldsKept || size == 0) return;
     const std::uint64_t bit = std::uint64_t{1} << fields_;
     if ((ownedMask_ & bit) != 0) {
@@ -254,15 +334,15 @@ class RowParser {
     if (row_.fields.size() > std::min(fields_, SheetRow::kFieldsKept)) {
       row_.fields.resize(std::min(fields_, SheetRow::kFieldsKept));
     }
-    each_(row_);
+    stopped_ = !each_(row_);
     state_ = State::rowNotBegun;
   }
 
   const std::string& name_;
   const char delimiter_;
-  const std::function<void(const SheetRow&)>& each_;
-  // The bytes that end a span of an unquoted or a quoted field, looked up rather than compared.
-  bool endsUnquoted_[256] = {}, endsQuoted_[256] = {};
+  const std::function<bool(const SheetRow&)>& each_;
+  bool stopped_ = false;
+  ChunkMarks marks_;  // of the chunk being parsed
   State state_ = State::rowNotBegun;
   SheetRow row_;
   // The bytes of fields that could not stay in the chunk; never grown, so that views of them
@@ -342,7 +422,7 @@ std::size_t CsvReader::nextBytes(char* buffer, std::size_t size) {
   }
 }
 
-void CsvReader::read(const std::function<void(const SheetRow&)>& each,
+void CsvReader::read(const std::function<bool(const SheetRow&)>& each,
                      const std::function<void(std::uint64_t)>& progress) {
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   std::optional<RowParser> rows;
@@ -396,6 +476,7 @@ void CsvReader::read(const std::function<void(const SheetRow&)>& each,
     }
     total += static_cast<std::uint64_t>(got);
     rows->parse(chunk);
+    if (rows->stopped()) return;
     rows->keepRowBegun();
     progress(total);
   }

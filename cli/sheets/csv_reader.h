@@ -73,11 +73,12 @@ class CsvReader {
     return utf16_ ? (bigEndian_ ? "UTF-16BE" : "UTF-16LE") : nullptr;
   }
 
-  // Calls `each` for every row in order, and `progress` with the bytes read so far after each
-  // buffer. Throws CliError "NAME: line N: reason" on a malformed row, a field over kFieldMax
-  // or a read error, and StopRequested, with what the token's owner set, when a stop ends a wait
-  // for a pipe; whatever `each` and `progress` throw goes through.
-  void read(const std::function<void(const SheetRow&)>& each,
+  // Calls `each` for every row in order, until it returns false (the rest is then not read), and
+  // `progress` with the bytes read so far after each buffer. Throws CliError "NAME: line N:
+  // reason" on a malformed row, a field over kFieldMax or a read error, and StopRequested, with
+  // what the token's owner set, when a stop ends a wait for a pipe; whatever `each` and
+  // `progress` throw goes through.
+  void read(const std::function<bool(const SheetRow&)>& each,
             const std::function<void(std::uint64_t)>& progress);
 
  private:

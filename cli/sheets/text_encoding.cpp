@@ -95,8 +95,13 @@ const char* notDecodedReason(TextEncoding encoding) {
 }
 
 std::optional<std::string_view> CsvDecoder::decode(std::string_view bytes, std::string& scratch) {
+  if (encoding_ == TextEncoding::utf8 && isAscii(bytes)) return bytes;
+  return decodeBeyondAscii(bytes, scratch);
+}
+
+std::optional<std::string_view> CsvDecoder::decodeBeyondAscii(std::string_view bytes,
+                                                              std::string& scratch) {
   if (encoding_ == TextEncoding::utf8) {
-    if (isAscii(bytes)) return bytes;
     if (isUtf8(bytes)) {
       decided_ = true;
       return bytes;

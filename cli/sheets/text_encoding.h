@@ -63,6 +63,8 @@ class CsvDecoder {
   // `bytes` as UTF-8: `bytes` itself when they are UTF-8 already, else the copy in `scratch`.
   // Empty when they are in no character set this CSV can be read in (reason() says why).
   std::optional<std::string_view> decode(std::string_view bytes, std::string& scratch);
+  // The same for `bytes` that hold a byte beyond ASCII, which the caller has looked for.
+  std::optional<std::string_view> decodeBeyondAscii(std::string_view bytes, std::string& scratch);
 
   TextEncoding encoding() const { return encoding_; }
   // True once, at the text that made the choice fall to Windows-1252.

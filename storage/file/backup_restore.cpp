@@ -17,7 +17,6 @@
 #include "storage/file/record_file_recognition.h"
 #include "storage/file/record_file_rewrite.h"
 #include "storage/record/selection.h"
-#include "storage/rules/count_text.h"
 
 namespace {
 
@@ -67,39 +66,18 @@ std::string backupNameOf(const char* name) {
   return (target.empty() ? std::string(name) : target) + "~";
 }
 
-FileResult<RestoredBackup> restoreBackup(const char* name, const std::optional<ChangeSeen>& seen,
-                                         std::chrono::milliseconds wait, StopToken stop) {
+FileResult<RestoredBackup> restoreBackup(const char* name, std::chrono::milliseconds wait,
+                                         StopToken stop) {
   // Opened for writing, though only locked: a file the user may not write is not the user's to
   // put another in place of, as for an edit.
   FileResult<RecordFileRewrite> rewrite =
       RecordFileRewrite::open(name, sizeof(Selection), wait, stop);
   if (!rewrite) return rewrite.failure();
   const RecordFileIdentity current = rewrite->oldFile();
-  if (seen && !(current == seen->file)) {
-    const off_t grown = current.size - seen->file.size;
-    if (current.device == seen->file.device && current.inode == seen->file.inode && grown > 0) {
-      const auto since = static_cast<std::uint64_t>(grown) / sizeof(Selection);
-      return refusal(name, FileStep::recognition,
-                     countText(since, "video was", "videos were") +
-                         " stored in it since, by another program; going back would take " +
-                         (since == 1 ? "it" : "them") +
-                         " out of the collection (video-records-cli undo keeps them)");
-    }
-    return refusal(name, FileStep::recognition,
-                   "it has been changed since, by another program or another change; going "
-                   "back would lose that change");
-  }
   const std::string& backup = rewrite->backupName();
   FileDescriptor backupFile;
   const FileResult<struct stat> restored = checkedBackup(name, backup, backupFile);
   if (!restored) return restored.failure();
-  if (seen && !(identityOf(*restored) == seen->backup)) {
-    return refusal(name, FileStep::recognition,
-                   "the backup " + backup +
-                       " is no longer the file as it was before that change (another program "
-                       "or change has put another there since); going back would bring back "
-                       "that instead");
-  }
   if (restored->st_ino == current.inode && restored->st_dev == current.device) {
     return refusal(name, FileStep::open,
                    "the backup " + backup + " is the file itself, under a second name");

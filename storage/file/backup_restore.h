@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "storage/file/file_failure.h"
@@ -29,12 +28,6 @@
 
 // The backup of `name` is NAME~ beside the file `name` leads to.
 std::string backupNameOf(const char* name);
-
-// What a front end saw just after a change of its own, to undo that change and no other.
-struct ChangeSeen {
-  RecordFileIdentity file;    // the file the change put at the name
-  RecordFileIdentity backup;  // the file it kept as NAME~
-};
 
 struct RestoredBackup {
   RecordFileIdentity file;        // the file now at the name
@@ -47,12 +40,10 @@ struct RestoredBackup {
 // (a symbolic link, a folder, a FIFO...), not a record file, or not owned by the file's owner;
 // no note of the change on it, or NAME no longer the file the note names with the records it
 // had (the reason then says how many records NAME has more or fewer, and what to do); NAME not a
-// regular file the user may write; the lock not had in time; and, when `seen` is given, a file at
-// the name or at NAME~ that is no longer the one seen (someone changed it meanwhile). On a
+// regular file the user may write; the lock not had in time. On a
 // failure NAME and NAME~ are as they were, unless changeMade says otherwise (only the folder's
 // sync failed) or its reason says so (an exchange that could not be taken back). A stop asked of
 // `stop` before the change (errno EINTR's words) changes nothing.
 FileResult<RestoredBackup> restoreBackup(const char* name,
-                                         const std::optional<ChangeSeen>& seen = std::nullopt,
                                          std::chrono::milliseconds wait = record_file_io::kLockWait,
                                          StopToken stop = {});

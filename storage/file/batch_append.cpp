@@ -2,15 +2,20 @@
 // SPDX-License-Identifier: MIT
 #include "storage/file/batch_append.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "posix/file_calls.h"
+#include "posix/file_descriptor.h"
 #include "posix/open_error.h"
+#include "storage/file/file_identity.h"
 #include "storage/file/record_file_io.h"
 #include "storage/file/record_file_recognition.h"
 #include "storage/file/record_file_rewrite.h"
@@ -143,4 +148,20 @@ FileFailure BatchAppend::writingFailed() const {
 
 FileFailure BatchAppend::readingBackFailed() const {
   return failedCall(name_, FileStep::read, "reading its records back from a scratch file", errno);
+}
+
+bool hasNoEntry(const char* name) {
+  struct stat status;
+  return ::lstat(name, &status) != 0 && errno == ENOENT;
+}
+
+void removeIfEmpty(const char* name) {
+  const FileDescriptor fd(posix_io::openRegular(name, O_WRONLY));
+  if (fd.get() < 0) return;
+  const io::WriteLock lock(fd.get(), std::chrono::milliseconds(0));
+  struct stat opened, named;
+  if (lock.held() && ::fstat(fd.get(), &opened) == 0 && opened.st_size == 0 &&
+      ::lstat(name, &named) == 0 && sameFile(named, opened)) {
+    ::unlink(name);
+  }
 }

@@ -8,7 +8,8 @@
 // file of the old one's records and the batch in place of the old one, as an edit or a delete
 // does: steps 1, 2 and 5 to 8 of the commit order (storage/file/record_file_rewrite.h). By I1, a
 // kill, a crash or a power cut at any moment before 7 leaves the file as it was, for every reader
-// and writer; the scratch file has no name, so nothing is left beside it for anyone to trust.
+// and writer; the scratch file has no name (where the file system has no unnamed files, its fresh
+// name is removed as soon as it is open), so nothing is left beside it for anyone to trust.
 #pragma once
 
 #include <cstddef>
@@ -75,3 +76,13 @@ class BatchAppend {
   std::size_t used_ = 0;
   StopToken stop_;
 };
+
+// For a caller whose batch may create its file: no entry at all at `name`, not even a symbolic
+// link (whose target opening it would create). Asked before BatchAppend::open.
+bool hasNoEntry(const char* name);
+
+// Takes away the record file `name` that the caller's batch created and, failing, left empty (its
+// records were only staged): only while it is still the file at the name, empty, and no other
+// writer holds its lock (not waited for). A file that cannot be opened, or that another writer is
+// using or has written to meanwhile, stays; nothing is reported.
+void removeIfEmpty(const char* name);

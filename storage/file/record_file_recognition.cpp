@@ -20,16 +20,6 @@ namespace {
 
 constexpr std::size_t kRecord = sizeof(Selection);
 
-bool allZero(std::string_view bytes) {
-  return bytes.find_first_not_of('\0') == std::string_view::npos;
-}
-
-// Whether a record with no text at all, which tells nothing either way (zero bytes where a crash
-// lengthened the file before its data reached the disk, say).
-bool holdsNoText(const char* record) {
-  return allZero({record, Selection::kLengthAt});
-}
-
 // The bytes looked at: the runs of records in the file's order, the tail after the last.
 struct Sample {
   std::string bytes;  // every run's records, then the tail
@@ -121,19 +111,18 @@ std::optional<std::string> textKind(std::string_view bytes) {
 // What the sample shows the file to be, or nothing for a collection.
 std::optional<std::string> verdictOf(const Sample& sample, bool sampled) {
   const std::string_view bytes(sample.bytes);
-  std::size_t written = 0, mended = 0, blank = 0;
-  for (std::size_t i = 0; i < sample.records; ++i) {
+  const auto recordAt = [&](std::size_t i) {
     Selection record;
     std::memcpy(&record, bytes.data() + i * kRecord, kRecord);
-    if (holdsNoText(bytes.data() + i * kRecord)) {
+    return record;
+  };
+  std::size_t written = 0, blank = 0;
+  for (std::size_t i = 0; i < sample.records; ++i) {
+    const Selection record = recordAt(i);
+    if (holdsNoText(record)) {
       ++blank;
-      continue;
-    }
-    written += isWrittenRecord(record);
-    // Damaged, and else as ours: what `repair` would mend.
-    if (isDamaged(record)) {
-      repairRecord(record);
-      mended += isWrittenRecord(record);
+    } else {
+      written += isWrittenRecord(record);
     }
   }
   const std::size_t telling = sample.records - blank;
@@ -152,6 +141,12 @@ std::optional<std::string> verdictOf(const Sample& sample, bool sampled) {
   if (records) return *tailWords;
   const std::string looked = sampled ? " of the " + recordsText(sample.records) + " looked at"
                                      : " of its " + recordsText(sample.records);
+  // Damaged, and else as ours: what `repair` would mend.
+  std::size_t mended = 0;
+  for (std::size_t i = 0; i < sample.records; ++i) {
+    const Selection record = recordAt(i);
+    mended += isDamaged(record) && mendsToWrittenRecord(record);
+  }
   if (mended * 2 > telling) {
     return "most of its records do not end in the zero bytes of a video record (" +
            std::to_string(mended) + looked + ")";

@@ -22,13 +22,12 @@
 //   - the tail, the bytes after the last whole record, must be what a record of ours, cut short,
 //     could be (tailFault in storage/rules/record_shape.h): it is cut before the next record is
 //     stored.
-// Every record a writer of ours adds is one of the evidence, every change copies the other
-// records as they are, and a delete that would leave a file this rule refuses is refused itself
-// (RecordFileRewrite::replaceKeepingCollection judges the new file by it before it is put in
-// place), so that a collection stays one as it is written to. Only in a large file
-// about half of whose records are damaged can the records looked at tip the verdict. A refused
-// file is named for what it is: a text file (in UTF-16 or UTF-32 too), a CSV, a file of zero
-// bytes, a file most of whose records lack their zero bytes, or another program's file.
+// A collection stays one as it is written to: every record a writer adds is evidence for it,
+// every change copies the others as they are, and a change that would leave a file this rule
+// refuses is refused itself (RecordFileRewrite::replaceKeepingCollection). Only in a large file
+// about half of whose records are damaged can the sample tip the verdict. A refused file is named
+// for what it is: a text file (in UTF-16 or UTF-32 too), a CSV, a file of zero bytes, a file most
+// of whose records lack their zero bytes, or another program's file.
 #pragma once
 
 #include <sys/types.h>

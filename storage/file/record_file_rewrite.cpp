@@ -2,12 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "storage/file/record_file_rewrite.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <stdio.h>  // renameat2
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,16 +11,16 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
-#include <vector>
 
 #include "posix/file_calls.h"
 #include "posix/interrupted_call.h"
 #include "posix/open_error.h"
 #include "storage/file/change_note.h"
 #include "storage/file/file_identity.h"
+#include "storage/file/file_protection.h"
 #include "storage/file/record_file_recognition.h"
+#include "storage/file/scratch_names.h"
 #include "storage/file/writer_start.h"
 
 namespace {
@@ -47,76 +43,6 @@ struct NewFileCleanup {
     if (!scratch.empty()) ::unlink(scratch.c_str());
   }
 };
-
-// The name of a user, or with `group` of a group, for messages; its number where it has none.
-std::string accountName(unsigned id, bool group) {
-  char buffer[4096];
-  struct passwd user;
-  struct passwd* foundUser = nullptr;
-  struct group team;
-  struct group* foundGroup = nullptr;
-  if (group && ::getgrgid_r(id, &team, buffer, sizeof buffer, &foundGroup) == 0 && foundGroup) {
-    return foundGroup->gr_name;
-  }
-  if (!group && ::getpwuid_r(id, &user, buffer, sizeof buffer, &foundUser) == 0 && foundUser) {
-    return foundUser->pw_name;
-  }
-  return (group ? "group " : "user ") + std::to_string(id);
-}
-
-std::string userName(uid_t uid) {
-  return accountName(uid, false);
-}
-
-// The names of the extended attributes of the file open at `fd` that this user may see; none
-// where the file system keeps none. False with errno on a failure.
-bool attributeNames(int fd, std::vector<std::string>& names) {
-  names.clear();
-  for (;;) {
-    const ssize_t size = ::flistxattr(fd, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    std::string list(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
-    if (got < 0 && errno == ERANGE) continue;  // grown meanwhile
-    if (got < 0) return false;
-    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-      const std::string name(list.c_str() + at);
-      at += name.size() + 1;
-      if (!name.empty()) names.push_back(name);
-    }
-    return true;
-  }
-}
-
-// The value of the attribute `name` of the file open at `fd`. False with errno on a failure.
-bool attributeValue(int fd, const std::string& name, std::string& value) {
-  for (;;) {
-    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    value.assign(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
-    if (got < 0 && errno == ERANGE) continue;
-    if (got < 0) return false;
-    value.resize(static_cast<std::size_t>(got));
-    return true;
-  }
-}
-
-// The extended attributes of the file open at `fd` that a change keeps, by name; empty when
-// they cannot be read.
-std::optional<std::vector<std::pair<std::string, std::string>>> keptAttributes(int fd) {
-  std::vector<std::string> names;
-  if (!attributeNames(fd, names)) return std::nullopt;
-  std::sort(names.begin(), names.end());
-  std::vector<std::pair<std::string, std::string>> kept;
-  for (const std::string& name : names) {
-    if (name == kChangeNoteAttribute) continue;
-    std::string value;
-    if (!attributeValue(fd, name, value)) return std::nullopt;
-    kept.emplace_back(name, value);
-  }
-  return kept;
-}
 
 }  // namespace
 
@@ -143,50 +69,8 @@ FileResult<RecordFileRewrite> RecordFileRewrite::open(const char* name, std::siz
   }
   rewrite.backup_ = rewrite.target_ + "~";
   rewrite.records_ = static_cast<std::uint64_t>(rewrite.status_.st_size) / recordSize;
-  rewrite.sweepScratchNames();
+  sweepScratchNames(rewrite.target_, rewrite.backup_, rewrite.status_, recordSize);
   return rewrite;
-}
-
-void RecordFileRewrite::sweepScratchNames() {
-  const std::string folder = posix_io::folderOfPath(target_);
-  const std::string base = posix_io::nameOfPath(target_);
-  const std::string backupBase = base + "~";
-  DIR* const entries = ::opendir(folder.c_str());
-  if (entries == nullptr) return;
-  struct stat backup;
-  const bool hasBackup = ::lstat(backup_.c_str(), &backup) == 0 && S_ISREG(backup.st_mode);
-  std::vector<std::string> swept;
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::string name = entry->d_name;
-    const bool newFile = posix_io::isFreshNameOf(name, base);
-    if (!newFile && !posix_io::isFreshNameOf(name, backupBase)) continue;
-    const std::string path = folder + "/" + name;
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_uid != ::geteuid()) {
-      continue;  // another user's, or no file of ours
-    }
-    // A second name of the file or of its backup loses nothing when it goes.
-    if (status.st_nlink > 1 &&
-        (sameFile(status, status_) || (hasBackup && sameFile(status, backup)))) {
-      swept.push_back(path);
-      continue;
-    }
-    // A new file that never took the name: only its own name, whole records, a record file.
-    if (!newFile || status.st_nlink != 1 || status.st_size == 0 ||
-        status.st_size % static_cast<off_t>(recordSize_) != 0) {
-      continue;
-    }
-    const FileDescriptor opened(
-        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat openedStatus;
-    if (opened.get() >= 0 && ::fstat(opened.get(), &openedStatus) == 0 &&
-        sameFile(openedStatus, status) && !notRecordFileReason(opened.get())) {
-      swept.push_back(path);
-    }
-  }
-  ::closedir(entries);
-  for (const std::string& path : swept) ::unlink(path.c_str());
 }
 
 RecordFileRewrite::RecordFileRewrite(const char* name, std::size_t recordSize, StopToken stop)
@@ -359,8 +243,9 @@ FileResult<void> RecordFileRewrite::checkBackupName() {
   if (there.st_uid != ::geteuid() && there.st_uid != status_.st_uid) {
     return refusal(name_, FileStep::replace,
                    "cannot keep the old file as " + backup_ + ": that name holds a file of " +
-                       userName(there.st_uid) + ", which is not replaced; ask " +
-                       userName(there.st_uid) +
+                       file_protection::accountName(there.st_uid) +
+                       ", which is not replaced; ask " +
+                       file_protection::accountName(there.st_uid) +
                        " to move it away, or move the data file to a "
                        "folder of its own",
                    EPERM);
@@ -394,69 +279,7 @@ FileResult<void> RecordFileRewrite::writeNewFile(
 }
 
 FileResult<void> RecordFileRewrite::keepIdentity(int out) {
-  // Only root may give a file away, and only to a group of one's own: a file that cannot keep
-  // its owner and group is not this user's to replace, as the new one would be the user's.
-  if (::fchown(out, status_.st_uid, status_.st_gid) != 0) {
-    return refusal(name_, FileStep::write,
-                   "cannot keep its owner and group, " + userName(status_.st_uid) + ":" +
-                       accountName(status_.st_gid, true) +
-                       ", for the file put in its place; only its owner, in that group, or "
-                       "root may change it",
-                   errno);
-  }
-  // After the owner: a change of owner may clear the set-user-ID and set-group-ID bits.
-  if (::fchmod(out, status_.st_mode & 07777) != 0) {
-    return failedCall(name_, FileStep::write,
-                      "cannot give the new file the permissions of the old one", errno);
-  }
-  if (FileResult<void> kept = keepAttributes(out); !kept) return kept;
-  // An ACL set carries the permission bits with it; the set-ID bits must be as they were too.
-  struct stat now;
-  if (::fstat(out, &now) != 0) {
-    return failedCall(name_, FileStep::write, "measuring the new file", errno);
-  }
-  if ((now.st_mode & 07777) != (status_.st_mode & 07777) &&
-      (::fchmod(out, status_.st_mode & 07777) != 0 || ::fstat(out, &now) != 0 ||
-       (now.st_mode & 07777) != (status_.st_mode & 07777))) {
-    return refusal(name_, FileStep::write,
-                   "cannot give the new file the permissions of the old one", EPERM);
-  }
-  return {};
-}
-
-FileResult<void> RecordFileRewrite::keepAttributes(int out) {
-  std::vector<std::string> old, fresh;
-  if (!attributeNames(fd_.get(), old)) {
-    return failedCall(name_, FileStep::write, "cannot read its extended attributes", errno);
-  }
-  if (!attributeNames(out, fresh)) {
-    return failedCall(name_, FileStep::write, "cannot read the extended attributes of the new file",
-                      errno);
-  }
-  const std::set<std::string> kept(old.begin(), old.end());
-  // What the folder gives a new file (a default ACL) and the old one had not.
-  for (const std::string& name : fresh) {
-    if (kept.count(name) == 0 && ::fremovexattr(out, name.c_str()) != 0) {
-      return failedCall(
-          name_, FileStep::write,
-          "cannot leave out the attribute " + name + " that its folder gives a new file", errno);
-    }
-  }
-  std::string value, there;
-  for (const std::string& name : old) {
-    if (name == kChangeNoteAttribute) continue;  // it tells of this file's own change
-    if (!attributeValue(fd_.get(), name, value)) {
-      return failedCall(name_, FileStep::write, "cannot read its extended attribute " + name,
-                        errno);
-    }
-    if (attributeValue(out, name, there) && there == value) continue;
-    if (::fsetxattr(out, name.c_str(), value.data(), value.size(), 0) != 0) {
-      return failedCall(
-          name_, FileStep::write,
-          "cannot keep its extended attribute " + name + " for the file put in its place", errno);
-    }
-  }
-  return {};
+  return file_protection::copyProtection(fd_.get(), status_, out, name_);
 }
 
 FileResult<void> RecordFileRewrite::bringBackBackup(int backupFd, const struct stat& backupStatus,
@@ -466,8 +289,8 @@ FileResult<void> RecordFileRewrite::bringBackBackup(int backupFd, const struct s
       static_cast<std::uint64_t>(backupStatus.st_size) / recordSize_;
   // The exchange brings the backup back as it is, its owner, mode and attributes too: only when
   // they are the file's own, so that an undo never widens who may read or write it.
-  const auto attributes = keptAttributes(fd_.get());
-  const auto backupAttributes = keptAttributes(backupFd);
+  const auto attributes = file_protection::keptAttributes(fd_.get());
+  const auto backupAttributes = file_protection::keptAttributes(backupFd);
   if (!attributes || !backupAttributes) {
     return failedCall(name_, FileStep::read,
                       "cannot read the extended attributes of it or its backup", errno);

@@ -35,9 +35,8 @@
 //   7. The change: the new file's scratch name is renamed over NAME. From here the change is
 //      made, whatever fails after it.
 //   8. The backup: the old file gets the note of the change (storage/file/change_note.h), its
-//   scratch
-//      name is renamed over whatever was at NAME~ (a link there is replaced, never followed), and
-//      the folder is synced.
+//      scratch name is renamed over whatever was at NAME~ (a link there is replaced, never
+//      followed), and the folder is synced.
 // What the order keeps:
 //   I1. A crash, a power cut or a kill at any moment leaves NAME as the old file or the new one,
 //       never a mix; an append leaves at most one torn tail, which the next append drops (3).
@@ -142,9 +141,9 @@ class RecordFileRewrite {
   // none, and the backup's owner, group, mode and attributes those of the file, NAME and NAME~
   // exchange names in one rename; otherwise a new file of the backup's whole records and those
   // stored since, with the file's owner, group, mode and attributes (I7), is put in place, as
-  // replace() does. Either way the
-  // file that leaves the name becomes NAME~ with the note that brings it back. Fails with the
-  // file and its backup as they were, unless changeMade says otherwise.
+  // replace() does. Either way the file that leaves the name becomes NAME~ with the note that
+  // brings it back. Fails with the file and its backup as they were, unless changeMade says
+  // otherwise.
   FileResult<void> bringBackBackup(int backupFd, const struct stat& backupStatus,
                                    std::uint64_t changed, std::uint64_t storedSince);
 
@@ -179,9 +178,7 @@ class RecordFileRewrite {
   FileResult<void> putInPlace(NewFile& file);
   FileResult<void> writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
   FileResult<void> keepIdentity(int out);
-  FileResult<void> keepAttributes(int out);
   FileResult<void> checkBackupName();
-  void sweepScratchNames();
   // The change is made: a failure from here says so.
   FileFailure afterChange(FileFailure failure) const;
 

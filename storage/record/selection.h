@@ -89,6 +89,17 @@ inline std::string_view Selection::fieldText(const char* field, std::size_t widt
       return {field, at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8};
     }
   }
+  if (at == width) return {field, width};
+  if (width >= 8) {
+    // The last eight bytes, of which those before `at` hold no zero, so that the lowest one
+    // marked is still the first zero byte.
+    std::uint64_t word;
+    std::memcpy(&word, field + width - 8, 8);
+    if (const std::uint64_t zeros = (word - kOnes) & ~word & kHigh; zeros != 0) {
+      return {field, width - 8 + static_cast<std::size_t>(std::countr_zero(zeros)) / 8};
+    }
+    return {field, width};
+  }
   while (at < width && field[at] != '\0') ++at;
   return {field, at};
 }

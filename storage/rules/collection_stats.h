@@ -58,6 +58,7 @@ class StatsTally {
   std::map<std::int32_t, LengthTotal> decades_;
 };
 
+// The first year of the decade `year` falls in, counted down: 1990 for 1995, -10 for -5.
 std::int32_t decadeOf(std::int32_t year);
 
 // "3 days, 4 hours, 5 minutes" (seconds left out, a part of 0 too, "0 minutes" for less than a

@@ -80,39 +80,46 @@ std::string notAnIntegerMessage(std::string_view text) {
 
 EntryResult applyEntryRules(const EntryTexts& texts) {
   EntryResult result;
+  applyEntryRules(texts, nullptr, result);
+  return result;
+}
+
+void applyEntryRules(const EntryTexts& texts, const LengthParts* length, EntryResult& result) {
   // The fields are numbered in the order the rules test them, the four numbers last.
   static_assert(indexOf(EntryField::year) == 2 && indexOf(EntryField::seconds) == 5);
   const std::string_view all[kEntryFieldCount] = {texts.title, texts.owner,   texts.year,
                                                   texts.hours, texts.minutes, texts.seconds};
-  for (std::size_t i = 0; i < kEntryFieldCount; ++i) {
-    if (all[i].empty()) {
-      result.error = failure(kEntryFields[i], EntryFault::missing, {});
-      return result;
-    }
+  const std::size_t read = length ? indexOf(EntryField::year) + 1 : kEntryFieldCount;
+  const auto refuse = [&](std::size_t field, EntryFault fault) {
+    result.error = failure(kEntryFields[field], fault, all[field]);
+    result.record = Selection();
+    result.changes = EntryChanges();
+  };
+  result.error.reset();
+  for (std::size_t i = 0; i < read; ++i) {
+    if (all[i].empty()) return refuse(i, EntryFault::missing);
   }
   std::int32_t numbers[kEntryFieldCount] = {};
-  for (std::size_t i = indexOf(EntryField::year); i < kEntryFieldCount; ++i) {
+  for (std::size_t i = indexOf(EntryField::year); i < read; ++i) {
     const std::optional<std::int32_t> value = parseInt32(all[i]);
-    if (!value) {
-      result.error = failure(kEntryFields[i], EntryFault::notAnInteger, all[i]);
-      return result;
-    }
+    if (!value) return refuse(i, EntryFault::notAnInteger);
     numbers[i] = *value;
   }
-  const std::int32_t hours = numbers[indexOf(EntryField::hours)];
-  const std::int32_t minutes = numbers[indexOf(EntryField::minutes)];
-  const std::int32_t seconds = numbers[indexOf(EntryField::seconds)];
-  const Duration length(hours, minutes, seconds);
+  const std::int32_t hours = length ? length->hours : numbers[indexOf(EntryField::hours)];
+  const std::int32_t minutes = length ? length->minutes : numbers[indexOf(EntryField::minutes)];
+  const std::int32_t seconds = length ? length->seconds : numbers[indexOf(EntryField::seconds)];
+  const Duration stored(hours, minutes, seconds);
 
-  result.record.set(texts.title, texts.owner, length, numbers[indexOf(EntryField::year)]);
+  result.record = Selection();
+  result.record.set(texts.title, texts.owner, stored, numbers[indexOf(EntryField::year)]);
 
+  // Every field but the year, which is never changed, is marked anew.
   EntryChanges& changes = result.changes;
   noteText(changes, EntryField::title, texts.title, result.record);
   noteText(changes, EntryField::owner, texts.owner, result.record);
-  changes.note(EntryField::hours, hours, length.getHours());
-  changes.note(EntryField::minutes, minutes, length.getMinutes());
-  changes.note(EntryField::seconds, seconds, length.getSeconds());
-  return result;
+  changes.note(EntryField::hours, hours, stored.getHours());
+  changes.note(EntryField::minutes, minutes, stored.getMinutes());
+  changes.note(EntryField::seconds, seconds, stored.getSeconds());
 }
 
 FieldResult applyFieldRule(Selection& record, EntryField field, std::string_view text) {

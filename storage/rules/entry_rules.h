@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "storage/record/selection.h"
+#include "storage/rules/length_text.h"
 #include "storage/rules/record_fields.h"
 
 // The six texts as typed. The views must stay valid for the call they are passed to.
@@ -76,6 +77,13 @@ struct EntryResult {
 
 // The whole entry, as SUBMIT takes it: the first failure in the order above, or the record.
 EntryResult applyEntryRules(const EntryTexts& texts);
+// The same, into `result`, which it sets whole as the call above would return it, for a caller of
+// many entries that keeps one result rather than making and copying one for each. `length`, when
+// given, is the length as numbers, read from one text by the length grammar
+// (rules/length_text.h): the hours, minutes and seconds of `texts` are then not looked at, and
+// its parts, which need neither completeness nor the integer rule, are clamped and marked in
+// `changes` as typed ones are.
+void applyEntryRules(const EntryTexts& texts, const LengthParts* length, EntryResult& result);
 
 // The rule of one field alone, as applyEntryRules applies it to that field (completeness, the
 // integer rule, the clamp of that one component, the upper-casing and cut of that one text), for

@@ -68,7 +68,54 @@ std::optional<LengthParts> wholeMinutes(std::string_view text) {
                      static_cast<std::int32_t>(minutes % 60), 0};
 }
 
+// Up to `most` digits at the start of `text`, and how many; 0 when more follow.
+std::size_t digitsAt(std::string_view text, std::size_t most) {
+  std::size_t count = 0;
+  while (count < text.size() && count <= most && isDigit(text[count])) ++count;
+  return count <= most ? count : 0;
+}
+
 }  // namespace
+
+std::optional<LengthParts> lengthOfTimedelta(std::string_view text) {
+  // A sign only on the days.
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  const std::size_t dayDigits = digitsAt(text.substr(at), 9);
+  if (dayDigits == 0) return std::nullopt;
+  long long days = 0;
+  for (std::size_t i = 0; i < dayDigits; ++i) days = days * 10 + (text[at + i] - '0');
+  at += dayDigits;
+  for (const std::string_view word : {std::string_view(" days "), std::string_view(" day ")}) {
+    if (text.substr(at).starts_with(word)) {
+      at += word.size();
+      break;
+    }
+    if (word == " day ") return std::nullopt;
+  }
+  if (at < text.size() && text[at] == '+') ++at;
+  long long parts[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && (at >= text.size() || text[at++] != ':')) return std::nullopt;
+    const std::size_t count = digitsAt(text.substr(at), 2);
+    if (count != 2) return std::nullopt;
+    parts[i] = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    at += 2;
+  }
+  long long seconds = ((days * 24 + parts[0]) * 60 + parts[1]) * 60 + parts[2];
+  if (at < text.size()) {
+    if (text[at] != '.' || at + 1 == text.size()) return std::nullopt;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+      if (!isDigit(text[i])) return std::nullopt;
+    }
+    if (text[at + 1] >= '5') ++seconds;  // to the nearest second
+  }
+  if (negative || days > 1'000'000) return std::nullopt;
+  return LengthParts{static_cast<std::int32_t>(seconds / 3600),
+                     static_cast<std::int32_t>(seconds / 60 % 60),
+                     static_cast<std::int32_t>(seconds % 60)};
+}
 
 std::optional<LengthParts> parseLength(std::string_view text) {
   if (const auto suffix = twelveHourSuffix(text)) {

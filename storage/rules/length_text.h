@@ -37,5 +37,11 @@ constexpr std::int32_t partOf(const LengthParts& length, EntryField part) {
 // or a part does not fit 32 bits.
 std::optional<LengthParts> parseLength(std::string_view text);
 
+// A pandas Timedelta ("0 days 02:02:00", "1 days 00:05:00.500000000": the days, then H:MM:SS and
+// perhaps a fraction, rounded to the nearest second) as hours, minutes and seconds, the hours
+// past 23 for a day or more. Empty for any other text, a negative span or more than 1,000,000
+// days.
+std::optional<LengthParts> lengthOfTimedelta(std::string_view text);
+
 // How a message names the forms.
 inline constexpr const char* kLengthForms = "H:MM:SS, H:MM, whole minutes or a time as 2:02 AM";

@@ -11,15 +11,28 @@
 
 namespace {
 
-bool allZero(std::string_view bytes) {
-  return bytes.find_first_not_of('\0') == std::string_view::npos;
-}
-
 std::string_view blockOf(const Selection& record, const FieldFacts& field) {
   return {reinterpret_cast<const char*>(&record) + field.at, field.width};
 }
 
 constexpr EntryField kTextFields[] = {EntryField::title, EntryField::owner};
+
+char* blockAt(Selection& record, const FieldFacts& field) {
+  return reinterpret_cast<char*>(&record) + field.at;
+}
+
+// Whether the text block of `field` at `block` ends in the zero bytes the format keeps there.
+bool isWholeBlock(const char* block, const FieldFacts& field) {
+  return allZero({block + field.mostBytes, field.width - field.mostBytes});
+}
+
+// Makes the damaged text block of `field` at `block` whole with the least change (repairRecord).
+void mendBlock(char* block, const FieldFacts& field) {
+  const void* zero = std::memchr(block, '\0', field.mostBytes);
+  // The text runs into the bytes that become zero: cut it where no character is split.
+  const std::size_t kept = zero ? field.mostBytes : utf8CutPoint(block, field.mostBytes);
+  std::memset(block + kept, 0, field.width - kept);
+}
 
 // The words for a damaged block, or nothing for a whole one.
 std::optional<std::string> blockDamage(std::string_view block, const FieldFacts& field) {
@@ -109,17 +122,27 @@ std::vector<RepairedField> repairRecord(Selection& record) {
   std::vector<RepairedField> repaired;
   for (const EntryField text : kTextFields) {
     const FieldFacts& field = factsOf(text);
-    char* const block = reinterpret_cast<char*>(&record) + field.at;
-    if (allZero({block + field.mostBytes, field.width - field.mostBytes})) continue;
+    char* const block = blockAt(record, field);
+    if (isWholeBlock(block, field)) continue;
     RepairedField change{text, std::string(textOf(record, text)), {}};
-    const void* zero = std::memchr(block, '\0', field.mostBytes);
-    // The text runs into the bytes that become zero: cut it where no character is split.
-    const std::size_t kept = zero ? field.mostBytes : utf8CutPoint(block, field.mostBytes);
-    std::memset(block + kept, 0, field.width - kept);
+    mendBlock(block, field);
     change.after = std::string(textOf(record, text));
     repaired.push_back(std::move(change));
   }
   return repaired;
+}
+
+bool mendsToWrittenRecord(Selection record) {
+  for (const EntryField text : kTextFields) {
+    const FieldFacts& field = factsOf(text);
+    char* const block = blockAt(record, field);
+    if (!isWholeBlock(block, field)) mendBlock(block, field);
+  }
+  return isWrittenRecord(record);
+}
+
+bool holdsNoText(const Selection& record) {
+  return allZero({reinterpret_cast<const char*>(&record), Selection::kLengthAt});
 }
 
 std::optional<std::string> tailFault(std::string_view tail) {

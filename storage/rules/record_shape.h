@@ -46,6 +46,16 @@ std::optional<std::string> damageOf(const Selection& record, EntryField textFiel
 // UTF-32 and most of any other file cut into 108-byte pieces are not.
 bool isWrittenRecord(const Selection& record);
 
+// Whether `record` holds no text at all (its title and owner blocks are all zero bytes), which
+// tells nothing of what a file is: zero bytes where a crash lengthened the file before its data
+// reached the disk, say.
+bool holdsNoText(const Selection& record);
+
+// Whether every one of `bytes` is zero (true for none): a block's fill, a file of nothing else.
+inline bool allZero(std::string_view bytes) {
+  return bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
 // One text field that repairRecord changed, with its text before and after (each read up to its
 // first zero byte, never past its block).
 struct RepairedField {
@@ -58,6 +68,9 @@ struct RepairedField {
 // UTF-8 character cut short at its new end is dropped too. Nothing else changes. Returns the
 // fields changed (none for a record that is not damaged).
 std::vector<RepairedField> repairRecord(Selection& record);
+// Whether repairRecord would leave `record` as set() writes one (isWrittenRecord): the same
+// mend, without the words for it.
+bool mendsToWrittenRecord(Selection record);
 
 // Whether the `tail.size()` bytes after a file's last whole record (fewer than 108) can only be a
 // record of ours cut short, which a writer may drop: nothing when they are all zero (a crash that

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "storage/rules/utf8_text.h"
 
+#include <bit>
+
 namespace {
 
 // How far `bytes` are UTF-8: the bytes up to the first that begins no character, and whether
@@ -19,14 +21,17 @@ Utf8Scan scanUtf8(std::string_view bytes) {
     return Utf8Scan{static_cast<std::size_t>(p - start), cutShort};
   };
   while (p != end) {
-    // Eight ASCII bytes at a time: most of a text is ASCII.
+    // Eight ASCII bytes at a time, and up to the first byte beyond ASCII at once: most of a
+    // text is ASCII.
     if (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
-      if ((word & utf8_words::kHigh) == 0) {
+      const std::uint64_t high = word & utf8_words::kHigh;
+      if (high == 0) {
         p += 8;
         continue;
       }
+      p += std::countr_zero(high) / 8;
     }
     const unsigned char lead = *p;
     if (lead < 0x80) {

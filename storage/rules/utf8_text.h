@@ -52,6 +52,43 @@ inline bool isPlainAscii(std::string_view bytes) {
   return (marks & kHigh) == 0;
 }
 
+// What isPlainAscii looks for, told apart: a byte beyond ASCII, and a zero byte. Whole words
+// only, overlapping at the end, so that a short text costs no loop of its own.
+struct AsciiMarks {
+  bool beyondAscii, zero;
+};
+inline AsciiMarks asciiMarks(std::string_view bytes) {
+  using namespace utf8_words;
+  const char* const p = bytes.data();
+  const std::size_t size = bytes.size();
+  std::uint64_t high = 0, zeros = 0;
+  const auto take = [&](std::uint64_t word) {
+    high |= word;
+    zeros |= (word - kOnes) & ~word;  // marks a zero byte, and never marks none where there is one
+  };
+  if (size >= 8) {
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&word, p + at, 8);
+      take(word);
+    }
+    std::memcpy(&word, p + size - 8, 8);
+    take(word);
+  } else if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + size - 4, 4);
+    take(first | std::uint64_t{last} << 32);
+  } else if (size > 0) {
+    // The first, middle and last bytes are all there are; the rest of the word a byte of 1.
+    const auto byte = [&](std::size_t at) {
+      return std::uint64_t{static_cast<unsigned char>(p[at])};
+    };
+    take(byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16 | 0x0101010101000000);
+  }
+  return {(high & kHigh) != 0, (zeros & kHigh) != 0};
+}
+
 // A byte that goes on a character begun before it.
 constexpr bool isContinuationByte(unsigned char byte) {
   return (byte & 0xC0) == 0x80;

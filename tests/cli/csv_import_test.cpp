@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +50,47 @@ TEST_F(CsvImportTest, RowsBecomeRecordsAsTheEntryWindowStoresThem) {
                 recordBytes(std::string(37, 'A'), std::string(49, 'O'), -2, -1, -5, 7) +
                 // blanks around a text are no part of it, unless it is quoted
                 recordBytes("PADDED", " X ", 23, 59, 59, 0));
+}
+
+// Fields of every length from 0 to 150 bytes, plain and quoted (with doubled quotes, separators
+// and line ends inside), in a file of several of the reader's buffers: each lands on every place
+// of the reader's words of 64 bytes and across its buffers' ends, and every row is read whole.
+TEST_F(CsvImportTest, FieldsOfEveryLengthAcrossTheReadersWordsAndBuffers) {
+  std::string csv = kHeader, expected;
+  for (int round = 0; round < 12; ++round) {
+    for (std::size_t size = 0; size <= 150; ++size) {
+      std::string title, cell;
+      for (std::size_t i = 0; i < size; ++i) title += static_cast<char>('a' + (i + round) % 26);
+      const bool quoted = (size + round) % 3 == 0;
+      if (quoted && size > 4) {
+        title[size / 2] = ',';
+        title[size / 3] = '"';
+        if (size > 40) title[size / 4] = '\n';
+      }
+      if (title.empty()) title = "x";
+      if (quoted) {
+        cell = "\"";
+        for (const char c : title) cell += c == '"' ? std::string("\"\"") : std::string(1, c);
+        cell += "\"";
+      } else {
+        for (char& c : title) c = c == ',' || c == '"' || c == '\n' ? 'q' : c;
+        cell = title;
+      }
+      const std::string owner(size % 60 + 1, 'o');
+      csv += cell + "," + owner + ",1," + std::to_string(size % 60) + ",2," +
+             std::to_string(1900 + size) + (round % 2 == 0 ? "\r\n" : "\n");
+      std::string stored = title.substr(0, 38);
+      for (char& c : stored) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      std::string ownerStored = owner.substr(0, 49);
+      for (char& c : ownerStored) c = 'O';
+      expected += recordBytes(stored, ownerStored, 1, static_cast<int>(size % 60), 2,
+                              1900 + static_cast<int>(size));
+    }
+  }
+  ASSERT_GT(csv.size(), 3u * 65536u);
+  writeFile(path("in.csv"), csv);
+  EXPECT_EQ(checked(importFile(path("in.csv"), path())).stored, 12u * 151u);
+  EXPECT_EQ(readFile(path()), expected);
 }
 
 TEST_F(CsvImportTest, AHeaderAloneStoresNothingAndCreatesTheFile) {

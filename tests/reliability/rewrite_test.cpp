@@ -18,12 +18,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "storage/file/batch_append.h"
+#include "storage/file/record_repair.h"
 #include "tests/storage/record_files.h"
 #include "writer_process.h"
 #include "writer_records.h"
@@ -187,6 +189,37 @@ bool waitUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Writes `bytes` to `file`, runs `start` (a change of it as a process of its own) and stops that
+// process, as `pid`, while it holds the file's lock and before its rename; where it renamed
+// first it is let go and tried again. `before`: the file as it was written.
+void stopWhileItHoldsTheLock(const std::string& file, const std::string& bytes,
+                             const std::function<pid_t()>& start, pid_t& pid, struct stat& before) {
+  for (int attempts = 0;; ++attempts) {
+    ASSERT_LT(attempts, 20) << "the change was never stopped before its rename";
+    writeFile(file, bytes);
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    pid = start();
+    ASSERT_GT(pid, 0);
+    const bool locked = waitUntil([&] {
+      if (::flock(probe, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+      ::flock(probe, LOCK_UN);
+      return ::waitpid(pid, nullptr, WNOHANG) != 0;  // ended: not locked, and no use waiting
+    });
+    ::close(probe);
+    ASSERT_TRUE(locked);
+    ::kill(pid, SIGSTOP);
+    int status = 0;
+    ::waitpid(pid, &status, WUNTRACED);
+    struct stat now;
+    if (WIFSTOPPED(status) && ::stat(file.c_str(), &now) == 0 && now.st_ino == before.st_ino) {
+      return;
+    }
+    ::kill(pid, SIGCONT);
+    exitCodeOf(pid);
+  }
+}
+
 // The delete is stopped while it holds the lock and before it has renamed its new file into
 // place; the store opens the old file then and waits on the lock. Once the delete goes on and
 // ends, the store has the lock of a file that has no name any more.
@@ -205,34 +238,10 @@ TEST_F(RewriteTest, AStoreWaitingOnTheLockOfADeleteLandsInTheNewFile) {
     SCOPED_TRACE(c.what);
     const std::string file = path(std::string("videos.dat"));
     std::filesystem::remove(path("videos.dat~"));
-    int attempts = 0;
     pid_t pid = -1;
     struct stat before;
-    // Should the delete rename before it is stopped, it is let go and tried again.
-    for (;; ++attempts) {
-      ASSERT_LT(attempts, 20) << "the delete was never stopped before its rename";
-      writeFile(file, old);
-      ASSERT_EQ(::stat(file.c_str(), &before), 0);
-      const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      pid = startDeleteOfTheFirst(file);
-      ASSERT_GT(pid, 0);
-      const bool locked = waitUntil([&] {
-        if (::flock(probe, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-        ::flock(probe, LOCK_UN);
-        return ::waitpid(pid, nullptr, WNOHANG) != 0;  // ended: not locked, and no use waiting
-      });
-      ::close(probe);
-      ASSERT_TRUE(locked);
-      ::kill(pid, SIGSTOP);
-      int status = 0;
-      ::waitpid(pid, &status, WUNTRACED);
-      struct stat now;
-      if (WIFSTOPPED(status) && ::stat(file.c_str(), &now) == 0 && now.st_ino == before.st_ino) {
-        break;
-      }
-      ::kill(pid, SIGCONT);
-      exitCodeOf(pid);
-    }
+    ASSERT_NO_FATAL_FAILURE(stopWhileItHoldsTheLock(
+        file, old, [&] { return startDeleteOfTheFirst(file); }, pid, before));
 
     std::atomic<bool> stored = false;
     std::thread store([&] { stored = c.store(file, record); });
@@ -249,6 +258,64 @@ TEST_F(RewriteTest, AStoreWaitingOnTheLockOfADeleteLandsInTheNewFile) {
   }
 }
 
+// How many descriptors of this process are open for writing on the file `file` is.
+int openForWritingHere(const struct stat& file) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat status;
+    if (::stat(entry.path().c_str(), &status) != 0 || status.st_dev != file.st_dev ||
+        status.st_ino != file.st_ino) {
+      continue;
+    }
+    const std::string info = readFile("/proc/self/fdinfo/" + entry.path().filename().string());
+    const std::size_t flags = info.find("flags:");
+    if (flags != std::string::npos &&
+        (std::stoi(info.substr(flags + 6), nullptr, 8) & O_ACCMODE) == O_RDWR) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// A repair that found damaged records, and waits on the lock while another repair mends them,
+// finds nothing left to mend in the file it then has: it puts nothing in place, so that the
+// backup stays the damaged file the other repair kept, not a copy of the mended one.
+TEST_F(RewriteTest, ARepairThatFindsTheFileMendedUnderTheLockChangesNothing) {
+  std::string damaged = largeFile();
+  damaged[38] = 'X';  // the first title runs into its last two bytes
+  std::string mended = damaged;
+  mended[38] = '\0';
+  const std::string file = path(), backup = path("videos.dat~");
+  pid_t pid = -1;
+  struct stat before;
+  ASSERT_NO_FATAL_FAILURE(stopWhileItHoldsTheLock(
+      file, damaged,
+      [&] {
+        return startCommand({"repair", file.c_str()});
+      },
+      pid, before));
+
+  std::optional<FileResult<RepairDone>> outcome;
+  std::thread repair([&] { outcome.emplace(repairRecordFile(file)); });
+  // Past its first look, which found the damage: it has the file open to change it.
+  EXPECT_TRUE(waitUntil([&] { return openForWritingHere(before) > 0; }));
+  ::kill(pid, SIGCONT);
+  EXPECT_EQ(exitCodeOf(pid), 0);
+  struct stat mendedStatus;
+  ASSERT_EQ(::stat(file.c_str(), &mendedStatus), 0);
+  repair.join();
+
+  ASSERT_TRUE(outcome && *outcome) << (*outcome).failure().text();
+  EXPECT_TRUE((*outcome)->records.empty());
+  EXPECT_TRUE((*outcome)->backup.empty());
+  struct stat now;
+  ASSERT_EQ(::stat(file.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, mendedStatus.st_ino);
+  EXPECT_NE(now.st_ino, before.st_ino);
+  EXPECT_TRUE(sameBytes(readFile(file), mended));
+  EXPECT_TRUE(sameBytes(readFile(backup), damaged));
+  EXPECT_EQ(scratchNamesBeside(dir_, "videos.dat"), 0);
+}
 }  // namespace
 
 namespace {

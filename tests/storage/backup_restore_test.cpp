@@ -30,23 +30,19 @@ std::string records(int count, const std::string& title = "T") {
 }
 
 // Why restoreBackup failed, or "" when it brought the backup back.
-std::string restoreError(const std::string& name,
-                         const std::optional<ChangeSeen>& seen = std::nullopt) {
+std::string restoreError(const std::string& name) {
   const FileResult<RestoredBackup> restored =
-      restoreBackup(name.c_str(), seen, std::chrono::milliseconds(100));
+      restoreBackup(name.c_str(), std::chrono::milliseconds(100));
   return restored ? "" : restored.failure().reason;
 }
 
-// A change as the companion makes one: the records for which `keep` is true, and what the front
-// end saw of it.
-ChangeSeen change(const std::string& name, const std::function<bool(std::uint64_t)>& keep) {
+// A change as the companion makes one: the records for which `keep` is true.
+void change(const std::string& name, const std::function<bool(std::uint64_t)>& keep) {
   FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(name.c_str(), kRecord);
-  EXPECT_TRUE(rewrite);
-  if (!rewrite) return {};
+  ASSERT_TRUE(rewrite);
   const FileResult<void> replaced =
       rewrite->replace([&](std::uint64_t index, void*) { return keep(index); });
   EXPECT_TRUE(replaced) << (replaced ? "" : replaced.failure().reason);
-  return {*rewrite->newFile(), rewrite->oldFile()};
 }
 
 // A record stored as the entry window stores one: appended to the file at the name.
@@ -116,7 +112,7 @@ TEST_F(BackupRestoreTest, VideosStoredSinceTheChangeStayInTheFileBroughtBack) {
   submit(path(), stored.substr(0, kRecord));
   submit(path(), stored.substr(kRecord));
   const FileResult<RestoredBackup> restored =
-      restoreBackup(path().c_str(), std::nullopt, std::chrono::milliseconds(100));
+      restoreBackup(path().c_str(), std::chrono::milliseconds(100));
   ASSERT_TRUE(restored) << restored.failure().reason;
   EXPECT_EQ(restored->storedSince, 2u);
   EXPECT_EQ(restored->records, 6u);
@@ -147,56 +143,6 @@ TEST_F(BackupRestoreTest, UndoNeverWidensWhoMayReadTheFile) {
   EXPECT_EQ(restoreError(path()), "");
   EXPECT_EQ(whatIsAt(path()), backupAt);
   EXPECT_EQ(whatIsAt(path("videos.dat~")), restoredAt);
-}
-
-// The identity a front end saw of its own change: going back with it succeeds; a record appended
-// since, another file put at the name, or another change's backup at NAME~ (the companion's edit
-// and undo meanwhile) makes it another change, and nothing is undone.
-TEST_F(BackupRestoreTest, AChangeSeenThatIsNoLongerThereIsNotUndone) {
-  writeFile(path(), records(3));
-  const ChangeSeen seen = change(path(), [](std::uint64_t index) { return index != 0; });
-  EXPECT_EQ(restoreError(path(), seen), "");
-  EXPECT_EQ(readFile(path()), records(3));
-
-  const std::string changedSince =
-      "it has been changed since, by another program or another change; going back would lose "
-      "that change";
-  const std::string otherBackup = "the backup " + path("videos.dat~") +
-                                  " is no longer the file as it was before that change (another "
-                                  "program or change has put another there since); going back "
-                                  "would bring back that instead";
-  struct Case {
-    const char* what;
-    std::function<void()> make;
-    std::string error;
-  } cases[] = {
-      {"a SUBMIT", [&] { submit(path(), records(1, "NEW")); },
-       "1 video was stored in it since, by another program; going back would take it out of the "
-       "collection (video-records-cli undo keeps them)"},
-      {"another file at the name",
-       [&] {
-         writeFile(path("other"), records(2));
-         ::rename(path("other").c_str(), path().c_str());
-       },
-       changedSince},
-      {"another change and its undo",
-       [&] {
-         change(path(), [](std::uint64_t) { return true; });
-         ASSERT_EQ(restoreError(path()), "");
-       },
-       otherBackup},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    writeFile(path(), records(3));
-    std::filesystem::remove(path("videos.dat~"));
-    const ChangeSeen mine = change(path(), [](std::uint64_t index) { return index != 0; });
-    c.make();
-    const std::string current = whatIsAt(path()), backup = whatIsAt(path("videos.dat~"));
-    EXPECT_EQ(restoreError(path(), mine), c.error);
-    EXPECT_EQ(whatIsAt(path()), current);
-    EXPECT_EQ(whatIsAt(path("videos.dat~")), backup);
-  }
 }
 
 TEST_F(BackupRestoreTest, WhatCannotBeBroughtBackLeavesBothNamesAsTheyWere) {

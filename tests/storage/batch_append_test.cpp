@@ -3,10 +3,12 @@
 // A batch of records lands whole or not at all: real faults, torn tails and the open rules.
 #include "storage/file/batch_append.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +204,40 @@ TEST_F(BatchAppendTest, WaitsForAnotherWritersLockButNotForEver) {
   EXPECT_EQ(answerOf(pid, pipe, record_file_io::kLockWait + std::chrono::seconds(30)),
             "another writer keeps its lock");
   ::close(held);
+}
+
+// What a failed import created and left empty goes; anything another writer has, or had
+// meanwhile, stays.
+TEST_F(BatchAppendTest, OnlyAnEmptyFileNoOneElseHoldsIsTakenAway) {
+  EXPECT_TRUE(hasNoEntry(path().c_str()));
+  ASSERT_EQ(::symlink(path("nowhere").c_str(), path("link").c_str()), 0);
+  EXPECT_FALSE(hasNoEntry(path("link").c_str()));  // opening it would create its target
+
+  writeFile(path(), "");
+  EXPECT_FALSE(hasNoEntry(path().c_str()));
+  removeIfEmpty(path().c_str());
+  EXPECT_TRUE(hasNoEntry(path().c_str()));
+
+  const std::string record = recordBytes("KEPT", "A");
+  writeFile(path(), record);
+  removeIfEmpty(path().c_str());
+  EXPECT_EQ(readFile(path()), record);
+
+  // Another writer's lock on the empty file: it stays, and no wait is made for the lock.
+  writeFile(path(), "");
+  const int held = ::open(path().c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  removeIfEmpty(path().c_str());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(hasNoEntry(path().c_str()));
+  ::close(held);
+
+  // Neither a missing name nor a FIFO at it is waited on or taken away.
+  removeIfEmpty(path("missing").c_str());
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  removeIfEmpty(path("fifo").c_str());
+  EXPECT_FALSE(hasNoEntry(path("fifo").c_str()));
 }
 
 }  // namespace

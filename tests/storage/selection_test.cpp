@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "storage/record/selection.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -161,6 +162,29 @@ TEST(SelectionTest, TextOfAFieldWithNoZeroByteStopsAtTheFieldsEnd) {
   EXPECT_EQ(record.titleText(), std::string(40, 'X'));
   EXPECT_EQ(record.ownerText(), std::string(52, 'X'));
   EXPECT_EQ(record.getTitle(), reinterpret_cast<const char*>(&record));
+}
+
+// Every width a field is looked at in, with no zero byte and with one at every place: the text
+// ends at the first zero, never past the width; and a text with a zero byte anywhere is stored
+// up to it, upper-cased and cut.
+TEST(SelectionTest, ATextEndsAtItsFirstZeroByteAtEveryWidthAndPlace) {
+  for (std::size_t width = 0; width <= 60; ++width) {
+    std::string bytes(width + 8, 'x');  // bytes past the width are never looked at
+    EXPECT_EQ(Selection::fieldText(bytes.data(), width).size(), width) << width;
+    for (std::size_t zero = 0; zero < width; ++zero) {
+      std::string text(width, 'x');
+      text[zero] = '\0';
+      if (zero + 1 < width) text[zero + 1] = '\0';  // a second zero after the first changes nothing
+      EXPECT_EQ(Selection::fieldText(text.data(), width).size(), zero) << width << " " << zero;
+      text[zero + 1 < width ? zero + 1 : zero] = zero + 1 < width ? '\x01' : '\0';
+      EXPECT_EQ(Selection::fieldText(text.data(), width).size(), zero) << width << " " << zero;
+
+      Selection record;
+      record.set(std::string_view(text), std::string_view(text), Duration(), 0);
+      const std::string stored(std::min<std::size_t>(zero, 49), 'X');
+      EXPECT_EQ(bytesOf(record), recordBytes(stored.substr(0, 38), stored)) << width << " " << zero;
+    }
+  }
 }
 
 }  // namespace

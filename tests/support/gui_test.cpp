@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "vcl/form_widget.h"
+#include "session/announcer.h"
 
 namespace vrtest {
 
@@ -84,11 +84,11 @@ ShownExceptions::~ShownExceptions() {
 }
 
 HeardAnnouncements::HeardAnnouncements() {
-  vcl::SetAnnouncementWatch([this](const QString& text) { heard_ << text; });
+  Announcer::setWatch([this](const QString& text) { heard_ << text; });
 }
 
 HeardAnnouncements::~HeardAnnouncements() {
-  vcl::SetAnnouncementWatch({});
+  Announcer::setWatch({});
 }
 
 QStringList HeardAnnouncements::Take(int waitMs) {

@@ -159,6 +159,42 @@ TEST(EntryRules, TheChangesCarryTheValuesBeforeAndAfter) {
   EXPECT_FALSE(changes[EntryField::seconds]);
 }
 
+// A length read as numbers is ruled as the same numbers typed; one result kept for many entries
+// holds each as a fresh one would, whatever came before it.
+TEST(EntryRules, ALengthAsNumbersAndAKeptResultGiveWhatTypedTextsGive) {
+  const std::string long60(60, 'x');
+  const struct {
+    EntryTexts texts;
+    LengthParts length;
+  } cases[] = {
+      {{long60, "b", "1979", "1", "52", "30"}, {1, 52, 30}},
+      {{"a", long60, "-5", "24", "90", "-59"}, {24, 90, -59}},
+      {{"a", "b", "x", "0", "0", "0"}, {0, 0, 0}},  // the year refused, the length never read
+      {{"", "b", "1", "0", "0", "0"}, {0, 0, 0}},
+      {{"a", "b", "2147483647", "2147483647", "0", "0"}, {2147483647, 0, 0}},
+  };
+  EntryResult kept;
+  for (const auto& c : cases) {
+    const EntryResult typed = applyEntryRules(c.texts);
+    EntryTexts noParts = c.texts;
+    noParts.hours = noParts.minutes = noParts.seconds = {};
+    for (const EntryTexts& texts : {c.texts, noParts}) {
+      applyEntryRules(texts, &c.length, kept);
+      ASSERT_EQ(kept.error.has_value(), typed.error.has_value()) << c.texts.title;
+      if (typed.error) {
+        EXPECT_EQ(kept.error->field, typed.error->field);
+        EXPECT_EQ(kept.error->message, typed.error->message);
+      }
+      EXPECT_EQ(bytesOf(kept.record), bytesOf(typed.record));
+      for (const EntryField field : kEntryFields) {
+        EXPECT_EQ(kept.changes[field], typed.changes[field]) << nameOf(field);
+        EXPECT_EQ(kept.changes.beforeOf(field), typed.changes.beforeOf(field)) << nameOf(field);
+        EXPECT_EQ(kept.changes.afterOf(field), typed.changes.afterOf(field)) << nameOf(field);
+      }
+    }
+  }
+}
+
 // One field at a time, by the same rule, into a record from elsewhere whose other bytes stay.
 TEST(EntryRules, OneFieldAloneChangesOnlyThatField) {
   std::string foreign = recordBytes(std::string(40, 't'), std::string(52, 'o'), 99, 99, 99, 7);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/integer_text_cases.h"
 
 namespace {
@@ -34,6 +36,37 @@ TEST(WithoutZeroFraction, TakesOffOnlyAFractionOfZeros) {
                                    {"", ""},
                                    {"x.0", "x.0"}}) {
     EXPECT_EQ(withoutZeroFraction(text), kept) << text;
+  }
+}
+
+// Every byte at every place of every length it takes: only digits, one to eight, are such a
+// number, and each is one parseInt32 takes as it stands.
+TEST(IsShortDigits, OnlyOneToEightDigitsAndEachReadsAsItStands) {
+  EXPECT_FALSE(isShortDigits(""));
+  EXPECT_FALSE(isShortDigits("123456789"));
+  for (std::size_t size = 1; size <= 8; ++size) {
+    const std::string nines(size, '9'), zeros(size, '0');
+    EXPECT_TRUE(isShortDigits(nines)) << size;
+    EXPECT_TRUE(isShortDigits(zeros)) << size;
+    EXPECT_EQ(parseInt32(nines), std::stoi(nines));
+    EXPECT_EQ(parseInt32(zeros), 0);
+    // Each digit in each place: the value is put together in the right order.
+    for (std::size_t place = 0; place < size; ++place) {
+      for (char digit = '1'; digit <= '9'; ++digit) {
+        std::string text = std::string(size, '0');
+        text[place] = digit;
+        text[size - 1] = text[size - 1] == '0' ? '7' : text[size - 1];
+        EXPECT_EQ(parseInt32(text), std::stoi(text)) << text;
+      }
+    }
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = (at % 2 == 0 ? nines : zeros);
+        text[at] = static_cast<char>(byte);
+        EXPECT_EQ(isShortDigits(text), byte >= '0' && byte <= '9')
+            << size << " " << at << " " << byte;
+      }
+    }
   }
 }
 

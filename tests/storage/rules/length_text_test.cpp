@@ -54,4 +54,35 @@ TEST(LengthText, AnythingElseIsNoLength) {
   }
 }
 
+// What pandas writes for a Timedelta, to the second, the days as hours past 23.
+TEST(LengthText, APandasTimedeltaGivesItsPartsToTheNearestSecond) {
+  struct Case {
+    const char* text;
+    std::optional<LengthParts> length;
+  } cases[] = {
+      {"0 days 02:02:00", LengthParts{2, 2, 0}},
+      {"1 days 00:05:00.500000000", LengthParts{24, 5, 1}},
+      {"1 day 00:05:00.499999999", LengthParts{24, 5, 0}},
+      {"+0 days 01:48:09", LengthParts{1, 48, 9}},
+      {"0 days +01:48:09", LengthParts{1, 48, 9}},
+      {"1000000 days 23:59:59", LengthParts{24'000'023, 59, 59}},
+      {"1000001 days 00:00:00", std::nullopt},
+      {"-1 days +23:00:00", std::nullopt},
+      {"0 days 2:02:00", std::nullopt},
+      {"0 days 02:02", std::nullopt},
+      {"0 days 02:02:00.", std::nullopt},
+      {"0 days 02:02:00.5x", std::nullopt},
+      {"02:02:00", std::nullopt},
+      {"days 02:02:00", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<LengthParts> length = lengthOfTimedelta(c.text);
+    ASSERT_EQ(length.has_value(), c.length.has_value()) << c.text;
+    if (!length) continue;
+    EXPECT_EQ(length->hours, c.length->hours) << c.text;
+    EXPECT_EQ(length->minutes, c.length->minutes) << c.text;
+    EXPECT_EQ(length->seconds, c.length->seconds) << c.text;
+  }
+}
+
 }  // namespace

@@ -20,7 +20,8 @@ std::string with(std::string record, std::size_t at, const std::string& bytes) {
 }
 
 // Each damaged record made whole: the words for the damage, the texts before and after, and the
-// record repair leaves, every byte of it.
+// record repair leaves, every byte of it; whether that is a record as set() writes one is known
+// before, without the words.
 TEST(RecordShape, RepairMendsEachDamagedBlockWithTheLeastChange) {
   const std::string plain = recordBytes("ALIEN", "RIDLEY", 1, 57, 0, 1979);
   const std::string title38 = std::string(37, 'T') + "\xC3";  // a character cut at byte 38
@@ -63,13 +64,20 @@ TEST(RecordShape, RepairMendsEachDamagedBlockWithTheLeastChange) {
         "the owner block does not end in its 3 zero bytes"},
        {{EntryField::title, "ALIEN", "ALIEN"}, {EntryField::owner, "RIDLEY", "RIDLEY"}},
        plain},
+      {"odd bytes after the title's end, which the repair keeps",
+       with(with(plain, 6, "Q"), 39, "\x01"),
+       {"the title block does not end in its 2 zero bytes"},
+       {{EntryField::title, "ALIEN", "ALIEN"}},
+       with(plain, 6, "Q")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Selection record = selectionFrom(c.record);
     EXPECT_EQ(isDamaged(record), !c.damage.empty());
     EXPECT_EQ(damageOf(record), c.damage);
+    const bool mendsToWritten = mendsToWrittenRecord(record);
     const std::vector<RepairedField> repaired = repairRecord(record);
+    EXPECT_EQ(mendsToWritten, isWrittenRecord(record));
     ASSERT_EQ(repaired.size(), c.repaired.size());
     for (std::size_t i = 0; i < repaired.size(); ++i) {
       EXPECT_EQ(repaired[i].field, c.repaired[i].field);

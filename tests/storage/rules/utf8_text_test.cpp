@@ -60,4 +60,25 @@ TEST(Utf8Text, OnlyTheLastCharacterMayBeCutShort) {
   }
 }
 
+// Every length a word, two overlapping halves or three bytes cover, and every place in it: a byte
+// beyond ASCII or a zero byte is seen wherever it is, and nothing is seen in plain ASCII.
+TEST(Utf8Text, ByteMarksAreFoundAtEveryPlaceOfEveryLength) {
+  for (std::size_t size = 0; size <= 25; ++size) {
+    const std::string plain(size, 'a');
+    const AsciiMarks none = asciiMarks(plain);
+    EXPECT_FALSE(none.beyondAscii || none.zero) << size;
+    EXPECT_TRUE(isPlainAscii(plain)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char c : {'\0', '\x80', '\xFF', '\x01', '\x7F'}) {
+        std::string text = plain;
+        text[at] = c;
+        const AsciiMarks marks = asciiMarks(text);
+        EXPECT_EQ(marks.beyondAscii, (c & 0x80) != 0) << size << " " << at << " " << int(c);
+        EXPECT_EQ(marks.zero, c == '\0') << size << " " << at << " " << int(c);
+        EXPECT_EQ(isPlainAscii(text), !marks.beyondAscii && !marks.zero) << size << " " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
