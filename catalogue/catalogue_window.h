@@ -1,11 +1,17 @@
 // SPDX-FileCopyrightText: The Video Records authors
 // SPDX-License-Identifier: MIT
-// The catalogue: one record file as a table to search, sort, change and count, over the open
-// collection (collection_document.h). Every change puts a new file in the file's place and keeps
-// the one before as NAME~; Undo and Redo go back and forth through the session's changes as long
-// as no other program has changed the file since. A change made by another program shows within
-// a second, with the search and the selection kept; a file that went away or can no longer be
-// read is said in a bar above the table.
+// The catalogue: one record file as a table to search, sort, change and count. The window shows
+// the open collection (collection_document.h), which holds the file, its changes and their undo,
+// what the file watch finds and the videos chosen, and hands it the user's actions. Every change
+// puts a new file in the file's place and keeps the one before as NAME~; Undo and Redo go back
+// and forth through the session's changes as long as no other program has changed the file since.
+// A change made by another program shows within a second, with the search and the selection
+// kept; a file that went away or can no longer be read is said in a bar above the table.
+//
+// Its parts live by job: catalogue_window.cpp the window, its menus, its bars and what the file
+// watch found; table_selection.cpp the search, the sort, the totals and the selection kept;
+// file_actions.cpp open, new, import, export, print and the statistics; change_actions.cpp the
+// changes, the repair, undo and redo.
 #pragma once
 
 #include <QMainWindow>
@@ -26,11 +32,10 @@ class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QSpinBox;
 class QTableView;
 class RecordTableModel;
+class SearchBar;
 class StatisticsWindow;
 
 class CatalogueWindow : public QMainWindow {
@@ -39,22 +44,25 @@ class CatalogueWindow : public QMainWindow {
  public:
   explicit CatalogueWindow(QWidget* parent = nullptr);
 
-  // Shows the file; on failure says why in a message and keeps what was shown.
+  // Shows the file; on failure says why in a message and keeps what was shown. Returns whether
+  // it is shown.
   bool openFile(const QString& path);
   // The standard file dialog, then openFile().
   void askForFile();
-  const QString& fileName() const { return document_->path(); }
+  // What the window says to a screen reader, and the open collection it shows.
   Announcer* announcer() const { return announcer_; }
   CollectionDocument* document() const { return document_; }
 
   // Shows what importing `sheet` (a CSV or a workbook) would store, and stores it all, or
-  // nothing, once the user says so: one change, which Undo takes back whole.
+  // nothing, once the user says so: one change, which Undo takes back whole. Nothing on a
+  // read-only file or none.
   void importFrom(const QString& sheet);
   // The standard file dialog for a sheet, then importFrom().
   void askForImport();
-  // A save dialog for a new, empty record file, then openFile().
+  // A save dialog for a new, empty record file, then newCollection().
   void askForNewCollection();
-  // Makes `path` an empty record file and opens it; a file there already is opened as it is.
+  // Makes `path` an empty record file and opens it; a file there already is opened as it is (and
+  // refused in a message when it is no collection). Returns whether it is shown.
   bool newCollection(const QString& path);
 
   // Writes the videos shown, in their order (or, `whole`, every video in the file's order), to
@@ -72,38 +80,49 @@ class CatalogueWindow : public QMainWindow {
   static constexpr int kRecentFiles = 8;
 
  private:
+  // catalogue_window.cpp: the window, its menus and bars.
   // Remembers the window's size, the columns' widths and the sort for the next start.
   void closeEvent(QCloseEvent* event) override;
   void restoreLayout();
   void about();
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
   void buildActions();
   void buildViewMenu();
-  QWidget* buildSearchBar();
   QWidget* buildMessageBar();
   // Shows `text` in the bar above the table and says it to a screen reader; empty hides the bar.
   void showMessage(const QString& text);
-  void rememberRecent(const QString& path);
-  void fillRecentMenu();
+  void updateActions();
+  // File > Reload, and what the file watch found (CollectionDocument::lookAgain), said in the bar.
+  void reload();
+  void checkFile();
+  // The title and the read-only mark as the document is now.
+  void showFileState();
+  // A warning: `what` was not done, `why`.
+  void fail(const QString& what, const QString& why);
 
-  std::vector<std::uint32_t> shownRows() const;
-  QString printTitle() const;
+  // table_selection.cpp: the search, the sort, the totals and the selection kept.
   void search();
+  void sortBy(int column, Qt::SortOrder order);
+  void sorted();
+  // The file's name, and the search's text when there is one: what a print or an export is of.
+  QString printTitle() const;
   void announceTotals();
   void showTotals();
-  void updateActions();
-
+  // The records selected in the table, in the file's order.
   std::vector<std::uint32_t> selectedRecords() const;
-  // What the user selected, with the selected videos a search hides; the current video.
-  std::vector<std::uint32_t> wantedSelection() const;
-  std::optional<std::uint32_t> wantedCurrent() const;
+  // Hands the document the selection before the rows change, and shows it again after.
   void saveSelection();
   void restoreSelection();
   void selectRecords(const std::vector<std::uint32_t>& records,
                      std::optional<std::uint32_t> current);
 
+  // file_actions.cpp: files in and out.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  // A collection dropped is opened; any other file is taken for a sheet to import.
+  void dropEvent(QDropEvent* event) override;
+  void rememberRecent(const QString& path);
+  void fillRecentMenu();
+
+  // change_actions.cpp: the changes.
   void changeCurrent();
   void deleteSelected();
   // Makes every damaged record whole by the least change (storage/rules/record_shape.h), as one
@@ -114,11 +133,9 @@ class CatalogueWindow : public QMainWindow {
   void undo();
   void redo();
   void goThroughHistory(bool forward);
-  void sortBy(int column, Qt::SortOrder order);
-  void sorted();
   // Makes the change named `name` for the Edit menu and says `done` with the entry rules'
   // `notes`; a new video's (empty `name`) are named by its number once it is stored.
-  // Returns the index of the first video added (the file's size when none was), or the failure's
+  // Gives the index of the first video added (the file's size when none was), or the failure's
   // words.
   struct Made {
     std::optional<std::uint32_t> firstAdded;
@@ -132,10 +149,6 @@ class CatalogueWindow : public QMainWindow {
   std::optional<QString> changeFromDialog(const CollectionChange& change, const QString& name,
                                           const QString& done, const QString& notes);
   void tellNotice();
-  void reload();
-  void checkFile();
-  void showFileState();
-  void fail(const QString& what, const QString& why);
 
   CollectionDocument* document_;
   RecordTableModel* model_;
@@ -144,8 +157,7 @@ class CatalogueWindow : public QMainWindow {
   QLabel* message_ = nullptr;
   QLabel* readOnly_ = nullptr;
   StatisticsWindow* statistics_ = nullptr;
-  QLineEdit* filter_;
-  QSpinBox *yearFrom_, *yearTo_, *lengthFrom_, *lengthTo_;
+  SearchBar* search_ = nullptr;
   QLabel* totals_;
   Announcer* announcer_;
   QMenu* recentMenu_ = nullptr;
@@ -157,20 +169,12 @@ class CatalogueWindow : public QMainWindow {
   QActionGroup* sortGroup_ = nullptr;
   QTimer announceTimer_;
 
-  // Kept over a reset of the table's rows: the records selected and the current one, with their
-  // bytes, by which they are found again when the file was read anew (numbers move when records
-  // before them are removed).
-  std::vector<std::uint32_t> keptSelection_;
-  std::optional<std::uint32_t> keptCurrent_;
-  std::vector<Selection> keptBytes_;  // of keptSelection_, then of keptCurrent_
   // The current row only stands in for the current video, which a search hides.
   bool standInCurrent_ = false;
-  bool restoring_ = false;
-  bool selectionSaved_ = false;
-  bool fromTheTop_ = false;   // a sort is under way
-  bool fileTrouble_ = false;  // the bar says the file went or cannot be read  // kept before the
-                              // records were replaced
+  bool restoring_ = false;       // the selection is being put back, not changed by the user
+  bool selectionSaved_ = false;  // kept before the records were replaced
+  bool fromTheTop_ = false;      // a sort is under way
+  bool fileTrouble_ = false;     // the bar says the file went or cannot be read
   QString notice_;
-  std::uint32_t lastAdded_ = 0;  // the selection is being
-                                 // put back, not changed by the user
+  std::uint32_t lastAdded_ = 0;
 };

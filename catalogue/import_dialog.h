@@ -29,7 +29,9 @@ class ImportDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `sheet`: the file to import; `records`: the record file the rows go to.
+  // `sheet`: the file to import; `records`: the record file the rows go to. Runs the first dry
+  // run; a sheet or a record file that cannot be read is said in the dialog, with nothing to
+  // import.
   ImportDialog(const QString& sheet, const QString& records, QWidget* parent);
 
   // The records the import stores, as the last dry run found them.
@@ -41,8 +43,12 @@ class ImportDialog : public QDialog {
   static constexpr int kRowsShown = 50;
 
  private:
+  // The import's options as the choices stand, for a dry run.
   ImportOptions options() const;
+  // The sheet's header row, as the import's reader of its kind reads it; none when it cannot be
+  // read (the dry run then says why).
   void readHeader();
+  // The dry run again: the rows, the notes, the result, and whether Import may be pressed.
   void preview();
 
   QString sheet_, recordFile_;

@@ -148,6 +148,7 @@ void RecordTableModel::choose() {
   for (const std::uint32_t i : rows_) shown_.seconds += seconds_[i];
   if (sort_ != SortColumn::number || descending_) order_.sort(rows_, sort_, descending_);
   show();
+  emit rowsFound();
 }
 
 void RecordTableModel::show() {

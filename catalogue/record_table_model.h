@@ -35,14 +35,22 @@ class RecordTableModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
+  // Orders the rows shown by `column` (numberColumn to yearColumn); the first sort by a column
+  // since the file was read makes its keys, the others reuse them. Resets the model.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-  // The whole file anew; the search and the order stay.
+  // Holds the whole file anew (its keys made once, here); the search and the order stay, and the
+  // model is reset.
   void setRecords(std::vector<Selection> records);
   const std::vector<Selection>& records() const { return records_; }
+  // Shows the records `query` finds (rules of storage/rules/collection_query.h), in the order
+  // of the sort; resets the model.
   void setQuery(const CollectionQuery& query);
 
-  // The record a row shows (its index in the file), and the row that shows a record.
+  // The records the rows show (indices into records()), top to bottom.
+  const std::vector<std::uint32_t>& rows() const { return rows_; }
+  // The record a row shows (its index in the file; `row` must be below rowCount()), and the row
+  // that shows a record (nothing for one the search hides or past the file's end).
   std::uint32_t recordAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
   std::optional<int> rowOf(std::uint32_t record) const;
 
@@ -54,10 +62,14 @@ class RecordTableModel : public QAbstractTableModel {
  signals:
   // The rows shown are others (search, sort or a new file): the view's selection is gone.
   void rowsChosen();
+  // After rowsChosen, when the videos shown are others, not only in another order (a search or
+  // a new file).
+  void rowsFound();
 
  private:
   // Searches every record, sorts what it found and shows it.
   void choose();
+  // Shows rows_ as they are now.
   void show();
 
   std::vector<Selection> records_;

@@ -133,17 +133,28 @@ StatisticsWindow::StatisticsWindow(const RecordTableModel* model, QWidget* paren
   layout->addLayout(charts);
   layout->addWidget(table_, 1);
   layout->addWidget(buttons);
-  connect(model_, &RecordTableModel::rowsChosen, this, [this] {
-    if (isVisible()) recount();
+  // A sort shows the same videos: their numbers stay.
+  connect(model_, &RecordTableModel::rowsFound, this, [this] {
+    if (isVisible()) {
+      recount();
+    } else {
+      stale_ = true;
+    }
   });
   resize(860, 620);
 }
 
+void StatisticsWindow::showCounted() {
+  if (stale_) recount();
+  show();
+  raise();
+  activateWindow();
+}
+
 void StatisticsWindow::recount() {
+  stale_ = false;
   // In the file's order: of equal lengths the first in the file is the longest or shortest.
-  std::vector<std::uint32_t> rows;
-  rows.reserve(static_cast<std::size_t>(model_->rowCount()));
-  for (int row = 0; row < model_->rowCount(); ++row) rows.push_back(model_->recordAt(row));
+  std::vector<std::uint32_t> rows = model_->rows();
   std::sort(rows.begin(), rows.end());
   StatsTally tally;
   for (const std::uint32_t index : rows)

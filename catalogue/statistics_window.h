@@ -3,7 +3,8 @@
 // The statistics of the videos the catalogue shows (storage/rules/collection_stats.h): how many and
 // how long, the longest and the shortest, and the count and total length per decade and per owner,
 // as bar charts to read at a glance and, beside them, the same numbers as text and as a table
-// that a screen reader reads. It follows the table: a search or a change shows at once.
+// that a screen reader reads. It follows the table while it is shown: a search or a change shows
+// at once; hidden, it counts nothing until it is shown again.
 #pragma once
 
 #include <QDialog>
@@ -45,15 +46,19 @@ class StatisticsWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // Shows nothing until recount().
+  // Counts nothing until it is first shown (showCounted()).
   StatisticsWindow(const RecordTableModel* model, QWidget* parent);
 
+  // Shows the window, raised and active, with the numbers of the rows the model shows: counted
+  // anew only when those rows changed while it was hidden.
+  void showCounted();
   // The numbers again, from the rows the model shows.
   void recount();
   const CollectionStats& stats() const { return stats_; }
 
  private:
   const RecordTableModel* model_;
+  bool stale_ = true;  // the rows shown changed since the last count
   CollectionStats stats_;
   QLabel* summary_;
   BarChart *decades_, *owners_;

@@ -36,12 +36,16 @@ class VideoDialog : public QDialog {
   using Store = std::function<std::optional<QString>(const VideoDialog&)>;
   void setStore(Store store) { store_ = std::move(store); }
 
+  // Takes the boxes by the entry rules, then stores; closes only once both succeeded, else says
+  // why and stays open with what was typed.
   void accept() override;
 
  private:
   QLineEdit* box(EntryField field) const { return boxes_[static_cast<std::size_t>(field)]; }
+  // Says the rules' refusal of `field` and puts the focus on its box, its text selected.
   void refuse(EntryField field, const std::string& message);
   void say(const QString& text);
+  // records() and changes() from the boxes; false, with the refusal said, when a rule refuses one.
   bool takeBoxes();
 
   std::vector<Selection> originals_;

@@ -8,7 +8,10 @@
 //   sorting      by title (case and accents folded), against a QSortFilterProxyModel over the
 //                item model sorting by its texts;
 //   searching    "amelie" into the search box letter by letter, against the proxy's fixed-string
-//                filter on the same keys (which folds case only).
+//                filter on the same keys (which folds case only);
+//   statistics   a sort by title with the statistics window shown, against the same sort with it
+//                hidden and one count of the statistics: a sort shows the same videos, so their
+//                numbers are not counted again.
 // Then the same window on 10,000 and on 1,000,000 videos of realistic titles (bench_files.h), to
 // show that a large collection answers as a small one does:
 //   a key       the slowest key of "amelie" typed into the search box;
@@ -19,7 +22,8 @@
 //   memory      the heap the open window holds, against the file's size.
 // Prints a table and the ratios, and exits 1 when the window takes a second or more to open or
 // to answer a key, holds more than 2 times the file's size, or sorts or searches more than 2 times
-// slower than the proxy; or when at 1,000,000 videos a key costs more than 10 times what it costs
+// slower than the proxy, or a sort with the statistics shown costs half a count of them more than
+// one without; or when at 1,000,000 videos a key costs more than 10 times what it costs
 // at 10,000, a sort more than 25 times, the reversed order more than 2 times the turned one, or
 // the heap more than 2 times the file. The files live in $VR_BENCH_DIR, else in a new folder
 // under /var/tmp.
@@ -46,6 +50,7 @@
 
 #include "bench/bench_files.h"
 #include "catalogue/catalogue_window.h"
+#include "catalogue/statistics_window.h"
 #include "storage/record/selection.h"
 #include "storage/rules/display_text.h"
 #include "storage/rules/record_text.h"
@@ -250,6 +255,20 @@ int main(int argc, char** argv) {
     }
   });
   const int found = table->model()->rowCount();
+  search->clear();
+  QApplication::processEvents();
+
+  window.showStatistics();
+  QApplication::processEvents();
+  auto* statistics = window.findChild<StatisticsWindow*>("statistics");
+  const double count = best([&] { statistics->recount(); });
+  descending = false;
+  const double sortWithStatistics = best([&] {
+    table->sortByColumn(1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    descending = !descending;
+  });
+  statistics->hide();
+  table->sortByColumn(0, Qt::AscendingOrder);
 
   const auto baseModel = itemModelOf(readRaw(path));
   QSortFilterProxyModel proxy;
@@ -287,11 +306,14 @@ int main(int argc, char** argv) {
   std::printf("%-46s %10.1f ms\n", "catalogue search 'amelie', 6 keys", typing * 1e3);
   std::printf("%-46s %10.1f ms\n", "  its slowest key", slowestKey * 1e3);
   std::printf("%-46s %10d\n", "  videos found", found);
+  std::printf("%-46s %10.1f ms\n", "the statistics counted once", count * 1e3);
+  std::printf("%-46s %10.1f ms\n", "sort by title, the statistics shown", sortWithStatistics * 1e3);
   std::printf(
       "\nopen / read(2): %.1f   open / item model: %.2f   memory / file: %.2f   "
-      "memory / item model: %.2f\nsort / proxy: %.2f   search / proxy: %.2f\n",
+      "memory / item model: %.2f\nsort / proxy: %.2f   search / proxy: %.2f   "
+      "(sort shown - sort) / count: %.2f (goal below 0.5)\n",
       open / raw, open / items, memory / fileBytes, memory / itemMemory, sort / proxySort,
-      typing / proxyTyping);
+      typing / proxyTyping, (sortWithStatistics - sort) / count);
 
   const ScaleFigures small = atScale(dir, 10000);
   const ScaleFigures large = atScale(dir, 1000000);
@@ -320,7 +342,8 @@ int main(int argc, char** argv) {
 
   bench_files::doneWithBenchFolder(dir);
   const bool ok = open < 1.0 && slowestKey < 1.0 && memory < 2 * fileBytes &&
-                  sort < 2 * proxySort && typing < 2 * proxyTyping && scales;
+                  sort < 2 * proxySort && typing < 2 * proxyTyping &&
+                  sortWithStatistics < sort + count / 2 && scales;
   if (!ok) std::printf("out of bounds\n");
   return ok ? 0 : 1;
 }
