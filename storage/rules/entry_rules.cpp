@@ -101,6 +101,11 @@ void applyEntryRules(const EntryTexts& texts, const LengthParts* length, EntryRe
   }
   std::int32_t numbers[kEntryFieldCount] = {};
   for (std::size_t i = indexOf(EntryField::year); i < read; ++i) {
+    // Most numbers of a record are a few digits alone: a year, the parts of a length.
+    if (all[i].size() <= 4 && isShortDigits(all[i])) {
+      numbers[i] = fewDigitsValue(all[i]);
+      continue;
+    }
     const std::optional<std::int32_t> value = parseInt32(all[i]);
     if (!value) return refuse(i, EntryFault::notAnInteger);
     numbers[i] = *value;
