@@ -85,6 +85,8 @@ EntryResult applyEntryRules(const EntryTexts& texts) {
 }
 
 void applyEntryRules(const EntryTexts& texts, const LengthParts* length, EntryResult& result) {
+  // A new record's bytes, copied over the result's record: cheaper than making one anew per row.
+  static const Selection kNew;
   // The fields are numbered in the order the rules test them, the four numbers last.
   static_assert(indexOf(EntryField::year) == 2 && indexOf(EntryField::seconds) == 5);
   const std::string_view all[kEntryFieldCount] = {texts.title, texts.owner,   texts.year,
@@ -92,7 +94,7 @@ void applyEntryRules(const EntryTexts& texts, const LengthParts* length, EntryRe
   const std::size_t read = length ? indexOf(EntryField::year) + 1 : kEntryFieldCount;
   const auto refuse = [&](std::size_t field, EntryFault fault) {
     result.error = failure(kEntryFields[field], fault, all[field]);
-    result.record = Selection();
+    result.record = kNew;
     result.changes = EntryChanges();
   };
   result.error.reset();
@@ -101,6 +103,11 @@ void applyEntryRules(const EntryTexts& texts, const LengthParts* length, EntryRe
   }
   std::int32_t numbers[kEntryFieldCount] = {};
   for (std::size_t i = indexOf(EntryField::year); i < read; ++i) {
+    // Most numbers of a record are a few digits alone: a year, the parts of a length.
+    if (all[i].size() <= 4 && isShortDigits(all[i])) {
+      numbers[i] = fewDigitsValue(all[i]);
+      continue;
+    }
     const std::optional<std::int32_t> value = parseInt32(all[i]);
     if (!value) return refuse(i, EntryFault::notAnInteger);
     numbers[i] = *value;
@@ -110,7 +117,7 @@ void applyEntryRules(const EntryTexts& texts, const LengthParts* length, EntryRe
   const std::int32_t seconds = length ? length->seconds : numbers[indexOf(EntryField::seconds)];
   const Duration stored(hours, minutes, seconds);
 
-  result.record = Selection();
+  result.record = kNew;
   result.record.set(texts.title, texts.owner, stored, numbers[indexOf(EntryField::year)]);
 
   // Every field but the year, which is never changed, is marked anew.

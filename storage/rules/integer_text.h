@@ -40,3 +40,15 @@ inline bool isShortDigits(std::string_view text) {
   constexpr std::uint64_t kHigh = 0x8080808080808080;
   return ((word | (word + 0x4646464646464646) | (word - 0x3030303030303030)) & kHigh) == 0;
 }
+
+// The value of one to four digits (isShortDigits holds for `text`, of at most 4 bytes): what
+// parseInt32 gives, with no call and no loop over the digits.
+inline std::int32_t fewDigitsValue(std::string_view text) {
+  const std::size_t size = text.size();
+  const auto digit = [&](std::size_t at) { return static_cast<std::int32_t>(text[at] - '0'); };
+  if (size == 4) return digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  // The first, middle and last digits are all there are (of one digit, it is all three).
+  static constexpr std::int32_t kScales[4][3] = {{0, 0, 0}, {0, 0, 1}, {10, 0, 1}, {100, 10, 1}};
+  const std::int32_t* scale = kScales[size];
+  return digit(0) * scale[0] + digit(size / 2) * scale[1] + digit(size - 1) * scale[2];
+}

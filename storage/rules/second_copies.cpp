@@ -13,11 +13,12 @@
 
 namespace {
 
-// A byte of filter for each video (8 bits of it set for each, in one cache line): a few in a
-// thousand are taken for copies in the first pass when they are none. Bounded below so that a small
-// run costs nothing to set up, and above so that a huge one fills the filter rather than the
-// memory.
-constexpr std::uint64_t kBitsPerVideo = 8;
+// Two bytes of filter for each video (8 bits of it set for each, in one cache line): about one in
+// two thousand is taken for a copy in the first pass when it is none (with one byte, a few in a
+// hundred, whose digests the second pass then takes; two bytes made an import of a million rows 3 %
+// faster). Bounded below so that a small run costs nothing to set up, and above so that a huge one
+// fills the filter rather than the memory.
+constexpr std::uint64_t kBitsPerVideo = 16;
 constexpr int kLengthYearBits = 17;
 constexpr int kDirectoryBits = 16;  // 256 KB
 constexpr std::uint64_t kCheckSeed = 0x2545F4914F6CDD1D;

@@ -28,7 +28,7 @@ class SecondCopies {
   static constexpr std::size_t kShareMost = std::size_t{1} << 18;
 
   // `expected`: about how many videos the collection and the run hold together; the filter
-  // takes a byte for each (within bounds), and more videos only make the second pass keep more.
+  // takes two bytes for each (within bounds), and more videos only make the second pass keep more.
   // `largePages`, when given, is asked to have the memory of a large filter mapped in pages of
   // 2 MB (whole ones, none of them touched yet). `shareMost` bounds what a second pass keeps.
   explicit SecondCopies(std::uint64_t expected,

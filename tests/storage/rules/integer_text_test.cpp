@@ -70,4 +70,17 @@ TEST(IsShortDigits, OnlyOneToEightDigitsAndEachReadsAsItStands) {
   }
 }
 
+// Every text of one to four digits, leading zeros and all: the value parseInt32 gives.
+TEST(FewDigitsValue, EveryOneToFourDigitsAsParseInt32ReadsThem) {
+  for (std::size_t size = 1; size <= 4; ++size) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < size; ++i) count *= 10;
+    for (std::size_t n = 0; n < count; ++n) {
+      std::string text = std::to_string(n);
+      text.insert(0, size - text.size(), '0');
+      ASSERT_EQ(fewDigitsValue(text), parseInt32(text)) << text;
+    }
+  }
+}
+
 }  // namespace
