@@ -19,9 +19,6 @@ bool sameBytes(const Selection& a, const void* b) {
   return std::memcmp(&a, b, sizeof a) == 0;
 }
 
-// Thrown out of a rewrite's pass to give the change up.
-struct ChangedMeanwhile {};
-
 // The indices `change` touches in the order of the file, each with its edit or nothing for a
 // removal.
 struct TouchedIndex {
@@ -78,32 +75,23 @@ FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChan
   const std::optional<RecordFileIdentity> before = identityOfFile(path.c_str());
   const bool wasExpected = expected && before && *before == *expected;
   auto next = touched.begin();
-  try {
-    // The new file must still be a collection, or nothing could open it again.
-    const FileResult<void> replaced = rewrite->replaceKeepingCollection(
-        [&](std::uint64_t index, void* bytes) {
-          bool keep = true;
-          if (next != touched.end() && next->index == index) {
-            const TouchedIndex& at = *next++;
-            if (!sameBytes(*at.shown, bytes)) throw ChangedMeanwhile{};
-            if (at.edited == nullptr) {
-              keep = false;
-            } else {
-              std::memcpy(bytes, at.edited, sizeof(Selection));
-            }
-          }
-          return keep;
-        },
-        change.additions.data(), change.additions.size());
-    if (!replaced && replaced.failure().step == FileStep::leavesNoCollection) {
-      return refusal(path, FileStep::recognition,
-                     "the videos left would be mostly damaged ones, which could not be told from "
-                     "another program's file; nothing was changed (File, Repair first)");
-    }
-    if (!replaced) return replaced.failure();
-  } catch (const ChangedMeanwhile&) {
-    return changedMeanwhile;
+  // The new file must still be a collection, or nothing could open it again.
+  const FileResult<void> replaced = rewrite->replaceKeepingCollection(
+      [&](std::uint64_t index, void* bytes) -> RecordFileRewrite::RecordKept {
+        if (next == touched.end() || next->index != index) return true;
+        const TouchedIndex& at = *next++;
+        if (!sameBytes(*at.shown, bytes)) return changedMeanwhile;
+        if (at.edited == nullptr) return false;
+        std::memcpy(bytes, at.edited, sizeof(Selection));
+        return true;
+      },
+      change.additions.data(), change.additions.size());
+  if (!replaced && replaced.failure().step == FileStep::leavesNoCollection) {
+    return refusal(path, FileStep::recognition,
+                   "the videos left would be mostly damaged ones, which could not be told from "
+                   "another program's file; nothing was changed (File, Repair first)");
   }
+  if (!replaced) return replaced.failure();
   return ChangeDone{*rewrite->newFile(), rewrite->backupName(), wasExpected};
 }
 

@@ -51,8 +51,10 @@ struct ChangeDone {
 };
 
 // Makes `change`. On a failure the file is as it was; its step is FileStep::changed when a record
-// the change touches is no longer in the file as shown (another program changed it). Whether the
-// file changed was `expected` is told, not required.
+// the change touches is no longer in the file as shown (another program changed it), and
+// FileStep::recognition, saying to repair the file first, when the records left would be mostly
+// damaged ones, which no reader could tell from another program's file and so open again.
+// Whether the file changed was `expected` is told, not required.
 FileResult<ChangeDone> applyChange(const std::string& path, const CollectionChange& change,
                                    const std::optional<RecordFileIdentity>& expected = {});
 

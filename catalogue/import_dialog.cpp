@@ -41,9 +41,6 @@ constexpr std::array<ImportField, kImportFieldCount> kFields = {
 // The column choice's last entry, after the fields: the column is left out.
 constexpr int kLeftOut = static_cast<int>(kFields.size()) + 1;
 
-// Ends the reading of a sheet once its header is had.
-struct HeaderRead {};
-
 }  // namespace
 
 ImportDialog::ImportDialog(const QString& sheet, const QString& records, QWidget* parent)
@@ -198,12 +195,11 @@ void ImportDialog::readHeader() {
   const std::string name = sheet_.toStdString();
   const auto take = [this](const SheetRow& row) {
     for (const std::string_view field : row.fields) headers_.emplace_back(field);
-    throw HeaderRead{};
+    return false;  // the header is all that is wanted
   };
   try {
     // Through the import's own choice of reader, so that every kind it takes shows its columns.
-    RowSource(name, options(), {}).read(take, [](std::uint64_t) {});
-  } catch (const HeaderRead&) {
+    RowSource(name, options(), {}).readWhile(take, [](std::uint64_t) {});
   } catch (const CliError&) {
     // Said by the dry run, which reads the same file.
   }

@@ -3,6 +3,7 @@
 #include "cli/commands/record_changes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -86,13 +87,23 @@ void checkThere(const std::string& file, const RecordFileRewrite& rewrite,
   }
 }
 
-// Empty once the change is made; what failed after it (the backup's name, the folder's sync)
-// when only that did, for the report to be shown all the same.
-std::optional<FileFailure> replaceRecords(RecordFileRewrite& rewrite, StopToken stop,
+// Puts in place the file of the records `keep` keeps (changed there in place as it likes), a
+// stop asked of `stop` heard before each record. Empty once the change is made; what failed
+// after it (the backup's name, the folder's sync) when only that did, for the report to be
+// shown all the same. Throws StopRequested for a stop heard before the change, CliError for
+// any other failure before it.
+std::optional<FileFailure> replaceRecords(const std::string& file, RecordFileRewrite& rewrite,
+                                          StopToken stop,
                                           const std::function<bool(std::uint64_t, void*)>& keep,
                                           bool keepCollection = false) {
+  const RecordFileRewrite::KeepRecord heard = [&](std::uint64_t index,
+                                                  void* bytes) -> RecordFileRewrite::RecordKept {
+    if (stop.stopRequested())
+      return failedCall(file, FileStep::write, "writing the new file", EINTR);
+    return keep(index, bytes);
+  };
   const FileResult<void> replaced =
-      keepCollection ? rewrite.replaceKeepingCollection(keep) : rewrite.replace(keep);
+      keepCollection ? rewrite.replaceKeepingCollection(heard) : rewrite.replace(heard);
   if (!replaced) {
     // A stop heard before the new file was in place is the stop it is, the file unchanged.
     if (!rewrite.replaced()) throwIfStopped(stop);
@@ -197,9 +208,8 @@ std::string deleteRecords(const std::string& file, const std::vector<std::string
   std::string lines;
   // The records left must still make a collection, or no command could open the file again.
   const std::optional<FileFailure> unfinished = replaceRecords(
-      rewrite, stop,
+      file, rewrite, stop,
       [&](std::uint64_t index, void* bytes) {
-        throwIfStopped(stop);
         const std::uint64_t number = index + 1;
         const auto after = std::upper_bound(
             merged.begin(), merged.end(), number,
@@ -232,8 +242,7 @@ std::string editRecord(const std::string& file, const std::string& numberText,
   const Selection before = record;
   const EntryChanges changes = applyTo(record, texts);
   const std::optional<FileFailure> unfinished =
-      replaceRecords(rewrite, stop, [&](std::uint64_t index, void* bytes) {
-        throwIfStopped(stop);
+      replaceRecords(file, rewrite, stop, [&](std::uint64_t index, void* bytes) {
         if (index == number - 1) std::memcpy(bytes, &record, sizeof record);
         return true;
       });

@@ -31,7 +31,7 @@ bool syncAll(int fd) {
   return retryInterrupted([&] { return ::fsync(fd); }) == 0;
 }
 
-// On every way out of a change, a failure or whatever `keep` throws to give it up: the new
+// On every way out of a change, a failure returned or an exception (no memory): the new
 // file's scratch name goes unless the file took it over, and its descriptor is closed when it
 // is the change's own.
 struct NewFileCleanup {
@@ -91,20 +91,20 @@ bool RecordFileRewrite::beginsAsNoted(const ChangeNote& note) const {
   return digest && *digest == note.lastDigest;
 }
 
-FileResult<void> RecordFileRewrite::replace(const std::function<bool(std::uint64_t, void*)>& keep,
-                                            const void* appended, std::size_t appendedRecords) {
+FileResult<void> RecordFileRewrite::replace(const KeepRecord& keep, const void* appended,
+                                            std::size_t appendedRecords) {
   return writeAndPutInPlace(keep, appended, appendedRecords, false);
 }
 
-FileResult<void> RecordFileRewrite::replaceKeepingCollection(
-    const std::function<bool(std::uint64_t, void*)>& keep, const void* appended,
-    std::size_t appendedRecords) {
+FileResult<void> RecordFileRewrite::replaceKeepingCollection(const KeepRecord& keep,
+                                                             const void* appended,
+                                                             std::size_t appendedRecords) {
   return writeAndPutInPlace(keep, appended, appendedRecords, true);
 }
 
-FileResult<void> RecordFileRewrite::writeAndPutInPlace(
-    const std::function<bool(std::uint64_t, void*)>& keep, const void* appended,
-    std::size_t appendedRecords, bool mustBeCollection) {
+FileResult<void> RecordFileRewrite::writeAndPutInPlace(const KeepRecord& keep, const void* appended,
+                                                       std::size_t appendedRecords,
+                                                       bool mustBeCollection) {
   FileResult<NewFile> created = createNewFile();
   if (!created) return created.failure();
   NewFile& file = *created;
@@ -253,8 +253,7 @@ FileResult<void> RecordFileRewrite::checkBackupName() {
   return {};
 }
 
-FileResult<void> RecordFileRewrite::writeNewFile(
-    int out, const std::function<bool(std::uint64_t, void*)>& keep) {
+FileResult<void> RecordFileRewrite::writeNewFile(int out, const KeepRecord& keep) {
   const std::unique_ptr<char[]> buffer(new char[kBufferRecords * recordSize_]);
   for (std::uint64_t first = 0; first < records_; first += kBufferRecords) {
     const std::size_t count =
@@ -267,7 +266,9 @@ FileResult<void> RecordFileRewrite::writeNewFile(
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
       char* record = buffer.get() + i * recordSize_;
-      if (!keep(first + i, record)) continue;
+      const RecordKept fate = keep(first + i, record);
+      if (!fate) return fate.failure();
+      if (!*fate) continue;
       if (kept != i) std::memmove(buffer.get() + kept * recordSize_, record, recordSize_);
       ++kept;
     }

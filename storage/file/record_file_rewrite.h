@@ -86,6 +86,13 @@
 
 class RecordFileRewrite {
  public:
+  // What replace() does with one record of the old file, handed to the caller's pass with its
+  // index (from 0) and changeable there in place: true puts it in the new file, false leaves it
+  // out; a failure gives the change up, and replace() returns that failure with the file
+  // unchanged.
+  using RecordKept = FileResult<bool>;
+  using KeepRecord = std::function<RecordKept(std::uint64_t index, void* record)>;
+
   // Opens the regular file `name` (links followed; it must exist and be readable and writable by
   // the user, as for an append), takes steps 1 and 2 above (storage/file/writer_start.h), waiting
   // at most `wait` for the lock, and measures the file; then removes the scratch names an earlier
@@ -111,21 +118,19 @@ class RecordFileRewrite {
   bool beginsAsNoted(const ChangeNote& note) const;
 
   // Writes the new file from the old one's whole records in order: each is handed to `keep`
-  // with its index, may be changed there in place, and goes into the new file when `keep`
-  // returns true; then the `appendedRecords` records at `appended` (new videos) follow them. A
-  // torn tail is not carried over. Then steps 6 and 7 above put the new file in place.
-  // On a failure, or when `keep` throws (to give the change up; that goes on to the caller),
-  // before the new file is renamed into place the scratch names are removed and the file and
-  // its backup are unchanged (I6). A failure after 7 has changeMade set (replaced() too).
-  FileResult<void> replace(const std::function<bool(std::uint64_t index, void* record)>& keep,
-                           const void* appended = nullptr, std::size_t appendedRecords = 0);
+  // (see RecordKept); then the `appendedRecords` records at `appended` (new videos) follow
+  // them. A torn tail is not carried over. Then steps 6 and 7 above put the new file in place.
+  // On a failure, `keep`'s among them, before the new file is renamed into place the scratch
+  // names are removed and the file and its backup are unchanged (I6). A failure after 7 has
+  // changeMade set (replaced() too).
+  FileResult<void> replace(const KeepRecord& keep, const void* appended = nullptr,
+                           std::size_t appendedRecords = 0);
   // As replace(), and refused when the new file, as written, would not be recognised as a
   // record file (record_file_recognition.h), as after a delete of the good records of a mostly
   // damaged file: nothing could open it again. That refusal is at
   // FileStep::leavesNoCollection, taken before step 6, the file and its backup unchanged.
-  FileResult<void> replaceKeepingCollection(
-      const std::function<bool(std::uint64_t index, void* record)>& keep,
-      const void* appended = nullptr, std::size_t appendedRecords = 0);
+  FileResult<void> replaceKeepingCollection(const KeepRecord& keep, const void* appended = nullptr,
+                                            std::size_t appendedRecords = 0);
 
   // Puts in place a new file of the old one's whole records followed by the `bytes` bytes of
   // the file open at `staged` from its first byte (an import's records), as replace() does; the
@@ -171,12 +176,11 @@ class RecordFileRewrite {
     std::string scratch;
   };
   RecordFileRewrite(const char* name, std::size_t recordSize, StopToken stop);
-  FileResult<void> writeAndPutInPlace(const std::function<bool(std::uint64_t, void*)>& keep,
-                                      const void* appended, std::size_t appendedRecords,
-                                      bool mustBeCollection);
+  FileResult<void> writeAndPutInPlace(const KeepRecord& keep, const void* appended,
+                                      std::size_t appendedRecords, bool mustBeCollection);
   FileResult<NewFile> createNewFile();
   FileResult<void> putInPlace(NewFile& file);
-  FileResult<void> writeNewFile(int out, const std::function<bool(std::uint64_t, void*)>& keep);
+  FileResult<void> writeNewFile(int out, const KeepRecord& keep);
   FileResult<void> keepIdentity(int out);
   FileResult<void> checkBackupName();
   // The change is made: a failure from here says so.

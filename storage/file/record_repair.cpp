@@ -29,21 +29,20 @@ FileResult<RepairDone> repairRecordFile(const std::string& name, StopToken stop)
   // Judged again as the records are copied under the lock: another writer may have mended or
   // replaced the file since it was looked at, and then nothing is put in place (the backup would
   // otherwise lose the damaged file for a copy of the mended one).
-  struct NothingToMend {};
-  std::optional<FileResult<void>> outcome;
-  try {
-    outcome = rewrite->replace([&](std::uint64_t index, void* bytes) {
-      auto* record = static_cast<Selection*>(bytes);
-      if (std::vector<RepairedField> fields = repairRecord(*record); !fields.empty()) {
-        done.records.push_back({index + 1, std::move(fields)});
-      }
-      if (index + 1 == rewrite->recordCount() && done.records.empty()) throw NothingToMend{};
-      return true;
-    });
-  } catch (const NothingToMend&) {
-    return done;
-  }
-  const FileResult<void>& replaced = *outcome;
+  bool nothingToMend = false;
+  const FileResult<void> replaced =
+      rewrite->replace([&](std::uint64_t index, void* bytes) -> RecordFileRewrite::RecordKept {
+        auto* record = static_cast<Selection*>(bytes);
+        if (std::vector<RepairedField> fields = repairRecord(*record); !fields.empty()) {
+          done.records.push_back({index + 1, std::move(fields)});
+        }
+        if (index + 1 == rewrite->recordCount() && done.records.empty()) {
+          nothingToMend = true;  // the change given up: no failure, nothing to do
+          return refusal(name, FileStep::changed, "no damaged record left to mend");
+        }
+        return true;
+      });
+  if (nothingToMend) return done;
   if (!replaced) {
     if (!replaced.failure().changeMade) return replaced.failure();
     done.unfinished = replaced.failure();

@@ -377,6 +377,28 @@ TEST_F(CollectionDocumentTest, EditsRemovalsAndRepairsAreMadeOfTheRecordsAsShown
   EXPECT_TRUE(document_.repairs().change.edits.empty());
 }
 
+// A removal that would leave mostly damaged videos is refused before anything changes: no
+// reader could tell the file left from another program's.
+TEST_F(CollectionDocumentTest, AChangeThatLeavesMostlyDamagedVideosIsRefused) {
+  std::string damaged = recordBytes("BRAZIL", "ANNA", 2, 22, 0, 1985);
+  damaged[39] = '\x01';  // its title block does not end in its zero bytes
+  const std::string before = kAlien + damaged + kDune;
+  writeFile(path(), before);
+  ASSERT_FALSE(document_.reload());
+  CollectionChange removal;
+  removal.removals = {shown(0, kAlien)};
+  const auto refused = document_.change(removal, "Delete of 1 video");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().step, FileStep::recognition);
+  EXPECT_EQ(failureText(refused.failure()),
+            path() +
+                ": the videos left would be mostly damaged ones, which could not be told from "
+                "another program's file; nothing was changed (File, Repair first)");
+  EXPECT_EQ(readFile(path()), before);
+  EXPECT_FALSE(exists(path() + "~"));
+  EXPECT_FALSE(document_.canUndo());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -228,6 +229,34 @@ TEST_F(RecordFileRewriteTest, AStopBeforeTheRenameChangesNothing) {
     EXPECT_EQ(filesIn(dir_), c.files);
   }
   ::close(staged);
+}
+
+// The pass gives the change up by what it returns, at the first record or in a later buffer,
+// records already changed and left out before it: that failure comes back as it was given, and
+// the file, its backup and the folder stay as they were.
+TEST_F(RecordFileRewriteTest, APassThatGivesUpChangesNothingAndItsFailureComesBack) {
+  const std::string old = records(10000);
+  for (const std::uint64_t at : {std::uint64_t{0}, std::uint64_t{9000}}) {
+    SCOPED_TRACE(at);
+    writeFile(path(), old);
+    writeFile(path("videos.dat~"), "EARLIER");
+    FileResult<RecordFileRewrite> rewrite = RecordFileRewrite::open(path().c_str(), kRecord);
+    ASSERT_TRUE(rewrite);
+    const FileResult<void> replaced =
+        rewrite->replace([&](std::uint64_t index, void* record) -> RecordFileRewrite::RecordKept {
+          if (index == at) return refusal("videos.dat", FileStep::changed, "seen otherwise");
+          std::memset(record, 'Z', 10);
+          return index % 2 == 0;
+        });
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(replaced.failure().text(), "videos.dat: seen otherwise");
+    EXPECT_EQ(replaced.failure().step, FileStep::changed);
+    EXPECT_FALSE(replaced.failure().changeMade);
+    EXPECT_FALSE(rewrite->replaced());
+    EXPECT_EQ(readFile(path()), old);
+    EXPECT_EQ(readFile(path("videos.dat~")), "EARLIER");
+    EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"videos.dat", "videos.dat~"}));
+  }
 }
 
 // A file-size limit met while the new file is written, at its first buffer or a later one: the
