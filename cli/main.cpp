@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     // The others only read FILE.
     collection.checkArguments();
     if (exporting.given()) exporting.checkOptions();
-    RecordReader records = checked(RecordReader::open(file, FileUse::read));
+    RecordReader records = checked(RecordReader::open(file));
     Output out;
     if (*check) return checkRecords(records, out, file) ? 1 : 0;
     // Every record is shown or exported as far as it can be read; the damaged ones are named.

@@ -206,17 +206,15 @@ std::optional<std::string> notRecordFileReason(int fd) {
   return std::string("it cannot be read to tell: ") + std::strerror(verdict.error);
 }
 
-std::string notRecordFileText(const std::string& reason, FileUse use) {
-  std::string text = "this is not a video collection: " + reason;
-  if (use == FileUse::change) text += "; nothing in it was changed";
-  return text;
+std::string notRecordFileText(const std::string& reason) {
+  return "this is not a video collection: " + reason + "; nothing in it was changed";
 }
 
-FileResult<void> recognise(int fd, const std::string& name, FileUse use) {
+FileResult<void> recognise(int fd, const std::string& name) {
   const RecordFileVerdict verdict = judgeRecordFile(fd);
   if (verdict.kind == RecordFileVerdict::Kind::recordFile) return {};
   if (verdict.kind == RecordFileVerdict::Kind::notRecordFile) {
-    return refusal(name, FileStep::recognition, notRecordFileText(verdict.reason, use));
+    return refusal(name, FileStep::recognition, notRecordFileText(verdict.reason));
   }
   return failedCall(name, FileStep::recognition,
                     "cannot read it to tell whether it is a record file", verdict.error);

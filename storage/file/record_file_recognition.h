@@ -68,16 +68,11 @@ std::optional<std::string> notRecordFileReason(int fd);
 // The same rule on a whole file's bytes in memory.
 std::optional<std::string> notRecordFileReason(std::string_view file);
 
-// What the caller of a recognition was to do with the file: change it (a writer), or only
-// read it (list, export), which could never have changed it.
-enum class FileUse { change, read };
-
 // "this is not a video collection: REASON; nothing in it was changed": what follows a refused
-// file's name; for FileUse::read, without "; nothing in it was changed".
-std::string notRecordFileText(const std::string& reason, FileUse use = FileUse::change);
+// file's name.
+std::string notRecordFileText(const std::string& reason);
 
 // Whether a writer or a reader may use the file `name` open at `fd`: success for a record
 // file, else a failure at FileStep::recognition, its reason notRecordFileText of what the file
-// is (for `use`), or "cannot read it to tell whether it is a record file: " and the system's
-// words.
-FileResult<void> recognise(int fd, const std::string& name, FileUse use = FileUse::change);
+// is, or "cannot read it to tell whether it is a record file: " and the system's words.
+FileResult<void> recognise(int fd, const std::string& name);

@@ -16,7 +16,7 @@
 #include "storage/file/record_file_recognition.h"
 #include "storage/rules/record_shape.h"
 
-FileResult<RecordReader> RecordReader::open(const std::string& name, FileUse use) {
+FileResult<RecordReader> RecordReader::open(const std::string& name) {
   RecordReader reader(name);
   reader.fd_.reset(posix_io::openRegular(name.c_str(), O_RDONLY));
   if (reader.fd_.get() < 0) {
@@ -25,7 +25,7 @@ FileResult<RecordReader> RecordReader::open(const std::string& name, FileUse use
   // The companion shows and exports nothing of a file that is not a record file: a mistyped
   // name would be a table of garbage, or an export of it a CSV that imports as records. A
   // collection with damaged records is one.
-  if (FileResult<void> recognised = recognise(reader.fd_.get(), name, use); !recognised) {
+  if (FileResult<void> recognised = recognise(reader.fd_.get(), name); !recognised) {
     return recognised.failure();
   }
   struct stat status;

@@ -14,16 +14,14 @@
 
 #include "posix/file_descriptor.h"
 #include "storage/file/file_failure.h"
-#include "storage/file/record_file_recognition.h"
 #include "storage/record/selection.h"
 
 class RecordReader {
  public:
   // Opens `name` read-only. Fails when it is missing, unreadable, or not a regular file (a
   // folder, a device, a pipe: none of them holds records), in the words of openErrorText; or
-  // not a record file, in the words of recognise for `use`: what the caller was to do with it
-  // (a writer that reads first, as repair does, or a command that only reads).
-  static FileResult<RecordReader> open(const std::string& name, FileUse use = FileUse::change);
+  // not a record file, in the words of recognise.
+  static FileResult<RecordReader> open(const std::string& name);
   RecordReader(RecordReader&&) noexcept = default;
   RecordReader& operator=(RecordReader&&) = delete;
 

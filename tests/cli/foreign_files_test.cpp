@@ -85,39 +85,6 @@ TEST_F(ForeignFilesTest, EveryCommandRefusesAFileThatIsNoRecordFile) {
                 "changed\n");
 }
 
-// A file that is no record file, said as each command would have used it: a command that only
-// reads says what the file is, one that changes says that nothing in it was changed.
-TEST_F(ForeignFilesTest, TheRefusalSaysNothingWasChangedOnlyForACommandThatChanges) {
-  const std::string notes = "Remember to buy milk.\nAnd bread.\n";
-  writeFile(path("in.csv"), kHeader + "BLADE RUNNER,SCOTT,1,57,0,1982\n");
-  const std::string refusal =
-      "video-records-cli: " + path() + ": this is not a video collection: a text file";
-  const struct {
-    std::vector<std::string> args;
-    std::string said;
-  } cases[] = {
-      {{"list", path()}, refusal + "\n"},
-      {{"find", path(), "milk"}, refusal + "\n"},
-      {{"stats", path()}, refusal + "\n"},
-      {{"check", path()}, refusal + "\n"},
-      {{"export", path()}, refusal + "\n"},
-      {{"export", "--format", "xlsx", path()}, refusal + "\n"},
-      {{"import", path("in.csv"), path()}, refusal + "; nothing in it was changed\n"},
-      {{"edit", path(), "1", "--year", "2001"}, refusal + "; nothing in it was changed\n"},
-      {{"delete", path(), "1"}, refusal + "; nothing in it was changed\n"},
-      {{"repair", path()}, refusal + "; nothing in it was changed\n"},
-  };
-  for (const auto& [args, said] : cases) {
-    SCOPED_TRACE(args[0]);
-    writeFile(path(), notes);
-    const CliRun run = runCli(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, said);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(readFile(path()), notes);
-  }
-}
-
 // Files that another user, or an older run, left at the names beside the record file that
 // writers of record files use or once used: none of them hides a record or makes a writer cut
 // one, and every writer leaves each of them as it was.
